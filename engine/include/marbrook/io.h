@@ -1,0 +1,147 @@
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace marbrook {
+
+// A failure of a file operation. what() is one line that names the file and
+// gives the system's reason; callers show it as it is.
+class FileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Where the input's bytes come from: a file, memory, or a test's pieces.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Reads at most `size` bytes into `buffer`; returns 0 only at the end.
+  // Throws FileError when the read fails.
+  virtual std::size_t Read(char* buffer, std::size_t size) = 0;
+};
+
+// Where the output's bytes go. Throws FileError when the write fails.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  virtual void Write(const char* data, std::size_t size) = 0;
+};
+
+// The open input text file: buffered, read from the start to the end.
+class InputFile {
+ public:
+  static constexpr std::size_t kDefaultBuffer = 64 * 1024;
+  static constexpr std::size_t kMinBuffer = 8;
+
+  explicit InputFile(ByteSource& source, std::size_t buffer_size = kDefaultBuffer);
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // True when no byte of the input remains unread; may read to find out.
+  bool AtEnd() { return !Ensure(1); }
+
+  // Makes at least `n` unread bytes available (n <= 8), reading as needed.
+  // Returns false when the input ends first; whatever remains is available.
+  // Moves the unread bytes, so pointers into the buffer are then stale.
+  bool Ensure(std::size_t n);
+
+  const char* cur() const { return cur_; }
+  const char* end() const { return end_; }
+  void Advance(const char* to) { cur_ = to; }
+
+ private:
+  ByteSource& source_;
+  std::vector<char> buffer_;
+  const char* cur_;
+  const char* end_;
+  bool eof_ = false;
+};
+
+// The open output text file: buffered, written from the start to the end.
+class OutputFile {
+ public:
+  static constexpr std::size_t kDefaultBuffer = 64 * 1024;
+  static constexpr std::size_t kMinBuffer = 16;
+  // Bytes kept back at each flush, so that the converter can take back
+  // the letters of a scheme it has just copied.
+  static constexpr std::size_t kKeptTail = 8;
+
+  explicit OutputFile(ByteSink& sink, std::size_t buffer_size = kDefaultBuffer);
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  void Append(const char* data, std::size_t size);
+  void Append(std::string_view text) { Append(text.data(), text.size()); }
+  void Append(char c) {
+    if (used_ == buffer_.size()) Drain();
+    buffer_[used_++] = c;
+  }
+  // One line of text followed by CR LF.
+  void WriteLine(std::string_view text);
+
+  // The last `n` bytes appended, n <= kKeptTail.
+  std::string_view Tail(std::size_t n) const;
+  void TakeBack(std::size_t n) { used_ -= n; }
+
+  // Hands every buffered byte to the sink.
+  void Flush();
+
+  // Reused by the converter for the address of a hyperlink.
+  std::string& scratch() { return scratch_; }
+
+ private:
+  void Drain();
+
+  ByteSink& sink_;
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
+  std::string scratch_;
+};
+
+// Sources and sinks over file descriptors and memory.
+class FdSource : public ByteSource {
+ public:
+  FdSource(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  std::size_t Read(char* buffer, std::size_t size) override;
+
+ private:
+  int fd_;
+  std::string name_;
+};
+
+class FdSink : public ByteSink {
+ public:
+  FdSink(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  void Write(const char* data, std::size_t size) override;
+
+ private:
+  int fd_;
+  std::string name_;
+};
+
+// Gives its text in pieces of at most `piece` bytes, as a pipe might.
+class MemorySource : public ByteSource {
+ public:
+  explicit MemorySource(std::string_view text, std::size_t piece = SIZE_MAX)
+      : text_(text), piece_(piece == 0 ? 1 : piece) {}
+  std::size_t Read(char* buffer, std::size_t size) override;
+
+ private:
+  std::string_view text_;
+  std::size_t piece_;
+};
+
+class StringSink : public ByteSink {
+ public:
+  void Write(const char* data, std::size_t size) override { text.append(data, size); }
+  std::string text;
+};
+
+// "<action>: <path>: <the system's reason for errno>"
+FileError SystemError(std::string_view action, std::string_view path, int error);
+
+}  // namespace marbrook

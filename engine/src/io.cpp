@@ -1,0 +1,107 @@
+#include "marbrook/io.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace marbrook {
+
+FileError SystemError(std::string_view action, std::string_view path, int error) {
+  std::string text(action);
+  text += ": ";
+  text += path;
+  text += ": ";
+  text += std::strerror(error);
+  return FileError(text);
+}
+
+InputFile::InputFile(ByteSource& source, std::size_t buffer_size)
+    : source_(source), buffer_(std::max(buffer_size, kMinBuffer)) {
+  cur_ = end_ = buffer_.data();
+}
+
+bool InputFile::Ensure(std::size_t n) {
+  if (static_cast<std::size_t>(end_ - cur_) >= n) return true;
+  if (eof_) return false;
+  const std::size_t left = static_cast<std::size_t>(end_ - cur_);
+  std::memmove(buffer_.data(), cur_, left);
+  cur_ = buffer_.data();
+  end_ = cur_ + left;
+  while (static_cast<std::size_t>(end_ - cur_) < n) {
+    const std::size_t room = buffer_.size() - static_cast<std::size_t>(end_ - buffer_.data());
+    const std::size_t got = source_.Read(buffer_.data() + (end_ - buffer_.data()), room);
+    if (got == 0) {
+      eof_ = true;
+      return false;
+    }
+    end_ += got;
+  }
+  return true;
+}
+
+OutputFile::OutputFile(ByteSink& sink, std::size_t buffer_size)
+    : sink_(sink), buffer_(std::max(buffer_size, kMinBuffer)) {}
+
+void OutputFile::Append(const char* data, std::size_t size) {
+  while (size > 0) {
+    if (used_ == buffer_.size()) Drain();
+    const std::size_t n = std::min(size, buffer_.size() - used_);
+    std::memcpy(buffer_.data() + used_, data, n);
+    used_ += n;
+    data += n;
+    size -= n;
+  }
+}
+
+void OutputFile::WriteLine(std::string_view text) {
+  Append(text);
+  Append("\r\n", 2);
+}
+
+std::string_view OutputFile::Tail(std::size_t n) const {
+  n = std::min(n, used_);
+  return {buffer_.data() + used_ - n, n};
+}
+
+void OutputFile::Drain() {
+  const std::size_t keep = std::min(used_, kKeptTail);
+  sink_.Write(buffer_.data(), used_ - keep);
+  std::memmove(buffer_.data(), buffer_.data() + used_ - keep, keep);
+  used_ = keep;
+}
+
+void OutputFile::Flush() {
+  if (used_ > 0) sink_.Write(buffer_.data(), used_);
+  used_ = 0;
+}
+
+std::size_t FdSource::Read(char* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t got = ::read(fd_, buffer, size);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) throw SystemError("入力ファイルを読み込めません", name_, errno);
+  }
+}
+
+void FdSink::Write(const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t put = ::write(fd_, data, size);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      throw SystemError("出力ファイルに書き込めません", name_, errno);
+    }
+    data += put;
+    size -= static_cast<std::size_t>(put);
+  }
+}
+
+std::size_t MemorySource::Read(char* buffer, std::size_t size) {
+  const std::size_t n = std::min({size, piece_, text_.size()});
+  std::memcpy(buffer, text_.data(), n);
+  text_.remove_prefix(n);
+  return n;
+}
+
+}  // namespace marbrook
