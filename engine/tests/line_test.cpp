@@ -1,0 +1,180 @@
+// The line conversion and the line-reading rule, through ConvertBody over
+// memory. Every case also runs with the input in small pieces and with the
+// smallest buffers, where the scan crosses buffer edges everywhere.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "marbrook/document.h"
+#include "marbrook/engine.h"
+#include "marbrook/line.h"
+#include "test_support.h"
+
+namespace marbrook {
+namespace {
+
+using test::Sjis;
+
+struct Setup {
+  std::size_t piece;
+  std::size_t in_buffer;
+  std::size_t out_buffer;
+};
+const Setup kSetups[] = {
+    {SIZE_MAX, InputFile::kDefaultBuffer, OutputFile::kDefaultBuffer},
+    {1, InputFile::kDefaultBuffer, OutputFile::kDefaultBuffer},
+    {3, InputFile::kMinBuffer, OutputFile::kMinBuffer},
+    {SIZE_MAX, InputFile::kMinBuffer + 1, OutputFile::kMinBuffer + 3},
+};
+
+std::string Body(std::string_view input, const Setup& s) {
+  MemorySource source(input, s.piece);
+  StringSink sink;
+  InputFile in(source, s.in_buffer);
+  OutputFile out(sink, s.out_buffer);
+  ConvertBody(out, in);
+  out.Flush();
+  return sink.text;
+}
+
+void ExpectBody(std::string_view input, std::string_view expected) {
+  for (const Setup& s : kSetups) {
+    EXPECT_EQ(Body(input, s), expected) << "piece " << s.piece << ", buffers " << s.in_buffer << "/"
+                                        << s.out_buffer << ", input: " << input;
+  }
+}
+
+std::string A(std::string_view address) { return MakeAnchor(address); }
+
+struct Case {
+  std::string input;     // one line, UTF-8
+  std::string expected;  // its output line without "<br>"
+};
+
+TEST(ConvertLine, WorkedExamplesAndEdges) {
+  const std::vector<Case> cases = {
+      {"a<b>&c", "a&lt;b&gt;&amp;c"},
+      {"see ftp://a/b?c=1&d=2. next", "see " + A("ftp://a/b?c=1&d=2.") + " next"},
+      {"xftp://a FTP://a", "x" + A("ftp://a") + " FTP://a"},
+      {"<ftp://a>", "&lt;" + A("ftp://a") + "&gt;"},
+      {"(news:x)", "(" + A("news:x)")},
+      {"ftp://aあ", A("ftp://a") + "あ"},
+      {"ftp://aftp://b", A("ftp://aftp://b")},
+      {"ｶﾞｷﾞﾊﾟ｡ｰ", "カ゛キ゛ハ゜。ー"},
+      {"", ""},
+      {"It's \"quoted\", 全角テキスト　と ＡＢＣ", "It's \"quoted\", 全角テキスト　と ＡＢＣ"},
+      // A scheme alone is a link; each of the five.
+      {"http://", A("http://")},
+      {"ftp://", A("ftp://")},
+      {"file://", A("file://")},
+      {"news:", A("news:")},
+      {"mailto:", A("mailto:")},
+      // Capitals, a scheme cut short, or full-width letters are no scheme.
+      {"HTTP://a Http://a hTTp://a", "HTTP://a Http://a hTTp://a"},
+      {"http:/a http:a ftp:a file:/a", "http:/a http:a ftp:a file:/a"},
+      {"ｈｔｔｐ://a", "ｈｔｔｐ://a"},
+      // What ends a run, and what belongs to it.
+      {"&http://a?x&y", "&amp;" + A("http://a?x&y")},
+      {"http://aｱ", A("http://a") + "ア"},
+      {"http://a\"b http://a<b", A("http://a") + "\"b " + A("http://a") + "&lt;b"},
+      {"http://a\tb http://a b", A("http://a") + "\tb " + A("http://a") + " b"},
+      {"mailto:me@x.jp, http://x/(1)'.", A("mailto:me@x.jp,") + " " + A("http://x/(1)'.")},
+      {"file://c:\\x~y", A("file://c:\\x~y")},
+      {"hthttp://a", "ht" + A("http://a")},
+      {"news:news:x", A("news:news:x")},
+      {"a\x1b" "b\x7fhttp://a", "a\x1b" "b\x7f" + A("http://a")},
+      {"ｱhttp://a", "ア" + A("http://a")},
+      {"｡｢｣､･ｦｧｨｩｪｫｬｭｮｯｰｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜﾝﾞﾟ",
+       "。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン゛゜"},
+  };
+  for (const Case& c : cases) ExpectBody(Sjis(c.input) + "\r\n", Sjis(c.expected) + "<br>\r\n");
+}
+
+// Cases over raw bytes: double-byte characters whose second byte looks like
+// something else, and bytes that are not CP932.
+TEST(ConvertLine, CharacterBoundaries) {
+  const std::vector<Case> cases = {
+      // ド is 0x83 0x68: its "h" starts no scheme.
+      {"\x83\x68ttp://a", "\x83\x68ttp://a"},
+      {"\x83\x68http://a", "\x83\x68" + A("http://a")},
+      // A lead byte takes a letter as its second byte.
+      {"\x81http://a", "\x81http://a"},
+      // A second byte in the half-width kana range is not widened.
+      {"\x83\xb1\x83\xdf", "\x83\xb1\x83\xdf"},
+      // A second byte "\" or "~" is part of the character.
+      {"\x83\x5c\x83\x7e", "\x83\x5c\x83\x7e"},
+      // A stray lead byte stands alone; what follows is treated on its own.
+      {"\x81<\x9f\x3f\xe0\x7f", "\x81&lt;\x9f\x3f\xe0\x7f"},
+      {"\xfc", "\xfc"},
+      {"\x81 http://a", "\x81 " + A("http://a")},
+      // Bytes that are no CP932 character are copied.
+      {"\x80\xa0\xfd\xfe\xff", "\x80\xa0\xfd\xfe\xff"},
+      // Character 26 is ordinary and does not end the input.
+      {"a\x1a" "b", "a\x1a" "b"},
+  };
+  for (const Case& c : cases) ExpectBody(c.input + "\r\n", c.expected + "<br>\r\n");
+}
+
+TEST(ConvertBody, LineEnds) {
+  const std::vector<Case> cases = {
+      {"", ""},
+      {"a", "a<br>\r\n"},
+      {"a\r\n", "a<br>\r\n"},
+      {"a\r\n\r\n", "a<br>\r\n<br>\r\n"},
+      {"a\rb\r", "a<br>\r\nb<br>\r\n"},
+      {"a\nb\n", "a\nb\n<br>\r\n"},
+      {"a\n\rb", "a\n<br>\r\nb<br>\r\n"},
+      {"\r\r\n\n", "<br>\r\n<br>\r\n\n<br>\r\n"},
+      {"\x81\r\n\x81", "\x81<br>\r\n\x81<br>\r\n"},
+      {"http://a\r\nnews:b", A("http://a") + "<br>\r\n" + A("news:b") + "<br>\r\n"},
+      {"ftp\r://a", "ftp<br>\r\n://a<br>\r\n"},
+  };
+  for (const Case& c : cases) ExpectBody(c.input, c.expected);
+}
+
+TEST(ConvertLine, LongLinesAndAddressesCrossBuffers) {
+  const std::string address = "http://example.jp/" + std::string(5000, 'a') + "?q=1&r=2";
+  const std::string text = std::string(3000, 'x') + "\x82\xa0" + std::string(3000, '<');
+  std::string expected_text = std::string(3000, 'x') + "\x82\xa0";
+  for (int i = 0; i < 3000; ++i) expected_text += "&lt;";
+  ExpectBody("x" + address + " " + text, "x" + A(address) + " " + expected_text + "<br>\r\n");
+}
+
+TEST(ConvertLine, ReadsExactlyOneLine) {
+  MemorySource source("a\r\nb");
+  StringSink sink;
+  InputFile in(source);
+  OutputFile out(sink);
+  ConvertLine(out, in);
+  out.Flush();
+  EXPECT_EQ(sink.text, "a<br>\r\n");
+  EXPECT_FALSE(in.AtEnd());
+}
+
+TEST(LineHelpers, Contracts) {
+  EXPECT_TRUE(IsUrlChar('!'));
+  EXPECT_TRUE(IsUrlChar('&'));
+  EXPECT_TRUE(IsUrlChar('~'));
+  for (int c : {0, 32, 34, 60, 62, 127, 161, -32096}) EXPECT_FALSE(IsUrlChar(static_cast<CharCode>(c))) << c;
+  EXPECT_TRUE(IsHalfKana(161));
+  EXPECT_TRUE(IsHalfKana(223));
+  for (int c : {160, 224, -31935}) EXPECT_FALSE(IsHalfKana(static_cast<CharCode>(c))) << c;
+
+  EXPECT_TRUE(IsUrlScheme("news:"));
+  EXPECT_TRUE(IsUrlScheme("mailto:x"));
+  EXPECT_FALSE(IsUrlScheme("news"));
+  EXPECT_FALSE(IsUrlScheme("Http://"));
+  EXPECT_FALSE(IsUrlScheme(""));
+
+  EXPECT_EQ(UrlLength(""), 0u);
+  EXPECT_EQ(UrlLength(" a"), 0u);
+  EXPECT_EQ(UrlLength("http://a b"), 8u);
+  EXPECT_EQ(UrlLength("http://a&b"), 10u);
+
+  EXPECT_EQ(MakeAnchor("ftp://a&b"), "<a href=\"ftp://a&b\">ftp://a&b</a>");
+}
+
+}  // namespace
+}  // namespace marbrook
