@@ -1,19 +1,18 @@
-#include <QApplication>
-#include <QMessageBox>
-#include <QString>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
-#include "marbrook/build_info.h"
+#include "gui_module.h"
 #include "startup.h"
 
 namespace marbrook {
 namespace {
 
 // Qt aborts when it cannot reach the display it is told to use, so a run
-// without one must not create the application object at all.
+// without one must not load it at all.
 bool HasDisplay() {
   const auto set = [](const char* name) {
     const char* value = std::getenv(name);
@@ -29,28 +28,27 @@ bool HasDisplay() {
 // Every message goes to standard error, and to a box where there is a screen.
 class CommandLineReporter : public Reporter {
  public:
-  explicit CommandLineReporter(const char* program) : program_(program) {}
-
   void Warn(const std::string& text) override {
     std::fprintf(stderr, "marbrook: %s\n", text.c_str());
     if (!HasDisplay()) return;
-    // The user's arguments are not Qt's to read: give it the program name only.
-    int argc = 1;
-    char* argv[] = {const_cast<char*>(program_), nullptr};
-    QApplication app(argc, argv);
-    QMessageBox::warning(nullptr, QString::fromUtf8(build::kTitle), QString::fromUtf8(text.c_str()));
+    // In a child: a display that cannot be reached makes Qt abort, and that
+    // must not change how the run ends.
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (const GuiModule* gui = LoadGuiModule()) gui->show_warning(text.c_str());
+      ::_exit(0);
+    }
+    if (child > 0) ::waitpid(child, nullptr, 0);
   }
-
- private:
-  const char* program_;
 };
 
-int Main(const std::string& argument_text, const char* program) {
+int Main(const std::string& argument_text) {
   if (argument_text.empty()) {
     std::fprintf(stderr, "marbrook: 変換するファイルを指定して下さい.\n");
     return kFailed;
   }
-  CommandLineReporter reporter(program);
+  CommandLineReporter reporter;
   return ConvertArgument(argument_text, reporter);
 }
 
@@ -60,5 +58,5 @@ int Main(const std::string& argument_text, const char* program) {
 int main(int argc, char** argv) {
   // Read before any Qt object sees them: Qt takes options such as "-style".
   const std::string argument_text = marbrook::ArgumentText(argc, argv);
-  return marbrook::Main(argument_text, argv[0]);
+  return marbrook::Main(argument_text);
 }

@@ -1,0 +1,48 @@
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "gui_module.h"
+
+namespace marbrook {
+namespace {
+
+std::string ExecutableDirectory() {
+  std::string path(4096, '\0');
+  const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+  if (n <= 0) return ".";
+  path.resize(static_cast<std::size_t>(n));
+  return path.substr(0, path.rfind('/'));
+}
+
+}  // namespace
+
+const GuiModule* LoadGuiModule() {
+  static GuiModule module;
+  static bool loaded = false;
+  if (loaded) return &module;
+
+  const std::string dir = ExecutableDirectory();
+  void* handle = nullptr;
+  std::string error;
+  for (const std::string& path : {dir + "/" MARBROOK_GUI_MODULE, dir + "/" MARBROOK_GUI_MODULE_INSTALLED}) {
+    handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle != nullptr) break;
+    error = ::dlerror();
+  }
+  if (handle == nullptr) {
+    std::fprintf(stderr, "marbrook: %s\n", error.c_str());
+    return nullptr;
+  }
+  module.show_warning = reinterpret_cast<decltype(module.show_warning)>(::dlsym(handle, "marbrook_show_warning"));
+  if (module.show_warning == nullptr) {
+    std::fprintf(stderr, "marbrook: %s\n", ::dlerror());
+    return nullptr;
+  }
+  loaded = true;
+  return &module;
+}
+
+}  // namespace marbrook

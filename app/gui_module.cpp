@@ -1,0 +1,28 @@
+// Built into the loadable module only.
+#include "gui_module.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "marbrook/build_info.h"
+
+namespace {
+
+// Qt reads its own options from the arguments; it gets the program name only.
+int g_argc = 1;
+char g_program[] = "marbrook";
+char* g_argv[] = {g_program, nullptr};
+
+QApplication& Application() {
+  static QApplication* app = QApplication::instance() != nullptr
+                                 ? static_cast<QApplication*>(QApplication::instance())
+                                 : new QApplication(g_argc, g_argv);
+  return *app;
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) void marbrook_show_warning(const char* text) {
+  Application();
+  QMessageBox::warning(nullptr, QString::fromUtf8(marbrook::build::kTitle), QString::fromUtf8(text));
+}

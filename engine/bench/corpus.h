@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace marbrook::bench {
+
+enum class CorpusKind {
+  kMixed,    // half Japanese, addresses, half-width kana, "<", ">", "&", CR LF
+  kAscii,    // English prose with the same addresses and specials
+  kOneLine,  // the mixed text with no CR at all: one single line
+};
+
+// Calls `write` with successive pieces of about `bytes` bytes of corpus text
+// in CP932. The same kind, size and seed always give the same text.
+void MakeCorpus(CorpusKind kind, std::uint64_t bytes, std::uint64_t seed,
+                const std::function<void(std::string_view)>& write);
+
+std::string MakeCorpus(CorpusKind kind, std::uint64_t bytes, std::uint64_t seed = 1);
+
+}  // namespace marbrook::bench
