@@ -44,7 +44,7 @@ bool InputFile::Ensure(std::size_t n) {
 OutputFile::OutputFile(ByteSink& sink, std::size_t buffer_size)
     : sink_(sink), buffer_(std::max(buffer_size, kMinBuffer)) {}
 
-void OutputFile::Append(const char* data, std::size_t size) {
+void OutputFile::AppendSlow(const char* data, std::size_t size) {
   while (size > 0) {
     if (used_ == buffer_.size()) Drain();
     const std::size_t n = std::min(size, buffer_.size() - used_);

@@ -2,45 +2,24 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
+#include "marbrook/document.h"
 #include "marbrook/engine.h"
+#include "scan.h"
 
 namespace marbrook {
 namespace {
 
-using Byte = unsigned char;
+using scan::Byte;
 
-// What the scan must decide at a byte. Everything else is copied as it is.
-// "<", ">", "&", CR and ":" lie below 0x40, so none of them can be the
-// second byte of a double-byte character: they are found without tracking
-// character boundaries. Only leads and half-width kana need that.
-enum Class : std::uint8_t { kPlain, kLt, kGt, kAmp, kCr, kColon, kLead, kKana };
-
-constexpr bool IsLeadByte(unsigned b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-constexpr bool IsTrailByte(unsigned b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
-constexpr bool IsUrlByte(unsigned b) { return b > 32 && b <= 126 && b != 34 && b != 60 && b != 62; }
-
-constexpr std::array<Class, 256> MakeClasses() {
-  std::array<Class, 256> t{};
-  for (unsigned b = 0; b < 256; ++b) {
-    if (IsLeadByte(b)) t[b] = kLead;
-    else if (b >= 0xA1 && b <= 0xDF) t[b] = kKana;
-  }
-  t['<'] = kLt;
-  t['>'] = kGt;
-  t['&'] = kAmp;
-  t['\r'] = kCr;
-  t[':'] = kColon;
-  return t;
-}
-constexpr std::array<Class, 256> kClass = MakeClasses();
-
-constexpr std::array<bool, 256> MakeUrlBytes() {
+constexpr std::array<bool, 256> MakeTable(bool (*test)(unsigned)) {
   std::array<bool, 256> t{};
-  for (unsigned b = 0; b < 256; ++b) t[b] = IsUrlByte(b);
+  for (unsigned b = 0; b < 256; ++b) t[b] = test(b);
   return t;
 }
-constexpr std::array<bool, 256> kUrl = MakeUrlBytes();
+constexpr std::array<bool, 256> kUrl = MakeTable([](unsigned b) { return scan::IsUrlByte(b); });
+constexpr std::array<bool, 256> kLead = MakeTable([](unsigned b) { return scan::IsLeadByte(b); });
 
 // Full-width forms of 0xA1 to 0xDF, in CP932.
 constexpr char kWide[63][3] = {
@@ -54,99 +33,174 @@ constexpr char kWide[63][3] = {
     "\x83\x8b", "\x83\x8c", "\x83\x8d", "\x83\x8f", "\x83\x93", "\x81\x4a", "\x81\x4b",
 };
 
-// A scheme is recognised at its ":", by the letters just written before it.
+// A scheme is recognised at its ":", by the letters before it.
 struct Scheme {
   std::string_view name;     // the letters before ":"
   std::string_view slashes;  // what must follow ":"
   std::string_view whole;
 };
-constexpr Scheme kSchemeParts[] = {
-    {"http", "//", "http://"}, {"ftp", "//", "ftp://"}, {"file", "//", "file://"},
-    {"news", "", "news:"},     {"mailto", "", "mailto:"},
-};
+constexpr Scheme kHttp{"http", "//", "http://"}, kFtp{"ftp", "//", "ftp://"}, kFile{"file", "//", "file://"},
+    kNews{"news", "", "news:"}, kMailto{"mailto", "", "mailto:"};
+constexpr std::size_t kLongestName = 6;
 
-// One line's scan over the input buffer. Offsets count bytes from the start
-// of the line, so that they survive the buffer being refilled.
-class LineScan {
+constexpr bool IsNameLetter(Byte b) { return b >= 'a' && b <= 'z'; }
+
+// Converts lines of the input. Only the bytes that the scan reports need a
+// decision; the runs between them are copied as they are. Character
+// boundaries (see scan.h) matter at a kana byte, which the scan settles, and
+// at the first letter of a scheme, settled here. The run of lead bytes before
+// a byte never reaches back past the last stop byte, which is no lead; across
+// a buffer edge it is carried as `parity_`.
+class BodyScan {
  public:
-  LineScan(OutputFile& out, InputFile& in) : out_(out), in_(in) { Sync(); }
+  BodyScan(OutputFile& out, InputFile& in) : out_(out), in_(in), block_stops_(scan::BlockStops()) {}
 
-  void Run() {
+  void Run(bool one_line) {
+    Sync();
     for (;;) {
-      const Byte* run = p_;
-      while (p_ < end_ && kClass[*p_] == kPlain) ++p_;
-      if (p_ != run) out_.Append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p_ - run));
-      if (p_ == end_) {
-        if (!Ensure(1)) break;  // the end of the input ends the last line
-        continue;
+      const Byte* s = NextStop();
+      if (p_ != end_) line_open_ = true;
+      if (s == end_) {
+        if (Refill()) continue;
+        Copy(end_);
+        if (line_open_) EndLine();
+        break;
       }
-      switch (kClass[*p_]) {
-        case kLt: out_.Append("&lt;"); ++p_; break;
-        case kGt: out_.Append("&gt;"); ++p_; break;
-        case kAmp: out_.Append("&amp;"); ++p_; break;
-        case kCr:
-          ++p_;
+      switch (*s) {
+        case '<': Copy(s); Escape("&lt;"); break;
+        case '>': Copy(s); Escape("&gt;"); break;
+        case '&': Copy(s); Escape("&amp;"); break;
+        case ':': Colon(s); break;
+        case '\r':
+          Copy(s);
+          p_ = s + 1;
           if ((p_ < end_ || Ensure(1)) && *p_ == '\n') ++p_;
-          Finish();
-          return;
-        case kLead: Lead(); break;
-        case kKana:
-          out_.Append(kWide[*p_ - 0xA1], 2);
-          ++p_;
-          singles_from_ = Offset(p_);
+          EndLine();
+          if (one_line) {
+            in_.Advance(reinterpret_cast<const char*>(p_));
+            return;
+          }
           break;
-        case kColon: Colon(); break;
-        case kPlain: break;  // not reached: plain bytes were copied above
+        default:  // a half-width kana character
+          Copy(s);
+          out_.Append(kWide[*s - 0xA1], 2);
+          p_ = s + 1;
+          parity_ = false;
+          break;
       }
     }
-    Finish();
+    in_.Advance(reinterpret_cast<const char*>(p_));
   }
 
  private:
-  std::uint64_t Offset(const Byte* q) const { return base_ + static_cast<std::uint64_t>(q - origin_); }
-
   void Sync() {
     p_ = reinterpret_cast<const Byte*>(in_.cur());
     end_ = reinterpret_cast<const Byte*>(in_.end());
-    origin_ = p_;
+    block_ = nullptr;
   }
 
+  // The first stop byte at or after p_. A block's stops stay valid for every
+  // p_ within it: p_ always follows a byte that is no lead, and the runs of
+  // lead bytes after it do not depend on what came before.
+  const Byte* NextStop() {
+    const Byte* from = p_;
+    bool odd = parity_;
+    if (block_ != nullptr && p_ >= block_ && p_ < block_ + 64) {
+      const std::uint64_t ahead = stops_ & (~0ULL << (p_ - block_));
+      if (ahead != 0) return block_ + __builtin_ctzll(ahead);
+      from = block_ + 64;
+      odd = block_end_odd_;
+    }
+    while (end_ - from >= 64) {
+      block_ = from;
+      stops_ = block_stops_(from, odd);
+      block_end_odd_ = odd;
+      if (stops_ != 0) return from + __builtin_ctzll(stops_);
+      from += 64;
+    }
+    block_ = nullptr;
+    return scan::FindStopTail(from, end_, odd);
+  }
+
+  // Makes n bytes from p_ on available; everything before p_ is written.
   bool Ensure(std::size_t n) {
     if (static_cast<std::size_t>(end_ - p_) >= n) return true;
-    base_ = Offset(p_);
     in_.Advance(reinterpret_cast<const char*>(p_));
     const bool ok = in_.Ensure(n);
     Sync();
     return ok;
   }
 
-  void Finish() {
-    in_.Advance(reinterpret_cast<const char*>(p_));
+  void Copy(const Byte* to) {
+    out_.Append(reinterpret_cast<const char*>(p_), static_cast<std::size_t>(to - p_));
+    p_ = to;
+  }
+
+  template <std::size_t N>
+  void Escape(const char (&entity)[N]) {
+    out_.Append(entity, N - 1);
+    ++p_;
+    parity_ = false;
+  }
+
+  void EndLine() {
     out_.Append("<br>\r\n", 6);
+    line_open_ = false;
+    parity_ = false;
   }
 
-  // A lead byte with its trail is one character; without one it stands alone.
-  void Lead() {
-    if (Ensure(2) && IsTrailByte(p_[1])) {
-      out_.Append(reinterpret_cast<const char*>(p_), 2);
-      p_ += 2;
-      singles_from_ = Offset(p_);
-    } else {
-      out_.Append(static_cast<char>(*p_));
-      ++p_;
+  // Whether the lead bytes just before q, back to the segment start p_,
+  // and the run carried in from before p_ are odd in number.
+  bool OddLeadRunBefore(const Byte* q) const {
+    const Byte* r = q;
+    while (r > p_ && kLead[r[-1]]) --r;
+    const bool odd = ((q - r) & 1) != 0;
+    return r == p_ ? odd != parity_ : odd;
+  }
+
+  // No stop byte lies in [p_, end_): write it and read on. The letters at the
+  // end may begin a scheme whose ":" is still to come, so they stay, and the
+  // lead run before them is carried.
+  bool Refill() {
+    const Byte* keep = end_;
+    while (keep > p_ && static_cast<std::size_t>(end_ - keep) < kLongestName && IsNameLetter(keep[-1])) --keep;
+    const bool parity = OddLeadRunBefore(keep);
+    Copy(keep);
+    parity_ = parity;
+    return Ensure(static_cast<std::size_t>(end_ - p_) + 1);
+  }
+
+  // The scheme whose letters end just before the ":" at c, if they lie in
+  // this segment and begin a character.
+  const Scheme* SchemeBefore(const Byte* c) const {
+    if (c == p_) return nullptr;
+    const Scheme* scheme = nullptr;
+    switch (c[-1]) {
+      case 'p': scheme = c - p_ >= 3 && c[-3] == 'f' ? &kFtp : &kHttp; break;
+      case 'e': scheme = &kFile; break;
+      case 's': scheme = &kNews; break;
+      case 'o': scheme = &kMailto; break;
+      default: return nullptr;
     }
+    const std::size_t n = scheme->name.size();
+    const Byte* first = c - n;
+    if (static_cast<std::size_t>(c - p_) < n || std::memcmp(first, scheme->name.data(), n) != 0) return nullptr;
+    return OddLeadRunBefore(first) ? nullptr : scheme;
   }
 
-  void Colon() {
-    const Scheme* scheme = FindSchemeName();
-    if (scheme == nullptr || !Ensure(1 + scheme->slashes.size()) ||
-        std::string_view(reinterpret_cast<const char*>(p_) + 1, scheme->slashes.size()) != scheme->slashes) {
+  void Colon(const Byte* c) {
+    const Scheme* scheme = SchemeBefore(c);
+    Copy(c);
+    parity_ = false;
+    const std::size_t need = 1 + (scheme ? scheme->slashes.size() : 0);
+    if (scheme == nullptr || !Ensure(need) ||
+        std::memcmp(p_ + 1, scheme->slashes.data(), scheme->slashes.size()) != 0) {
       out_.Append(':');
       ++p_;
       return;
     }
     out_.TakeBack(scheme->name.size());
-    p_ += 1 + scheme->slashes.size();
+    p_ += need;
     std::string& address = out_.scratch();
     address.assign(scheme->whole);
     for (;;) {
@@ -155,32 +209,23 @@ class LineScan {
       address.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p_ - run));
       if (p_ < end_ || !Ensure(1)) break;
     }
-    out_.Append("<a href=\"");
+    out_.Append("<a href=\"", 9);
     out_.Append(address);
-    out_.Append("\">");
+    out_.Append("\">", 2);
     out_.Append(address);
-    out_.Append("</a>");
-  }
-
-  // The scheme whose letters end just before the ":" at p_. They must be
-  // single-byte characters of this line: ド is 0x83 0x68, and its 0x68 is no "h".
-  // Single-byte characters other than letters never leave a letter as the
-  // last byte they write, so the letters written are the letters read.
-  const Scheme* FindSchemeName() const {
-    const std::uint64_t colon = Offset(p_);
-    for (const Scheme& s : kSchemeParts) {
-      if (colon >= singles_from_ + s.name.size() && out_.Tail(s.name.size()) == s.name) return &s;
-    }
-    return nullptr;
+    out_.Append("</a>", 4);
   }
 
   OutputFile& out_;
   InputFile& in_;
-  const Byte* p_ = nullptr;
+  const scan::BlockStopsFn block_stops_;
+  const Byte* block_ = nullptr;  // the last block scanned, with its stops
+  std::uint64_t stops_ = 0;
+  bool block_end_odd_ = false;
+  const Byte* p_ = nullptr;  // the segment start: everything before it is written
   const Byte* end_ = nullptr;
-  const Byte* origin_ = nullptr;  // the buffer position whose offset is base_
-  std::uint64_t base_ = 0;
-  std::uint64_t singles_from_ = 0;  // where the run of single-byte characters began
+  bool parity_ = false;  // an odd run of lead bytes ends just before p_
+  bool line_open_ = false;
 };
 
 }  // namespace
@@ -215,6 +260,8 @@ std::string_view WideKana(unsigned char half) {
   return (half >= 0xA1 && half <= 0xDF) ? std::string_view(kWide[half - 0xA1], 2) : std::string_view();
 }
 
-void ConvertLine(OutputFile& out, InputFile& in) { LineScan(out, in).Run(); }
+void ConvertLine(OutputFile& out, InputFile& in) { BodyScan(out, in).Run(true); }
+
+void ConvertBody(OutputFile& out, InputFile& in) { BodyScan(out, in).Run(false); }
 
 }  // namespace marbrook

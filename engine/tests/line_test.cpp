@@ -10,6 +10,7 @@
 #include "marbrook/document.h"
 #include "marbrook/engine.h"
 #include "marbrook/line.h"
+#include "scan.h"
 #include "test_support.h"
 
 namespace marbrook {
@@ -39,10 +40,23 @@ std::string Body(std::string_view input, const Setup& s) {
   return sink.text;
 }
 
+// Every scan path the processor has, and the fastest again at the end.
+const scan::Path kPaths[] = {scan::Path::kPortable, scan::Path::kAvx2};
+
+class PathGuard {
+ public:
+  ~PathGuard() { scan::UsePath(scan::Path::kAvx2) || scan::UsePath(scan::Path::kPortable); }
+};
+
 void ExpectBody(std::string_view input, std::string_view expected) {
-  for (const Setup& s : kSetups) {
-    EXPECT_EQ(Body(input, s), expected) << "piece " << s.piece << ", buffers " << s.in_buffer << "/"
-                                        << s.out_buffer << ", input: " << input;
+  PathGuard guard;
+  for (scan::Path path : kPaths) {
+    if (!scan::UsePath(path)) continue;
+    for (const Setup& s : kSetups) {
+      EXPECT_EQ(Body(input, s), expected) << "path " << static_cast<int>(path) << ", piece " << s.piece
+                                          << ", buffers " << s.in_buffer << "/" << s.out_buffer
+                                          << ", input: " << input;
+    }
   }
 }
 
@@ -140,6 +154,31 @@ TEST(ConvertLine, LongLinesAndAddressesCrossBuffers) {
   std::string expected_text = std::string(3000, 'x') + "\x82\xa0";
   for (int i = 0; i < 3000; ++i) expected_text += "&lt;";
   ExpectBody("x" + address + " " + text, "x" + A(address) + " " + expected_text + "<br>\r\n");
+}
+
+// Every byte value at every offset of a 64-byte block, after runs of lead
+// bytes of every length: the paths must agree byte for byte.
+TEST(ConvertBody, ScanPathsAgree) {
+  if (!scan::PathAvailable(scan::Path::kAvx2)) GTEST_SKIP() << "no AVX2 here";
+  PathGuard guard;
+  std::string input;
+  for (unsigned b = 0; b < 256; ++b) {
+    for (unsigned run = 0; run < 4; ++run) {
+      input.append(run, '\x81');
+      input += static_cast<char>(b);
+      input += "\xb1p:";
+    }
+    input.append(b % 61, 'x');
+  }
+  for (const char* tail : {"\x82\xa0", "ftp:", "http://x\x83\xb1 mailto:a&b", "\x9f\xe0\xfc\xa1"}) {
+    for (int i = 0; i < 67; ++i) input += tail;
+  }
+  std::string by_path[2];
+  for (scan::Path path : kPaths) {
+    ASSERT_TRUE(scan::UsePath(path));
+    by_path[static_cast<int>(path)] = Body(input, kSetups[0]);
+  }
+  EXPECT_EQ(by_path[0], by_path[1]);
 }
 
 TEST(ConvertLine, ReadsExactlyOneLine) {

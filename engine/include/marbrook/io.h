@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -74,7 +75,14 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  void Append(const char* data, std::size_t size);
+  void Append(const char* data, std::size_t size) {
+    if (size <= buffer_.size() - used_) {
+      std::memcpy(buffer_.data() + used_, data, size);
+      used_ += size;
+    } else {
+      AppendSlow(data, size);
+    }
+  }
   void Append(std::string_view text) { Append(text.data(), text.size()); }
   void Append(char c) {
     if (used_ == buffer_.size()) Drain();
@@ -94,6 +102,7 @@ class OutputFile {
   std::string& scratch() { return scratch_; }
 
  private:
+  void AppendSlow(const char* data, std::size_t size);
   void Drain();
 
   ByteSink& sink_;

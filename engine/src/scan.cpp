@@ -1,0 +1,60 @@
+#include "scan.h"
+
+#include "scan_blocks.h"
+
+namespace marbrook::scan {
+
+#if MARBROOK_HAVE_AVX2
+std::uint64_t BlockStopsAvx2(const Byte* p, bool& odd);
+#endif
+
+namespace {
+
+std::uint64_t BlockStopsPortable(const Byte* p, bool& odd) { return BlockStopsWith<ClassifyPortable>(p, odd); }
+
+BlockStopsFn Fastest() {
+#if MARBROOK_HAVE_AVX2
+  if (__builtin_cpu_supports("avx2")) return BlockStopsAvx2;
+#endif
+  return BlockStopsPortable;
+}
+
+BlockStopsFn g_block_stops = Fastest();
+
+}  // namespace
+
+BlockStopsFn BlockStops() { return g_block_stops; }
+
+const Byte* FindStopTail(const Byte* p, const Byte* end, bool odd) {
+  for (; p < end; ++p) {
+    const unsigned c = kClass[*p];
+    if (c & 1) {
+      odd = !odd;
+      continue;
+    }
+    if ((c & 4) || ((c & 2) && !odd)) return p;
+    odd = false;
+  }
+  return end;
+}
+
+bool PathAvailable(Path path) {
+  if (path == Path::kPortable) return true;
+#if MARBROOK_HAVE_AVX2
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
+bool UsePath(Path path) {
+  if (!PathAvailable(path)) return false;
+#if MARBROOK_HAVE_AVX2
+  g_block_stops = path == Path::kAvx2 ? BlockStopsAvx2 : BlockStopsPortable;
+#else
+  g_block_stops = BlockStopsPortable;
+#endif
+  return true;
+}
+
+}  // namespace marbrook::scan

@@ -1,0 +1,41 @@
+#pragma once
+
+// Finding the bytes where the conversion must decide something: "<", ">",
+// "&", CR, ":" and a half-width kana character. Everything between two of
+// them is copied in one go.
+//
+// A byte in the kana range 0xA1-0xDF may also be the second byte of a
+// double-byte character. Every lead byte can itself be a second byte, and a
+// byte that cannot be a lead always ends a character, so a byte is a second
+// byte exactly when the run of lead bytes just before it is odd in length,
+// as with runs of backslashes before a quote. The scan tracks that parity,
+// for 64 bytes at a time with bit arithmetic.
+
+#include <cstdint>
+
+namespace marbrook::scan {
+
+using Byte = unsigned char;
+
+// The stop bytes among the 64 bytes at p, one bit a byte. `odd` says whether
+// an odd run of lead bytes ends just before p, and is updated for p + 64.
+using BlockStopsFn = std::uint64_t (*)(const Byte* p, bool& odd);
+
+// The first stop byte in [p, end), or end, one byte at a time.
+const Byte* FindStopTail(const Byte* p, const Byte* end, bool odd);
+
+enum class Path { kPortable, kAvx2 };
+
+// The path in use: the fastest the processor has, unless one was chosen.
+BlockStopsFn BlockStops();
+// Chooses a path, for tests and benchmarks; false when it is not available.
+bool UsePath(Path path);
+bool PathAvailable(Path path);
+
+inline constexpr bool IsLeadByte(unsigned b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+inline constexpr bool IsTrailByte(unsigned b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+inline constexpr bool IsUrlByte(unsigned b) { return b > 32 && b <= 126 && b != 34 && b != 60 && b != 62; }
+inline constexpr bool IsKanaByte(unsigned b) { return b >= 0xA1 && b <= 0xDF; }
+inline constexpr bool IsSpecialByte(unsigned b) { return b == '<' || b == '>' || b == '&' || b == '\r' || b == ':'; }
+
+}  // namespace marbrook::scan
