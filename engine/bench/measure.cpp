@@ -1,6 +1,8 @@
-// measure RUNS COMMAND ARGS...
+// measure [--fresh FILE] RUNS COMMAND ARGS...
 // Runs the command RUNS times with its output to /dev/null and prints the
 // median wall time in seconds and the largest peak resident size in KiB.
+// --fresh removes FILE before each run, untimed: freeing the blocks of a
+// large old file is the file system's work, not the command's.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -10,17 +12,28 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 int main(int argc, char** argv) {
+  const char* fresh = nullptr;
+  if (argc > 2 && std::string_view(argv[1]) == "--fresh") {
+    fresh = argv[2];
+    argc -= 2;
+    argv += 2;
+  }
   if (argc < 3) {
-    std::fprintf(stderr, "usage: measure RUNS COMMAND ARGS...\n");
+    std::fprintf(stderr, "usage: measure [--fresh FILE] RUNS COMMAND ARGS...\n");
     return 2;
   }
   const int runs = std::atoi(argv[1]);
   std::vector<double> seconds;
   long max_rss_kib = 0;
   for (int i = 0; i < runs; ++i) {
+    if (fresh != nullptr) {
+      ::unlink(fresh);
+      ::sync();
+    }
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = ::fork();
     if (pid == 0) {

@@ -8,6 +8,7 @@
 #include "marbrook/engine.h"
 #include "output_target.h"
 #include "title.h"
+#include "write_behind.h"
 
 namespace marbrook {
 
@@ -69,10 +70,12 @@ void ConvertFile(const std::string& output, const std::string& input, const std:
   InputFd in_fd(input);  // first: an input that cannot be opened leaves the output alone
   OutputTarget target(output, in_fd.stat());
   FdSource source(in_fd.fd(), input);
-  FdSink sink(target.fd(), output);
+  FdSink file(target.fd(), output);
+  WriteBehind sink(file);
   InputFile in(source);
   OutputFile out(sink);
   ConvertDocument(out, in, title.empty() ? output : title);
+  sink.Finish();
   target.Commit();
 }
 

@@ -18,7 +18,9 @@ FileError SystemError(std::string_view action, std::string_view path, int error)
 }
 
 InputFile::InputFile(ByteSource& source, std::size_t buffer_size)
-    : source_(source), buffer_(std::max(buffer_size, kMinBuffer)) {
+    : source_(source),
+      buffer_(std::max(buffer_size, kMinBuffer) + kPadding),
+      capacity_(std::max(buffer_size, kMinBuffer)) {
   cur_ = end_ = buffer_.data();
 }
 
@@ -30,7 +32,7 @@ bool InputFile::Ensure(std::size_t n) {
   cur_ = buffer_.data();
   end_ = cur_ + left;
   while (static_cast<std::size_t>(end_ - cur_) < n) {
-    const std::size_t room = buffer_.size() - static_cast<std::size_t>(end_ - buffer_.data());
+    const std::size_t room = capacity_ - static_cast<std::size_t>(end_ - buffer_.data());
     const std::size_t got = source_.Read(buffer_.data() + (end_ - buffer_.data()), room);
     if (got == 0) {
       eof_ = true;
@@ -42,12 +44,14 @@ bool InputFile::Ensure(std::size_t n) {
 }
 
 OutputFile::OutputFile(ByteSink& sink, std::size_t buffer_size)
-    : sink_(sink), buffer_(std::max(buffer_size, kMinBuffer)) {}
+    : sink_(sink),
+      buffer_(std::max(buffer_size, kMinBuffer) + InputFile::kPadding),
+      capacity_(std::max(buffer_size, kMinBuffer)) {}
 
 void OutputFile::AppendSlow(const char* data, std::size_t size) {
   while (size > 0) {
-    if (used_ == buffer_.size()) Drain();
-    const std::size_t n = std::min(size, buffer_.size() - used_);
+    if (used_ == capacity_) Drain();
+    const std::size_t n = std::min(size, capacity_ - used_);
     std::memcpy(buffer_.data() + used_, data, n);
     used_ += n;
     data += n;

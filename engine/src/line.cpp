@@ -53,7 +53,8 @@ constexpr bool IsNameLetter(Byte b) { return b >= 'a' && b <= 'z'; }
 // a buffer edge it is carried as `parity_`.
 class BodyScan {
  public:
-  BodyScan(OutputFile& out, InputFile& in) : out_(out), in_(in), block_stops_(scan::BlockStops()) {}
+  BodyScan(OutputFile& out, InputFile& in)
+      : out_(out), in_(in), block_stops_(scan::BlockStops()), url_end_(scan::UrlEnd()) {}
 
   void Run(bool one_line) {
     Sync();
@@ -132,7 +133,7 @@ class BodyScan {
   }
 
   void Copy(const Byte* to) {
-    out_.Append(reinterpret_cast<const char*>(p_), static_cast<std::size_t>(to - p_));
+    out_.AppendRun(reinterpret_cast<const char*>(p_), static_cast<std::size_t>(to - p_));
     p_ = to;
   }
 
@@ -192,23 +193,40 @@ class BodyScan {
     const Scheme* scheme = SchemeBefore(c);
     Copy(c);
     parity_ = false;
-    const std::size_t need = 1 + (scheme ? scheme->slashes.size() : 0);
-    if (scheme == nullptr || !Ensure(need) ||
-        std::memcmp(p_ + 1, scheme->slashes.data(), scheme->slashes.size()) != 0) {
-      out_.Append(':');
+    if (scheme == nullptr) {
       ++p_;
+      out_.Append(':');
+      return;
+    }
+    const std::size_t need = 1 + scheme->slashes.size();
+    const bool in_place = static_cast<std::size_t>(end_ - c) >= need;
+    if (!Ensure(need) || std::memcmp(p_ + 1, scheme->slashes.data(), scheme->slashes.size()) != 0) {
+      ++p_;
+      out_.Append(':');
       return;
     }
     out_.TakeBack(scheme->name.size());
-    p_ += need;
+    const Byte* run_end = url_end_(p_ + need, end_);
+    if (in_place && run_end < end_) {
+      // The whole address lies in the buffer, its letters included.
+      const Byte* first = c - scheme->name.size();
+      p_ = run_end;
+      EmitAnchor(std::string_view(reinterpret_cast<const char*>(first), static_cast<std::size_t>(run_end - first)));
+      return;
+    }
     std::string& address = out_.scratch();
     address.assign(scheme->whole);
+    p_ += need;
     for (;;) {
       const Byte* run = p_;
-      while (p_ < end_ && kUrl[*p_]) ++p_;
+      p_ = url_end_(p_, end_);
       address.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p_ - run));
       if (p_ < end_ || !Ensure(1)) break;
     }
+    EmitAnchor(address);
+  }
+
+  void EmitAnchor(std::string_view address) {
     out_.Append("<a href=\"", 9);
     out_.Append(address);
     out_.Append("\">", 2);
@@ -219,6 +237,7 @@ class BodyScan {
   OutputFile& out_;
   InputFile& in_;
   const scan::BlockStopsFn block_stops_;
+  const scan::UrlEndFn url_end_;
   const Byte* block_ = nullptr;  // the last block scanned, with its stops
   std::uint64_t stops_ = 0;
   bool block_end_odd_ = false;

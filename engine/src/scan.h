@@ -24,10 +24,14 @@ using BlockStopsFn = std::uint64_t (*)(const Byte* p, bool& odd);
 // The first stop byte in [p, end), or end, one byte at a time.
 const Byte* FindStopTail(const Byte* p, const Byte* end, bool odd);
 
+// The first byte in [p, end) that is no URL character, or end.
+using UrlEndFn = const Byte* (*)(const Byte* p, const Byte* end);
+
 enum class Path { kPortable, kAvx2 };
 
 // The path in use: the fastest the processor has, unless one was chosen.
 BlockStopsFn BlockStops();
+UrlEndFn UrlEnd();
 // Chooses a path, for tests and benchmarks; false when it is not available.
 bool UsePath(Path path);
 bool PathAvailable(Path path);

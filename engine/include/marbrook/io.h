@@ -37,6 +37,9 @@ class InputFile {
  public:
   static constexpr std::size_t kDefaultBuffer = 64 * 1024;
   static constexpr std::size_t kMinBuffer = 8;
+  // Bytes past the end of the data that may be read (not used), so that
+  // short runs can be copied in one fixed-size move.
+  static constexpr std::size_t kPadding = 32;
 
   explicit InputFile(ByteSource& source, std::size_t buffer_size = kDefaultBuffer);
   InputFile(const InputFile&) = delete;
@@ -56,7 +59,8 @@ class InputFile {
 
  private:
   ByteSource& source_;
-  std::vector<char> buffer_;
+  std::vector<char> buffer_;  // capacity_ bytes of data, then the padding
+  std::size_t capacity_;
   const char* cur_;
   const char* end_;
   bool eof_ = false;
@@ -76,16 +80,27 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   void Append(const char* data, std::size_t size) {
-    if (size <= buffer_.size() - used_) {
+    if (size <= capacity_ - used_) {
       std::memcpy(buffer_.data() + used_, data, size);
       used_ += size;
     } else {
       AppendSlow(data, size);
     }
   }
+  // Appends `size` bytes, but may read up to InputFile::kPadding bytes from
+  // `data`: for the short runs between two stops, one fixed move is cheaper
+  // than a call to memcpy.
+  void AppendRun(const char* data, std::size_t size) {
+    if (size <= InputFile::kPadding && size <= capacity_ - used_) {
+      std::memcpy(buffer_.data() + used_, data, InputFile::kPadding);
+      used_ += size;
+    } else {
+      Append(data, size);
+    }
+  }
   void Append(std::string_view text) { Append(text.data(), text.size()); }
   void Append(char c) {
-    if (used_ == buffer_.size()) Drain();
+    if (used_ == capacity_) Drain();
     buffer_[used_++] = c;
   }
   // One line of text followed by CR LF.
@@ -106,7 +121,8 @@ class OutputFile {
   void Drain();
 
   ByteSink& sink_;
-  std::vector<char> buffer_;
+  std::vector<char> buffer_;  // capacity_ bytes, then room for AppendRun's move
+  std::size_t capacity_;
   std::size_t used_ = 0;
   std::string scratch_;
 };
