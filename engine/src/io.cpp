@@ -72,12 +72,14 @@ std::string_view OutputFile::Tail(std::size_t n) const {
 void OutputFile::Drain() {
   const std::size_t keep = std::min(used_, kKeptTail);
   sink_.Write(buffer_.data(), used_ - keep);
+  drained_ += used_ - keep;
   std::memmove(buffer_.data(), buffer_.data() + used_ - keep, keep);
   used_ = keep;
 }
 
 void OutputFile::Flush() {
   if (used_ > 0) sink_.Write(buffer_.data(), used_);
+  drained_ += used_;
   used_ = 0;
 }
 

@@ -45,6 +45,14 @@ constexpr std::size_t kLongestName = 6;
 
 constexpr bool IsNameLetter(Byte b) { return b >= 'a' && b <= 'z'; }
 
+// For the few bytes of a scheme, cheaper than a call to memcmp.
+inline bool StartsWith(const Byte* p, std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (p[i] != static_cast<Byte>(text[i])) return false;
+  }
+  return true;
+}
+
 // Converts lines of the input. Only the bytes that the scan reports need a
 // decision; the runs between them are copied as they are. Character
 // boundaries (see scan.h) matter at a kana byte, which the scan settles, and
@@ -58,13 +66,15 @@ class BodyScan {
 
   void Run(bool one_line) {
     Sync();
+    line_mark_ = out_.Total();
     for (;;) {
       const Byte* s = NextStop();
-      if (p_ != end_) line_open_ = true;
       if (s == end_) {
         if (Refill()) continue;
         Copy(end_);
-        if (line_open_) EndLine();
+        // The end of the input ends a line that has begun: every character
+        // writes something.
+        if (out_.Total() != line_mark_) EndLine();
         break;
       }
       switch (*s) {
@@ -146,7 +156,7 @@ class BodyScan {
 
   void EndLine() {
     out_.Append("<br>\r\n", 6);
-    line_open_ = false;
+    line_mark_ = out_.Total();
     parity_ = false;
   }
 
@@ -185,7 +195,7 @@ class BodyScan {
     }
     const std::size_t n = scheme->name.size();
     const Byte* first = c - n;
-    if (static_cast<std::size_t>(c - p_) < n || std::memcmp(first, scheme->name.data(), n) != 0) return nullptr;
+    if (static_cast<std::size_t>(c - p_) < n || !StartsWith(first, scheme->name)) return nullptr;
     return OddLeadRunBefore(first) ? nullptr : scheme;
   }
 
@@ -200,7 +210,7 @@ class BodyScan {
     }
     const std::size_t need = 1 + scheme->slashes.size();
     const bool in_place = static_cast<std::size_t>(end_ - c) >= need;
-    if (!Ensure(need) || std::memcmp(p_ + 1, scheme->slashes.data(), scheme->slashes.size()) != 0) {
+    if (!Ensure(need) || !StartsWith(p_ + 1, scheme->slashes)) {
       ++p_;
       out_.Append(':');
       return;
@@ -244,7 +254,7 @@ class BodyScan {
   const Byte* p_ = nullptr;  // the segment start: everything before it is written
   const Byte* end_ = nullptr;
   bool parity_ = false;  // an odd run of lead bytes ends just before p_
-  bool line_open_ = false;
+  std::uint64_t line_mark_ = 0;  // the output's size where this line began
 };
 
 }  // namespace

@@ -44,7 +44,7 @@ const Byte* FindStopTail(const Byte* p, const Byte* end, bool odd) {
       odd = !odd;
       continue;
     }
-    if ((c & 4) || ((c & 2) && !odd)) return p;
+    if ((c & 2) && !(odd && (c & 4))) return p;
     odd = false;
   }
   return end;

@@ -33,7 +33,10 @@ inline Block ClassifyAvx2(const Byte* p) {
   const __m256i c0 = classes(p);
   const __m256i c1 = classes(p + 32);
   const auto both = [&](int bits) { return in(c0, bits) | (static_cast<std::uint64_t>(in(c1, bits)) << 32); };
-  return {both(0x07), both(0x18), both(0xE0)};
+  const auto high = [&](const Byte* q) {
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q))));
+  };
+  return {both(0x07), both(0xF8), high(p) | (static_cast<std::uint64_t>(high(p + 32)) << 32)};
 }
 
 }  // namespace

@@ -12,18 +12,20 @@
 namespace marbrook::scan {
 namespace {
 
-// Bit 0: lead byte; bit 1: kana range; bit 2: special.
+// Bit 0: lead byte; bit 1: stop candidate (special or kana range); bit 2:
+// 0x80 and above, which tells a kana candidate from a special one.
 constexpr std::array<std::uint8_t, 256> MakeClasses() {
   std::array<std::uint8_t, 256> t{};
   for (unsigned b = 0; b < 256; ++b) {
-    t[b] = static_cast<std::uint8_t>((IsLeadByte(b) ? 1 : 0) | (IsKanaByte(b) ? 2 : 0) | (IsSpecialByte(b) ? 4 : 0));
+    t[b] = static_cast<std::uint8_t>((IsLeadByte(b) ? 1 : 0) | (IsKanaByte(b) || IsSpecialByte(b) ? 2 : 0) |
+                                     (b >= 0x80 ? 4 : 0));
   }
   return t;
 }
 constexpr std::array<std::uint8_t, 256> kClass = MakeClasses();
 
 struct Block {
-  std::uint64_t lead, kana, special;  // one bit a byte
+  std::uint64_t lead, candidates, high;  // one bit a byte
 };
 
 // The positions that follow an odd run of lead bytes. A run's carry, added at
@@ -35,17 +37,13 @@ inline std::uint64_t OddRunEnds(std::uint64_t lead, bool& odd) {
   const std::uint64_t starts = lead & ~(lead << 1);
   std::uint64_t even_starts = starts & kEven;
   std::uint64_t odd_starts = starts & ~kEven;
-  std::uint64_t ends = 0;
-  if (odd) {
-    if (lead & 1) {
-      // The run goes on from the last block with an odd length so far.
-      even_starts &= ~1ULL;
-      odd_starts |= 1;
-    } else {
-      ends |= 1;  // it ended just before this block
-    }
-  }
-  ends |= ((lead + even_starts) & ~lead & ~kEven) | ((lead + odd_starts) & ~lead & kEven);
+  // An odd run from the last block either goes on here, and counts as
+  // starting at an odd position, or ended just before this block.
+  const std::uint64_t carried = odd ? 1 : 0;
+  const std::uint64_t goes_on = carried & lead;
+  even_starts &= ~goes_on;
+  odd_starts |= goes_on;
+  const std::uint64_t ends = (carried & ~lead) | ((lead + even_starts) & ~lead & ~kEven) | ((lead + odd_starts) & ~lead & kEven);
   // A block of lead bytes only leaves the parity as it was.
   if (lead != ~0ULL) odd = (__builtin_clzll(~lead) & 1) != 0;
   return ends;
@@ -56,8 +54,8 @@ inline std::uint64_t OddRunEnds(std::uint64_t lead, bool& odd) {
   for (unsigned i = 0; i < 64; ++i) {
     const std::uint64_t c = kClass[p[i]];
     b.lead |= (c & 1) << i;
-    b.kana |= ((c >> 1) & 1) << i;
-    b.special |= ((c >> 2) & 1) << i;
+    b.candidates |= ((c >> 1) & 1) << i;
+    b.high |= ((c >> 2) & 1) << i;
   }
   return b;
 }
@@ -65,7 +63,9 @@ inline std::uint64_t OddRunEnds(std::uint64_t lead, bool& odd) {
 template <Block (*Classify)(const Byte*)>
 inline std::uint64_t BlockStopsWith(const Byte* p, bool& odd) {
   const Block b = Classify(p);
-  return b.special | (b.kana & ~OddRunEnds(b.lead, odd));
+  // A kana byte after an odd run of leads is a second byte; a special byte
+  // there (never 0x80 or above) follows a lead that stands alone.
+  return b.candidates & ~(OddRunEnds(b.lead, odd) & b.high);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -106,6 +107,9 @@ class OutputFile {
   // One line of text followed by CR LF.
   void WriteLine(std::string_view text);
 
+  // Every byte appended so far, less those taken back.
+  std::uint64_t Total() const { return drained_ + used_; }
+
   // The last `n` bytes appended, n <= kKeptTail.
   std::string_view Tail(std::size_t n) const;
   void TakeBack(std::size_t n) { used_ -= n; }
@@ -124,6 +128,7 @@ class OutputFile {
   std::vector<char> buffer_;  // capacity_ bytes, then room for AppendRun's move
   std::size_t capacity_;
   std::size_t used_ = 0;
+  std::uint64_t drained_ = 0;
   std::string scratch_;
 };
 
