@@ -3,6 +3,7 @@
 
 #include "corpus.h"
 #include "marbrook/document.h"
+#include "scan.h"
 
 namespace marbrook::bench {
 namespace {
@@ -13,7 +14,11 @@ class NullSink : public ByteSink {
   std::size_t bytes = 0;
 };
 
-void Convert(benchmark::State& state, CorpusKind kind) {
+void Convert(benchmark::State& state, CorpusKind kind, scan::Path path) {
+  if (!scan::UsePath(path)) {
+    state.SkipWithError("this processor lacks the path");
+    return;
+  }
   const std::string corpus = MakeCorpus(kind, 32u << 20);
   for (auto _ : state) {
     MemorySource source(corpus);
@@ -26,8 +31,14 @@ void Convert(benchmark::State& state, CorpusKind kind) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(corpus.size()));
 }
 
-BENCHMARK_CAPTURE(Convert, mixed, CorpusKind::kMixed)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK_CAPTURE(Convert, ascii, CorpusKind::kAscii)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(Convert, mixed, CorpusKind::kMixed, scan::Path::kAvx2)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(Convert, ascii, CorpusKind::kAscii, scan::Path::kAvx2)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(Convert, mixed_portable, CorpusKind::kMixed, scan::Path::kPortable)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2);
+BENCHMARK_CAPTURE(Convert, ascii_portable, CorpusKind::kAscii, scan::Path::kPortable)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2);
 
 }  // namespace
 }  // namespace marbrook::bench

@@ -49,13 +49,42 @@ inline std::uint64_t OddRunEnds(std::uint64_t lead, bool& odd) {
   return ends;
 }
 
+// Eight bytes at a time in a 64-bit word, with no vector instructions.
+namespace swar {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+
+// Bit 7 of each byte: set where the byte's low seven bits are at least a.
+constexpr std::uint64_t AtLeast(std::uint64_t low_with_high_set, unsigned a) {
+  return (low_with_high_set - a * kOnes) & kHigh;
+}
+// Bit 7 of each byte: set where the byte equals c (c below 0x80).
+constexpr std::uint64_t Equal(std::uint64_t x, unsigned c) {
+  const std::uint64_t t = x ^ (c * kOnes);
+  return ~(((t & ~kHigh) + ~kHigh) | t) & kHigh;
+}
+// The bits 7 of the eight bytes, as eight bits.
+constexpr std::uint64_t Gather(std::uint64_t m) { return ((m >> 7) * 0x0102040810204080ULL) >> 56; }
+
+}  // namespace swar
+
 [[maybe_unused]] inline Block ClassifyPortable(const Byte* p) {
+  using namespace swar;
   Block b{0, 0, 0};
-  for (unsigned i = 0; i < 64; ++i) {
-    const std::uint64_t c = kClass[p[i]];
-    b.lead |= (c & 1) << i;
-    b.candidates |= ((c >> 1) & 1) << i;
-    b.high |= ((c >> 2) & 1) << i;
+  for (unsigned i = 0; i < 64; i += 8) {
+    std::uint64_t x;
+    __builtin_memcpy(&x, p + i, 8);
+    const std::uint64_t high = x & kHigh;
+    const std::uint64_t y = x | kHigh;  // the low seven bits, above any borrow
+    const std::uint64_t lead = high & ((AtLeast(y, 0x01) & ~AtLeast(y, 0x20)) | (AtLeast(y, 0x60) & ~AtLeast(y, 0x7D)));
+    const std::uint64_t kana = high & AtLeast(y, 0x21) & ~AtLeast(y, 0x60);
+    // "<" and ">" differ in one bit only.
+    const std::uint64_t special =
+        ~high & (Equal(x, '\r') | Equal(x, '&') | Equal(x, ':') | Equal(x | (2 * kOnes), '>'));
+    b.lead |= Gather(lead) << i;
+    b.candidates |= Gather(kana | special) << i;
+    b.high |= Gather(high) << i;
   }
   return b;
 }
