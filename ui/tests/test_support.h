@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QApplication>
+#include <QByteArray>
+#include <QCursor>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "message_boxes.h"
+
+// Readable failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace marbrook::testing {
+
+// Message boxes that a test answers. Each box is recorded with whether the
+// hourglass was showing at that moment.
+class RecordingBoxes : public MessageBoxes {
+ public:
+  enum Kind { kWarning, kQuestion, kInformation };
+  struct Box {
+    Kind kind;
+    QString text;
+    bool hourglass;
+  };
+
+  void Warn(QWidget*, const QString& text) override { Record(kWarning, text); }
+  bool Ask(QWidget*, const QString& text) override {
+    Record(kQuestion, text);
+    return answer;
+  }
+  void Inform(QWidget*, const QString& text) override { Record(kInformation, text); }
+
+  QStringList Texts() const {
+    QStringList texts;
+    for (const Box& box : shown) texts << box.text;
+    return texts;
+  }
+
+  bool answer = false;  // to every question
+  std::vector<Box> shown;
+
+ private:
+  void Record(Kind kind, const QString& text) {
+    shown.push_back({kind, text, QApplication::overrideCursor() != nullptr});
+  }
+};
+
+// Waits for the next modal window of type T and hands it to `answer`, which
+// must close it. Should another window come, or none within five seconds,
+// the test fails and whatever modal window there is gets closed.
+template <class T>
+void AnswerNext(std::function<void(T*)> answer) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  auto ticks = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, ticks, answer] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* wanted = qobject_cast<T*>(modal); wanted != nullptr && wanted->isVisible()) {
+      timer->stop();
+      timer->deleteLater();
+      answer(wanted);
+      return;
+    }
+    if (++*ticks < 500) return;
+    timer->stop();
+    timer->deleteLater();
+    ADD_FAILURE() << "expected a " << T::staticMetaObject.className() << ", got "
+                  << (modal != nullptr ? modal->metaObject()->className() : "none");
+    if (modal != nullptr) modal->close();
+  });
+  timer->start();
+}
+
+inline QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(cannot read)");
+}
+
+inline bool WriteAll(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+}  // namespace marbrook::testing
