@@ -16,6 +16,7 @@
 #include <limits>
 #include <string>
 
+#include "common_dialog.h"
 #include "marbrook/document.h"
 #include "marbrook/engine.h"
 #include "message_boxes.h"
@@ -50,7 +51,8 @@ class Hourglass {
 
 WindowServices DesktopWindowServices() {
   static QtMessageBoxes boxes;
-  return {&boxes};
+  static QtFileDialogBackend file_dialog;
+  return {&boxes, &file_dialog};
 }
 
 frmQuelm::frmQuelm(const WindowServices& services, QWidget* parent)
@@ -74,6 +76,9 @@ frmQuelm::frmQuelm(const WindowServices& services, QWidget* parent)
   // The window takes the size of menu bar and client area, and keeps it.
   layout->setSizeConstraint(QLayout::SetFixedSize);
   CreateMenus();
+
+  cdlFOpen_ = new CommonDialog(*services_.file_dialog, this);
+  cdlFOpen_->setObjectName(QStringLiteral("cdlFOpen"));
 
   txtIFname_->setFocus();
 }
@@ -247,9 +252,33 @@ void frmQuelm::Convert() {
 
 void frmQuelm::Quit() { close(); }
 
-// The file dialogs and the Help menu come later.
-void frmQuelm::BrowseInput() {}
-void frmQuelm::BrowseOutput() {}
+void frmQuelm::BrowseInput() {
+  cdlFOpen_->CancelError = true;
+  cdlFOpen_->FileName = txtIFname_->text();
+  cdlFOpen_->Filter = QStringLiteral("Text(*.txt;*.doc)|*.txt;*.doc|All Files(*.*)|*.*");
+  cdlFOpen_->Flags = 0;
+  // A failed dialog counts as accepted: the box gets whatever FileName holds.
+  if (cdlFOpen_->ShowOpen() == CommonDialog::kCancelled) return;
+  txtIFname_->setText(cdlFOpen_->FileName);
+}
+
+void frmQuelm::BrowseOutput() {
+  cdlFOpen_->CancelError = true;
+  cdlFOpen_->DefaultExt = QStringLiteral("html");
+  // A box of blanks is not empty. With both boxes empty the name of the
+  // previous dialog stays.
+  if (!txtOFname_->text().isEmpty()) {
+    cdlFOpen_->FileName = txtOFname_->text();
+  } else if (!txtIFname_->text().isEmpty()) {
+    cdlFOpen_->FileName = QString::fromStdString(HtmlFileName(txtIFname_->text().toStdString()));
+  }
+  cdlFOpen_->Filter = QStringLiteral("Hyper Text(*.htm;*.html)|*.htm;*.html|All Files(*.*)|*.*");
+  cdlFOpen_->Flags = CommonDialog::kOverwritePrompt;
+  if (cdlFOpen_->ShowSave() == CommonDialog::kCancelled) return;
+  txtOFname_->setText(cdlFOpen_->FileName);
+}
+
+// The Help menu comes later.
 void frmQuelm::OpenHelpDocument() {}
 void frmQuelm::OpenHomePage() {}
 void frmQuelm::ShowAbout() {}

@@ -11,14 +11,17 @@ class QShowEvent;
 
 namespace marbrook {
 
+class CommonDialog;
+class FileDialogBackend;
 class MessageBoxes;
 
 // What the window asks of the desktop. The window does not own them.
 struct WindowServices {
   MessageBoxes* boxes = nullptr;
+  FileDialogBackend* file_dialog = nullptr;
 };
 
-// The real ones: Qt's message boxes.
+// The real ones: Qt's message boxes and file dialogs.
 WindowServices DesktopWindowServices();
 
 // The main window: input name, output name and page title, and the commands
@@ -68,6 +71,7 @@ class frmQuelm : public QDialog {
   QLineEdit* txtTitle_ = nullptr;
   QPushButton* cmdOK_ = nullptr;
   QPushButton* cmdCancel_ = nullptr;
+  CommonDialog* cdlFOpen_ = nullptr;
 };
 
 }  // namespace marbrook

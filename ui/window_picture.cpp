@@ -8,7 +8,6 @@
 #include <cstdio>
 
 #include "frm_quelm.h"
-#include "message_boxes.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -18,8 +17,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
 
-  marbrook::QtMessageBoxes boxes;
-  marbrook::frmQuelm window({&boxes});
+  marbrook::frmQuelm window(marbrook::DesktopWindowServices());
   window.findChild<QLineEdit*>(QStringLiteral("txtIFname"))->setText(QStringLiteral("samples/memo.txt"));
   window.findChild<QLineEdit*>(QStringLiteral("txtOFname"))->setText(QStringLiteral("samples/memo.html"));
   window.findChild<QLineEdit*>(QStringLiteral("txtTitle"))->setText(QStringLiteral("Marbrook のサンプル"));

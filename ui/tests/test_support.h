@@ -9,13 +9,17 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <deque>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <ostream>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common_dialog.h"
+#include "frm_quelm.h"
 #include "message_boxes.h"
 
 // Readable failure messages.
@@ -54,6 +58,39 @@ class RecordingBoxes : public MessageBoxes {
   void Record(Kind kind, const QString& text) {
     shown.push_back({kind, text, QApplication::overrideCursor() != nullptr});
   }
+};
+
+// File dialogs that a test scripts: each Run is recorded and takes the next
+// result, or throws when `throws` is set.
+class ScriptedFileDialog : public FileDialogBackend {
+ public:
+  FileDialogResult Run(QWidget*, const FileDialogRequest& request) override {
+    requests.push_back(request);
+    if (throws) throw std::runtime_error("the dialog failed");
+    if (results.empty()) {
+      ADD_FAILURE() << "a file dialog nobody expected";
+      return {FileDialogResult::Status::kCancelled, {}};
+    }
+    const FileDialogResult result = results.front();
+    results.pop_front();
+    return result;
+  }
+
+  void Accept(const QString& path) { results.push_back({FileDialogResult::Status::kAccepted, path}); }
+  void Cancel() { results.push_back({FileDialogResult::Status::kCancelled, {}}); }
+  void Fail() { results.push_back({FileDialogResult::Status::kFailed, {}}); }
+
+  std::vector<FileDialogRequest> requests;
+  std::deque<FileDialogResult> results;
+  bool throws = false;
+};
+
+// Every layer of the window, answered by the test.
+struct FakeDesktop {
+  RecordingBoxes boxes;
+  ScriptedFileDialog file_dialog;
+
+  WindowServices Services() { return {&boxes, &file_dialog}; }
 };
 
 // Waits for the next modal window of type T and hands it to `answer`, which

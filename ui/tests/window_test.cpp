@@ -47,7 +47,7 @@ class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
-    window_ = std::make_unique<frmQuelm>(WindowServices{&boxes_});
+    window_ = std::make_unique<frmQuelm>(desktop_.Services());
   }
 
   void Show() {
@@ -73,7 +73,8 @@ class WindowTest : public ::testing::Test {
   }
 
   QTemporaryDir dir_;
-  RecordingBoxes boxes_;
+  testing::FakeDesktop desktop_;
+  RecordingBoxes& boxes_ = desktop_.boxes;
   std::unique_ptr<frmQuelm> window_;
 };
 
@@ -229,7 +230,7 @@ TEST_F(WindowTest, EachQuitEndsTheProgramWithoutAQuestion) {
       {"close button", [this] { window_->close(); }},
   };
   for (const auto& [way, quit] : ways) {
-    window_ = std::make_unique<frmQuelm>(WindowServices{&boxes_});
+    window_ = std::make_unique<frmQuelm>(desktop_.Services());
     Fill(Path("in.txt"), Path("out.html"), QStringLiteral("title"));
     Show();
     Box("txtTitle")->setFocus();
