@@ -195,6 +195,13 @@ TEST_F(BrowseTest, ButtonsAndMenuEntriesShareTheOperations) {
   EXPECT_EQ(Box("txtOFname")->text(), QStringLiteral("/chosen"));
 }
 
+// As the user types a name into the dialog's name box.
+void Type(QFileDialog* dialog, const QString& name) {
+  auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  ASSERT_NE(edit, nullptr);
+  edit->setText(name);
+}
+
 // The real dialog: the settings reach it, and it gives back a full path.
 TEST(QtFileDialogTest, TheSettingsReachTheDialog) {
   QTemporaryDir dir;
@@ -223,7 +230,7 @@ TEST(QtFileDialogTest, TheSettingsReachTheDialog) {
       asked = box->text();
       box->button(QMessageBox::Yes)->click();
     });
-    d->selectFile(QStringLiteral("old"));
+    Type(d, QStringLiteral("old"));
     QMetaObject::invokeMethod(d, "accept");  // as the Save or Open button does
   });
   EXPECT_EQ(dialog.ShowSave(), CommonDialog::kAccepted);
@@ -239,7 +246,7 @@ TEST(QtFileDialogTest, TheSettingsReachTheDialog) {
     EXPECT_EQ(d->nameFilters(), kOpenNameFilters);
     EXPECT_EQ(d->defaultSuffix(), QStringLiteral("html"));
     EXPECT_EQ(d->selectedFiles(), QStringList{dir.filePath(QStringLiteral("memo.txt"))});
-    d->selectFile(QStringLiteral("old.html"));
+    Type(d, QStringLiteral("old.html"));
     QMetaObject::invokeMethod(d, "accept");  // as the Save or Open button does
   });
   EXPECT_EQ(dialog.ShowOpen(), CommonDialog::kAccepted);
