@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -17,6 +18,8 @@
 #include <string>
 
 #include "common_dialog.h"
+#include "help_menu.h"
+#include "marbrook/build_info.h"
 #include "marbrook/document.h"
 #include "marbrook/engine.h"
 #include "message_boxes.h"
@@ -52,7 +55,9 @@ class Hourglass {
 WindowServices DesktopWindowServices() {
   static QtMessageBoxes boxes;
   static QtFileDialogBackend file_dialog;
-  return {&boxes, &file_dialog};
+  static DesktopShellOpen shell;
+  static QtShellAbout about;
+  return {&boxes, &file_dialog, &shell, &about, &ExecutablePath};
 }
 
 frmQuelm::frmQuelm(const WindowServices& services, QWidget* parent)
@@ -170,7 +175,8 @@ void frmQuelm::CreateMenus() {
   QMenu* mnuHelp = menu("mnuHelp", "ヘルプ(&H)");
   connect(entry(mnuHelp, "mnuDoc", "ヘルプ(&H)"), &QAction::triggered, this, &frmQuelm::OpenHelpDocument);
   connect(entry(mnuHelp, "mnuWeb", "ホームページ(&P)"), &QAction::triggered, this, &frmQuelm::OpenHomePage);
-  connect(entry(mnuHelp, "mnuAbout", "バージョン情報(&A)..."), &QAction::triggered, this, &frmQuelm::ShowAbout);
+  connect(entry(mnuHelp, "mnuAbout", "バージョン情報(&A)..."), &QAction::triggered, this,
+          [this] { ShowAbout(*this); });
 }
 
 void frmQuelm::showEvent(QShowEvent* event) {
@@ -278,9 +284,21 @@ void frmQuelm::BrowseOutput() {
   txtOFname_->setText(cdlFOpen_->FileName);
 }
 
-// The Help menu comes later.
-void frmQuelm::OpenHelpDocument() {}
-void frmQuelm::OpenHomePage() {}
-void frmQuelm::ShowAbout() {}
+void frmQuelm::OpenHelpDocument() {
+  const QString path = HelpDocumentPath(services_.executable_path());
+  if (!FileExists(FileNameBytes(path))) {
+    services_.boxes->Warn(this, QStringLiteral("ドキュメントファイルが見つかりません."));
+    return;
+  }
+  services_.shell->Open(this, QUrl::fromLocalFile(path));
+}
+
+void frmQuelm::OpenHomePage() { services_.shell->Open(this, QUrl(QString::fromUtf8(build::kHomePage))); }
+
+void frmQuelm::ShowAbout(QWidget& window) {
+  services_.about->Show(&window,
+                        AboutText(QString::fromUtf8(build::kTitle), build::kVersionMajor, build::kVersionMinor),
+                        QString::fromUtf8(build::kCopyright), window.windowIcon());
+}
 
 }  // namespace marbrook

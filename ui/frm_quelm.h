@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -14,14 +16,20 @@ namespace marbrook {
 class CommonDialog;
 class FileDialogBackend;
 class MessageBoxes;
+class ShellAbout;
+class ShellOpen;
 
 // What the window asks of the desktop. The window does not own them.
 struct WindowServices {
   MessageBoxes* boxes = nullptr;
   FileDialogBackend* file_dialog = nullptr;
+  ShellOpen* shell = nullptr;
+  ShellAbout* about = nullptr;
+  // The running program's file, asked anew at each Help command.
+  std::function<QString()> executable_path;
 };
 
-// The real ones: Qt's message boxes and file dialogs.
+// The real ones: Qt's message boxes, file dialogs and desktop services.
 WindowServices DesktopWindowServices();
 
 // The main window: input name, output name and page title, and the commands
@@ -55,7 +63,7 @@ class frmQuelm : public QDialog {
   void BrowseOutput();
   void OpenHelpDocument();
   void OpenHomePage();
-  void ShowAbout();
+  void ShowAbout(QWidget& window);
 
   WindowServices services_;
   bool centred_ = false;

@@ -4,9 +4,11 @@
 #include <QByteArray>
 #include <QCursor>
 #include <QFile>
+#include <QIcon>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 
 #include <deque>
@@ -20,6 +22,7 @@
 
 #include "common_dialog.h"
 #include "frm_quelm.h"
+#include "help_menu.h"
 #include "message_boxes.h"
 
 // Readable failure messages.
@@ -85,12 +88,39 @@ class ScriptedFileDialog : public FileDialogBackend {
   bool throws = false;
 };
 
+class RecordingShell : public ShellOpen {
+ public:
+  void Open(QWidget*, const QUrl& target) override { opened.push_back(target); }
+  std::vector<QUrl> opened;
+};
+
+class RecordingAbout : public ShellAbout {
+ public:
+  struct Call {
+    QWidget* owner;
+    QString application_text;
+    QString other_text;
+    QIcon icon;
+  };
+  void Show(QWidget* owner, const QString& application_text, const QString& other_text,
+            const QIcon& icon) override {
+    calls.push_back({owner, application_text, other_text, icon});
+  }
+  std::vector<Call> calls;
+};
+
 // Every layer of the window, answered by the test.
 struct FakeDesktop {
   RecordingBoxes boxes;
   ScriptedFileDialog file_dialog;
+  RecordingShell shell;
+  RecordingAbout about;
+  ShellAbout* about_layer = &about;  // a test may put the real one in
+  QString executable = QStringLiteral("/nowhere/marbrook");
 
-  WindowServices Services() { return {&boxes, &file_dialog}; }
+  WindowServices Services() {
+    return {&boxes, &file_dialog, &shell, about_layer, [this] { return executable; }};
+  }
 };
 
 // Waits for the next modal window of type T and hands it to `answer`, which
