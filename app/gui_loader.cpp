@@ -37,7 +37,8 @@ const GuiModule* LoadGuiModule() {
     return nullptr;
   }
   module.show_warning = reinterpret_cast<decltype(module.show_warning)>(::dlsym(handle, "marbrook_show_warning"));
-  if (module.show_warning == nullptr) {
+  module.show_window = reinterpret_cast<decltype(module.show_window)>(::dlsym(handle, "marbrook_show_window"));
+  if (module.show_warning == nullptr || module.show_window == nullptr) {
     std::fprintf(stderr, "marbrook: %s\n", ::dlerror());
     return nullptr;
   }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "frm_quelm.h"
 #include "marbrook/build_info.h"
 
 namespace {
@@ -25,4 +26,11 @@ QApplication& Application() {
 extern "C" __attribute__((visibility("default"))) void marbrook_show_warning(const char* text) {
   Application();
   QMessageBox::warning(nullptr, QString::fromUtf8(marbrook::build::kTitle), QString::fromUtf8(text));
+}
+
+extern "C" __attribute__((visibility("default"))) int marbrook_show_window() {
+  QApplication& app = Application();
+  marbrook::frmQuelm window(marbrook::DesktopWindowServices());
+  window.show();
+  return app.exec();
 }

@@ -43,11 +43,17 @@ class CommandLineReporter : public Reporter {
   }
 };
 
-int Main(const std::string& argument_text) {
-  if (argument_text.empty()) {
-    std::fprintf(stderr, "marbrook: 変換するファイルを指定して下さい.\n");
+int ShowWindow() {
+  if (!HasDisplay()) {
+    std::fprintf(stderr, "marbrook: ウィンドウを表示する画面がありません.\n");
     return kFailed;
   }
+  const GuiModule* gui = LoadGuiModule();
+  return gui != nullptr ? gui->show_window() : kFailed;
+}
+
+int Main(const std::string& argument_text) {
+  if (argument_text.empty()) return ShowWindow();
   CommandLineReporter reporter;
   return ConvertArgument(argument_text, reporter);
 }

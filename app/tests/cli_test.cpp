@@ -125,7 +125,8 @@ TEST(CommandLine, RefusalsWriteNothing) {
     int status;
     std::string err;
   } const cases[] = {
-      {{}, 2, "marbrook: 変換するファイルを指定して下さい.\n"},
+      // No argument asks for the window, and there is no display to show it.
+      {{}, 2, "marbrook: ウィンドウを表示する画面がありません.\n"},
       {{"missing.txt"}, 1, "marbrook: 入力ファイルが存在しません.\n"},
       {{"\"a.txt\""}, 1, "marbrook: 入力ファイルが存在しません.\n"},
       {{"dir.txt"}, 1, "marbrook: 入力ファイルが存在しません.\n"},

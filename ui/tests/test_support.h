@@ -1,0 +1,162 @@
+#pragma once
+
+#include <QApplication>
+#include <QByteArray>
+#include <QCursor>
+#include <QFile>
+#include <QIcon>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <ostream>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common_dialog.h"
+#include "frm_quelm.h"
+#include "help_menu.h"
+#include "message_boxes.h"
+
+// Readable failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace marbrook::testing {
+
+// Message boxes that a test answers. Each box is recorded with whether the
+// hourglass was showing at that moment.
+class RecordingBoxes : public MessageBoxes {
+ public:
+  enum Kind { kWarning, kQuestion, kInformation };
+  struct Box {
+    Kind kind;
+    QString text;
+    bool hourglass;
+  };
+
+  void Warn(QWidget*, const QString& text) override { Record(kWarning, text); }
+  bool Ask(QWidget*, const QString& text) override {
+    Record(kQuestion, text);
+    return answer;
+  }
+  void Inform(QWidget*, const QString& text) override { Record(kInformation, text); }
+
+  QStringList Texts() const {
+    QStringList texts;
+    for (const Box& box : shown) texts << box.text;
+    return texts;
+  }
+
+  bool answer = false;  // to every question
+  std::vector<Box> shown;
+
+ private:
+  void Record(Kind kind, const QString& text) {
+    shown.push_back({kind, text, QApplication::overrideCursor() != nullptr});
+  }
+};
+
+// File dialogs that a test scripts: each Run is recorded and takes the next
+// result, or throws when `throws` is set.
+class ScriptedFileDialog : public FileDialogBackend {
+ public:
+  FileDialogResult Run(QWidget*, const FileDialogRequest& request) override {
+    requests.push_back(request);
+    if (throws) throw std::runtime_error("the dialog failed");
+    if (results.empty()) {
+      ADD_FAILURE() << "a file dialog nobody expected";
+      return {FileDialogResult::Status::kCancelled, {}};
+    }
+    const FileDialogResult result = results.front();
+    results.pop_front();
+    return result;
+  }
+
+  void Accept(const QString& path) { results.push_back({FileDialogResult::Status::kAccepted, path}); }
+  void Cancel() { results.push_back({FileDialogResult::Status::kCancelled, {}}); }
+  void Fail() { results.push_back({FileDialogResult::Status::kFailed, {}}); }
+
+  std::vector<FileDialogRequest> requests;
+  std::deque<FileDialogResult> results;
+  bool throws = false;
+};
+
+class RecordingShell : public ShellOpen {
+ public:
+  void Open(QWidget*, const QUrl& target) override { opened.push_back(target); }
+  std::vector<QUrl> opened;
+};
+
+class RecordingAbout : public ShellAbout {
+ public:
+  struct Call {
+    QWidget* owner;
+    QString application_text;
+    QString other_text;
+    QIcon icon;
+  };
+  void Show(QWidget* owner, const QString& application_text, const QString& other_text,
+            const QIcon& icon) override {
+    calls.push_back({owner, application_text, other_text, icon});
+  }
+  std::vector<Call> calls;
+};
+
+// Every layer of the window, answered by the test.
+struct FakeDesktop {
+  RecordingBoxes boxes;
+  ScriptedFileDialog file_dialog;
+  RecordingShell shell;
+  RecordingAbout about;
+  ShellAbout* about_layer = &about;  // a test may put the real one in
+  QString executable = QStringLiteral("/nowhere/marbrook");
+
+  WindowServices Services() {
+    return {&boxes, &file_dialog, &shell, about_layer, [this] { return executable; }};
+  }
+};
+
+// Waits for the next modal window of type T and hands it to `answer`, which
+// must close it. Should another window come, or none within five seconds,
+// the test fails and whatever modal window there is gets closed.
+template <class T>
+void AnswerNext(std::function<void(T*)> answer) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  auto ticks = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, ticks, answer] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* wanted = qobject_cast<T*>(modal); wanted != nullptr && wanted->isVisible()) {
+      timer->stop();
+      timer->deleteLater();
+      answer(wanted);
+      return;
+    }
+    if (++*ticks < 500) return;
+    timer->stop();
+    timer->deleteLater();
+    ADD_FAILURE() << "expected a " << T::staticMetaObject.className() << ", got "
+                  << (modal != nullptr ? modal->metaObject()->className() : "none");
+    if (modal != nullptr) modal->close();
+  });
+  timer->start();
+}
+
+inline QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(cannot read)");
+}
+
+inline bool WriteAll(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+}  // namespace marbrook::testing

@@ -1,0 +1,18 @@
+#include "twips.h"
+
+#include <cmath>
+
+namespace marbrook {
+
+int TwipsToPixels(int twips, double dpi) {
+  return static_cast<int>(std::lround(twips * dpi / kTwipsPerInch));
+}
+
+double PixelsToTwips(int pixels, double dpi) { return pixels * kTwipsPerInch / dpi; }
+
+int CentredOffset(double free_twips) {
+  // Integer division truncates toward zero: 301 gives 150, -101 gives -50.
+  return static_cast<int>(std::lround(free_twips) / 2);
+}
+
+}  // namespace marbrook
