@@ -116,8 +116,10 @@ class BodyScan {
   const Byte* NextStop() {
     const Byte* from = p_;
     bool odd = parity_;
-    if (block_ != nullptr && p_ >= block_ && p_ < block_ + 64) {
-      const std::uint64_t ahead = stops_ & (~0ULL << (p_ - block_));
+    // No block (null) gives an offset far beyond 64.
+    const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(p_) - reinterpret_cast<std::uintptr_t>(block_);
+    if (offset < 64) {
+      const std::uint64_t ahead = stops_ & (~0ULL << offset);
       if (ahead != 0) return block_ + __builtin_ctzll(ahead);
       from = block_ + 64;
       odd = block_end_odd_;
