@@ -24,16 +24,10 @@ const GuiModule* LoadGuiModule() {
   static bool loaded = false;
   if (loaded) return &module;
 
-  const std::string dir = ExecutableDirectory();
-  void* handle = nullptr;
-  std::string error;
-  for (const std::string& path : {dir + "/" MARBROOK_GUI_MODULE, dir + "/" MARBROOK_GUI_MODULE_INSTALLED}) {
-    handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle != nullptr) break;
-    error = ::dlerror();
-  }
+  const std::string path = ExecutableDirectory() + "/" MARBROOK_GUI_MODULE;
+  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
-    std::fprintf(stderr, "marbrook: %s\n", error.c_str());
+    std::fprintf(stderr, "marbrook: %s\n", ::dlerror());
     return nullptr;
   }
   module.show_warning = reinterpret_cast<decltype(module.show_warning)>(::dlsym(handle, "marbrook_show_warning"));

@@ -15,6 +15,9 @@ char g_program[] = "marbrook";
 char* g_argv[] = {g_program, nullptr};
 
 QApplication& Application() {
+  // Before any window: Wayland desktops match the window to its desktop entry
+  // and icon by this name.
+  QGuiApplication::setDesktopFileName(QString::fromUtf8(marbrook::build::kAppId));
   static QApplication* app = QApplication::instance() != nullptr
                                  ? static_cast<QApplication*>(QApplication::instance())
                                  : new QApplication(g_argc, g_argv);

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Checks an installed marbrook command: it converts a copy of the sample into
+# the expected page, its help document lies where the Help menu looks for it,
+# and it finds its Qt module.
+#   check_program.sh PROGRAM     a path, or a command name looked up in PATH
+set -euo pipefail
+program=$(command -v "$1") || { echo "FAIL: no program $1" >&2; exit 1; }
+[[ $program == /* ]] || program=$PWD/$program
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+ulimit -c 0  # the Qt child below aborts on purpose
+
+# A relative name: a full stop in a directory above would shorten the output's.
+cp "$source_dir/samples/memo.txt" memo.txt
+env -u DISPLAY -u WAYLAND_DISPLAY "$program" memo.txt || fail "$program exited with $?"
+# The expected page is titled with the name it had in the source tree.
+LC_ALL=C sed "s|<title>samples/memo.html</title>|<title>memo.html</title>|" \
+  "$source_dir/samples/memo.expected.html" >expected.html
+cmp expected.html memo.html || fail "the page of the sample differs"
+
+# The Help menu takes the real executable, links resolved: its directory,
+# its name without the extension, ".TXT".
+real=$(readlink -f "$program")
+name=$(basename "$real")
+document=$(dirname "$real")/${name%.*}.TXT
+cmp "$source_dir/ui/marbrook.TXT" "$document" || fail "no help document at $document"
+
+# With a display that cannot be reached, the refusal's box is shown from a
+# child that loads the module and then Qt, which gives up on the display. A
+# module that is not found says so instead.
+env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=/nonexistent/marbrook:0 \
+  "$program" missing.txt 2>stderr && fail "a missing input was accepted"
+grep -q 'could not connect to display' stderr || fail "the Qt module was not loaded: $(cat stderr)"
+echo "OK: $program"
