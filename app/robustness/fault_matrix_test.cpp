@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -47,7 +48,9 @@ Snapshot Take(const fs::path& dir) {
     const std::string name = fs::relative(p, dir).string();
     struct stat st {};
     ::lstat(p.c_str(), &st);
-    std::string what = "mode " + std::to_string(st.st_mode) + " ";
+    char mode[16];
+    std::snprintf(mode, sizeof mode, "mode %o ", st.st_mode);
+    std::string what = mode;
     if (S_ISLNK(st.st_mode)) {
       what += "link to " + fs::read_symlink(p).string();
     } else if (S_ISREG(st.st_mode)) {
@@ -185,13 +188,14 @@ void PrintTo(const Fault& fault, std::ostream* os) { *os << fault.name; }
 class SmallDisk {
  public:
   explicit SmallDisk(const fs::path& dir) : dir_(dir) {
-    if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=256k,mode=0755") != 0) {
+    if (::geteuid() != 0) {
+      reason_ = "only root may mount a small tmpfs";
+    } else if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+               ::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=256k,mode=0755") != 0) {
       reason_ = std::string("cannot mount a small tmpfs: ") + std::strerror(errno);
-      return;
+    } else {
+      mounted_ = true;
     }
-    mounted_ = true;
   }
   ~SmallDisk() {
     if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
