@@ -66,9 +66,14 @@ std::string Printable(std::string_view s) {
   return out;
 }
 
+// Up to 24 bytes either side of `at`, with "|" marking it.
 std::string Around(std::string_view s, std::size_t at) {
   const std::size_t from = at > 24 ? at - 24 : 0;
-  return "\"" + Printable(s.substr(from, at - from)) + "|" + Printable(s.substr(at, 24)) + "\"";
+  std::string text = "\"";
+  text += Printable(s.substr(from, at - from));
+  text += "|";
+  text += Printable(s.substr(at, 24));
+  return text + "\"";
 }
 
 // Empty when equal; else where the two first differ, with what surrounds it.
