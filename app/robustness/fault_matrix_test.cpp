@@ -75,7 +75,7 @@ enum class Way { kAsUser, kUnprivileged, kFileSizeLimit, kSmallDisk };
 struct Fault {
   const char* name;
   std::function<void(const ScratchDir&)> setup;
-  const char* argument;
+  std::string argument;
   Way way;
   int status;
   std::string err;
@@ -84,6 +84,8 @@ struct Fault {
 
 constexpr char kInput[] = "A memo: <b> & http://example.jp/?a=1&b=2\r\n";
 constexpr char kOldPage[] = "the page from an earlier conversion\r\n";
+
+const std::string kLongName(250, 'x');  // with ".html", the longest name a directory takes
 
 void Memo(const ScratchDir& d) { WriteFile(d / "memo.txt", kInput); }
 void MemoAndOldPage(const ScratchDir& d) {
@@ -179,6 +181,10 @@ const Fault kFaults[] = {
        fs::create_symlink("/dev/full", d / "memo.html");
      },
      "memo.txt", Way::kAsUser, 2, Failure(kWrite, "memo.html", ENOSPC)},
+    // Once failed with "File name too long": the page's hidden name while it
+    // was written was 14 bytes longer than its own.
+    {"OutputNameOf255Bytes", [](const ScratchDir& d) { WriteFile(d / (kLongName + ".txt"), kInput); },
+     kLongName + ".txt", Way::kAsUser, 0, "", {kLongName + ".html"}},
 };
 
 void PrintTo(const Fault& fault, std::ostream* os) { *os << fault.name; }
