@@ -70,7 +70,7 @@ std::string Big(std::size_t size) {
   return text;
 }
 
-enum class Way { kAsUser, kUnprivileged, kFileSizeLimit, kSmallDisk };
+enum class Way { kAsUser, kUnprivileged, kFileSizeLimit, kSmallDisk, kReadOnlyDisk };
 
 struct Fault {
   const char* name;
@@ -175,6 +175,8 @@ const Fault kFaults[] = {
        WriteFile(d / "memo.html", kOldPage);
      },
      "memo.txt", Way::kSmallDisk, 2, Failure(kWrite, "memo.html", ENOSPC)},
+    {"OutputOnAReadOnlyFileSystem", MemoAndOldPage, "memo.txt", Way::kReadOnlyDisk, 2,
+     Failure(kCreate, "memo.html", EROFS)},
     {"OutputIsAFullDevice",
      [](const ScratchDir& d) {
        Memo(d);
@@ -190,7 +192,8 @@ const Fault kFaults[] = {
 void PrintTo(const Fault& fault, std::ostream* os) { *os << fault.name; }
 
 // Mounts a small file system over the directory, in a mount namespace of
-// this process alone, and takes it away again.
+// this process alone, and takes it away again; it may be made read-only
+// once the files are in place, as a write-protected disk.
 class SmallDisk {
  public:
   explicit SmallDisk(const fs::path& dir) : dir_(dir) {
@@ -210,6 +213,9 @@ class SmallDisk {
   SmallDisk& operator=(const SmallDisk&) = delete;
 
   bool mounted() const { return mounted_; }
+  void MakeReadOnly() {
+    ASSERT_EQ(::mount(nullptr, dir_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+  }
   const std::string& reason() const { return reason_; }
 
  private:
@@ -224,11 +230,14 @@ TEST_P(FaultMatrix, ReportsAndLosesNothing) {
   const Fault& fault = GetParam();
   ScratchDir dir;
   std::optional<SmallDisk> disk;
-  if (fault.way == Way::kSmallDisk) {
+  if (fault.way == Way::kSmallDisk || fault.way == Way::kReadOnlyDisk) {
     disk.emplace(dir.path());
     if (!disk->mounted()) GTEST_SKIP() << disk->reason();
   }
   fault.setup(dir);
+  if (fault.way == Way::kReadOnlyDisk) {
+    ASSERT_NO_FATAL_FAILURE(disk->MakeReadOnly());
+  }
   Snapshot expected = Take(dir.path());
 
   ChildSpec spec{.args = {fault.argument}, .directory = dir.path()};
