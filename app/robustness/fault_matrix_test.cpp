@@ -94,9 +94,14 @@ void MemoAndOldPage(const ScratchDir& d) {
 }
 
 const Fault kFaults[] = {
-    {"MissingInput", [](const ScratchDir&) {}, "memo.txt", Way::kAsUser, 1, Refusal("入力ファイルが存在しません.")},
-    {"InputIsADirectory", [](const ScratchDir& d) { fs::create_directory(d / "memo.txt"); }, "memo.txt",
-     Way::kAsUser, 1, Refusal("入力ファイルが存在しません.")},
+    {"MissingInput", [](const ScratchDir& d) { WriteFile(d / "memo.html", kOldPage); }, "memo.txt", Way::kAsUser, 1,
+     Refusal("入力ファイルが存在しません.")},
+    {"InputIsADirectory",
+     [](const ScratchDir& d) {
+       fs::create_directory(d / "memo.txt");
+       WriteFile(d / "memo.html", kOldPage);
+     },
+     "memo.txt", Way::kAsUser, 1, Refusal("入力ファイルが存在しません.")},
     // The directory search lists only regular files, so the page is ".html";
     // what matters is that the program does not wait for a writer.
     {"InputIsAFifoWithNoWriter", [](const ScratchDir& d) { ::mkfifo((d / "memo.txt").c_str(), 0644); },
@@ -107,6 +112,8 @@ const Fault kFaults[] = {
        fs::permissions(d / "memo.txt", fs::perms::none);
      },
      "memo.txt", Way::kUnprivileged, 1, Refusal("入力ファイルが存在しません.")},
+    // The page's directory is the input's, so only a link can lead the page
+    // into a directory that is missing.
     {"OutputDirectoryMissing",
      [](const ScratchDir& d) {
        Memo(d);
