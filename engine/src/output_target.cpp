@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <random>
 
 #include "marbrook/io.h"
@@ -78,10 +80,13 @@ OutputTarget::~OutputTarget() {
 std::string OutputTarget::NewTemporaryName() {
   static std::mt19937_64 random{std::random_device{}()};
   const std::size_t slash = path_.rfind('/');
-  const std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+  std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
   constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
   std::string suffix(8, '0');
   for (char& c : suffix) c = kDigits[random() % 36];
+  // The hidden name adds 14 bytes to the output's, and must still fit in a
+  // directory entry when the output's own name is as long as one may be.
+  base.resize(std::min(base.size(), std::size_t{NAME_MAX} - (1 + 1 + suffix.size() + 4)));
   return dir_ + "/." + base + "." + suffix + ".tmp";
 }
 

@@ -1,0 +1,207 @@
+#include "conversion_checks.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "marbrook/build_info.h"
+#include "marbrook/document.h"
+#include "marbrook/io.h"
+#include "reference_converter.h"
+
+namespace marbrook::fuzz {
+namespace {
+
+// Enough to see what broke; a broken rule tends to break every line.
+constexpr std::size_t kMaxProblems = 10;
+
+// Gives the text in pieces of 1 to 17 bytes, in an order fixed by the seed,
+// so that a failing input fails the same way every time it is run.
+class VaryingSource : public ByteSource {
+ public:
+  VaryingSource(std::string_view text, std::uint64_t seed) : text_(text), state_(seed) {}
+
+  std::size_t Read(char* buffer, std::size_t size) override {
+    state_ = state_ * 6364136223846793005u + 1442695040888963407u;
+    const std::size_t piece = 1 + (state_ >> 33) % 17;
+    const std::size_t n = std::min({size, piece, text_.size()});
+    std::memcpy(buffer, text_.data(), n);
+    text_.remove_prefix(n);
+    return n;
+  }
+
+ private:
+  std::string_view text_;
+  std::uint64_t state_;
+};
+
+std::uint64_t Hash(std::string_view s) {
+  std::uint64_t h = 14695981039346656037u;
+  for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
+  return h;
+}
+
+std::string Convert(ByteSource& source, std::size_t in_buffer, std::size_t out_buffer) {
+  StringSink sink;
+  OutputFile out(sink, out_buffer);
+  InputFile in(source, in_buffer);
+  ConvertDocument(out, in, kTitle);
+  return std::move(sink.text);
+}
+
+// Bytes as C-style text, so that a report shows CR, stray leads and the like.
+std::string Printable(std::string_view s) {
+  std::string out;
+  for (char ch : s) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b >= 0x20 && b < 0x7F && b != '\\') {
+      out += ch;
+    } else {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", b);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+// Up to 24 bytes either side of `at`, with "|" marking it.
+std::string Around(std::string_view s, std::size_t at) {
+  const std::size_t from = at > 24 ? at - 24 : 0;
+  std::string text = "\"";
+  text += Printable(s.substr(from, at - from));
+  text += "|";
+  text += Printable(s.substr(at, 24));
+  return text + "\"";
+}
+
+// Empty when equal; else where the two first differ, with what surrounds it.
+std::string Difference(std::string_view what, std::string_view got, std::string_view expected) {
+  if (got == expected) return {};
+  const auto [g, e] = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end());
+  const auto at = static_cast<std::size_t>(g - got.begin());
+  return std::string(what) + " differs at byte " + std::to_string(at) + ": " + Around(got, at) +
+         " where expected " + Around(expected, at);
+}
+
+class Report {
+ public:
+  explicit Report(std::vector<std::string>& problems) : problems_(problems) {}
+  void Add(std::string problem) {
+    if (problems_.size() < kMaxProblems && !problem.empty()) problems_.push_back(std::move(problem));
+  }
+  void Add(std::size_t line, std::string_view text, const std::string& problem) {
+    Add("line " + std::to_string(line) + " " + Around(text, 0) + ": " + problem);
+  }
+
+ private:
+  std::vector<std::string>& problems_;
+};
+
+void CheckTarget(std::string_view target, std::size_t line, Report& report) {
+  bool scheme = false;
+  for (std::string_view s : {"http://", "ftp://", "file://", "news:", "mailto:"}) scheme = scheme || target.starts_with(s);
+  if (!scheme) report.Add(line, target, "an anchor's target starts with no scheme");
+  for (char ch : target) {
+    const auto b = static_cast<unsigned char>(ch);
+    // A blank ends an address just as a control character does.
+    if (b == '"' || b == '<' || b == '>' || b <= 0x20 || b == 0x7F || b >= 0x80) {
+      report.Add(line, target, "an anchor's target holds the byte " + Printable(std::string_view(&ch, 1)));
+      return;
+    }
+  }
+}
+
+void CheckBodyLine(std::string_view text, std::size_t line, Report& report) {
+  constexpr std::string_view kOpen = "<a href=\"";
+  if (!text.ends_with("<br>")) return report.Add(line, text, "does not end in <br>");
+  text.remove_suffix(4);
+  for (std::size_t i = 0; i < text.size();) {
+    const std::string_view rest = text.substr(i);
+    if (rest[0] == '&') {
+      const std::size_t n = rest.starts_with("&lt;") || rest.starts_with("&gt;") ? 4 : rest.starts_with("&amp;") ? 5 : 0;
+      if (n == 0) report.Add(line, rest, "an \"&\" that begins no escape");
+      i += std::max<std::size_t>(n, 1);
+    } else if (rest[0] == '>') {
+      report.Add(line, rest, "a \">\" outside an anchor");
+      ++i;
+    } else if (rest[0] == '<') {
+      const std::size_t quote = rest.starts_with(kOpen) ? rest.find('"', kOpen.size()) : std::string_view::npos;
+      const std::string_view target =
+          quote == std::string_view::npos ? std::string_view() : rest.substr(kOpen.size(), quote - kOpen.size());
+      const std::string closing = "\">" + std::string(target) + "</a>";
+      if (quote == std::string_view::npos || !rest.substr(quote).starts_with(closing)) {
+        report.Add(line, rest, "a \"<\" that begins no anchor of the form <a href=\"T\">T</a>");
+        ++i;
+        continue;
+      }
+      CheckTarget(target, line, report);
+      i += quote + closing.size();
+    } else {
+      ++i;
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> CheckDocument(std::string_view input, std::string_view document) {
+  std::vector<std::string> problems;
+  Report report(problems);
+
+  std::vector<std::string_view> lines;
+  std::string_view rest = document;
+  for (std::size_t end; (end = rest.find("\r\n")) != std::string_view::npos; rest.remove_prefix(end + 2)) {
+    lines.push_back(rest.substr(0, end));
+  }
+  if (!rest.empty()) report.Add("the document does not end in CR LF: " + Around(rest, 0));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].find('\r') != std::string_view::npos) report.Add(i + 1, lines[i], "holds a CR that ends no line");
+  }
+
+  const std::size_t n = reference::SplitLines(input).size();
+  if (lines.size() != n + 8) {
+    report.Add("the document has " + std::to_string(lines.size()) + " lines for an input of " + std::to_string(n) +
+               " lines, not " + std::to_string(n + 8));
+    return problems;
+  }
+  const std::string generated = std::string("<!-- Generated by ") + build::kTitle + " -->";
+  const std::string_view head[] = {"<html>", generated, "<head>", "", "</head>", "<body>"};
+  for (std::size_t i = 0; i < 6; ++i) {
+    if (i != 3 && lines[i] != head[i]) report.Add(i + 1, lines[i], "is not \"" + std::string(head[i]) + "\"");
+  }
+  if (!lines[3].starts_with("<title>") || !lines[3].ends_with("</title>")) {
+    report.Add(4, lines[3], "is not <title>...</title>");
+  }
+  if (lines[n + 6] != "</body>") report.Add(n + 7, lines[n + 6], "is not \"</body>\"");
+  if (lines[n + 7] != "</html>") report.Add(n + 8, lines[n + 7], "is not \"</html>\"");
+  for (std::size_t i = 6; i < n + 6; ++i) CheckBodyLine(lines[i], i + 1, report);
+  return problems;
+}
+
+std::vector<std::string> CheckConversion(std::string_view input) {
+  MemorySource whole_source(input);
+  const std::string whole = Convert(whole_source, InputFile::kDefaultBuffer, OutputFile::kDefaultBuffer);
+
+  std::vector<std::string> problems = CheckDocument(input, whole);
+  Report report(problems);
+
+  MemorySource bytes(input, 1);
+  report.Add(Difference("byte by byte through the smallest buffers, the output",
+                        Convert(bytes, InputFile::kMinBuffer, OutputFile::kMinBuffer), whole));
+
+  const std::uint64_t seed = Hash(input);
+  VaryingSource varying(input, seed);
+  const std::size_t in_buffer = InputFile::kMinBuffer + seed % 57;
+  const std::size_t out_buffer = OutputFile::kMinBuffer + (seed >> 8) % 61;
+  report.Add(Difference("in pieces of 1 to 17 bytes through buffers of " + std::to_string(in_buffer) + " and " +
+                            std::to_string(out_buffer) + " bytes, the output",
+                        Convert(varying, in_buffer, out_buffer), whole));
+
+  report.Add(Difference("against the reference converter, the output", whole,
+                        reference::ConvertDocument(input, kTitle)));
+  return problems;
+}
+
+}  // namespace marbrook::fuzz

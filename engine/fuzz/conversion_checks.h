@@ -1,0 +1,28 @@
+#pragma once
+
+// The promises that the conversion keeps for every input, as checks that the
+// fuzzer and the regression tests share.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace marbrook::fuzz {
+
+// The title that the checks convert with.
+inline constexpr std::string_view kTitle = "fuzz.html";
+
+// Converts `input` with the engine, whole and in pieces of several sizes
+// through small buffers, and checks the document against every promise and
+// against the reference converter. Returns one line for each broken promise;
+// none when all hold.
+std::vector<std::string> CheckConversion(std::string_view input);
+
+// The promises that a document keeps on its own, for the input it came from:
+// n + 8 lines each ending in CR LF, the head and foot, no "<", ">" or "&"
+// in a body line outside an escape or an anchor, and anchors whose target is
+// an address that starts with a scheme and holds no quote, "<", ">",
+// control character, blank or byte of 0x80 and above.
+std::vector<std::string> CheckDocument(std::string_view input, std::string_view document);
+
+}  // namespace marbrook::fuzz

@@ -1,0 +1,159 @@
+#include "reference_converter.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <span>
+#include <stdexcept>
+
+#include "marbrook/build_info.h"
+
+namespace marbrook::reference {
+namespace {
+
+using Characters = std::span<const Character>;
+
+bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool IsTrail(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+
+bool IsUrlChar(std::int16_t c) { return c > 32 && c <= 126 && c != 34 && c != 60 && c != 62; }
+bool IsHalfKana(std::int16_t c) { return c >= 161 && c <= 223; }
+
+constexpr std::string_view kSchemes[] = {"http://", "ftp://", "file://", "news:", "mailto:"};
+
+// Takes as many leading characters as the scheme is long and compares them
+// with it, character by character.
+bool IsUrlScheme(Characters text) {
+  for (std::string_view scheme : kSchemes) {
+    if (text.size() < scheme.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < scheme.size() && same; ++i) same = text[i].code == scheme[i];
+    if (same) return true;
+  }
+  return false;
+}
+
+std::size_t UrlLength(Characters text) {
+  std::size_t n = 0;
+  while (n < text.size() && IsUrlChar(text[n].code)) ++n;
+  return n;
+}
+
+std::string MakeAnchor(Characters address) {
+  std::string text;
+  for (const Character& c : address) text += c.bytes;
+  return "<a href=\"" + text + "\">" + text + "</a>";
+}
+
+// The full-width forms of U+FF61 to U+FF9F, in order: the compatibility
+// mappings, except that the two sound marks become the spacing marks.
+constexpr std::string_view kFullWidthUtf8 =
+    "。「」、・ヲァィゥェォャュョッー"
+    "アイウエオカキクケコサシスセソタチツテトナニヌネノ"
+    "ハヒフヘホマミムメモヤユヨラリルレロワン゛゜";
+
+// CP932 forms of the full-width characters, indexed by half-width code - 161.
+// Converted by the system's code page tables rather than written by hand, so
+// a slip in the engine's own table cannot be repeated here.
+const std::array<std::string, 63>& WideningTable() {
+  static const std::array<std::string, 63> table = [] {
+    std::array<std::string, 63> t;
+    iconv_t cd = iconv_open("CP932", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no UTF-8 to CP932 converter");
+    std::string_view rest = kFullWidthUtf8;
+    for (std::string& wide : t) {
+      char in[3];
+      char out[4];
+      rest.copy(in, 3);  // every full-width katakana is three bytes in UTF-8
+      rest.remove_prefix(3);
+      char* ip = in;
+      char* op = out;
+      std::size_t in_left = 3;
+      std::size_t out_left = sizeof out;
+      if (iconv(cd, &ip, &in_left, &op, &out_left) == static_cast<std::size_t>(-1) || op - out != 2) {
+        throw std::runtime_error("a full-width katakana has no two-byte CP932 form");
+      }
+      wide.assign(out, 2);
+    }
+    iconv_close(cd);
+    if (!rest.empty()) throw std::runtime_error("the widening table is not 63 characters long");
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+std::vector<Character> SplitCharacters(std::string_view line) {
+  std::vector<Character> chars;
+  for (std::size_t i = 0; i < line.size();) {
+    const auto b = static_cast<unsigned char>(line[i]);
+    if (IsLead(b) && i + 1 < line.size() && IsTrail(static_cast<unsigned char>(line[i + 1]))) {
+      const auto t = static_cast<unsigned char>(line[i + 1]);
+      chars.push_back({line.substr(i, 2), static_cast<std::int16_t>(static_cast<std::uint16_t>(b * 256 + t))});
+      i += 2;
+    } else {
+      chars.push_back({line.substr(i, 1), static_cast<std::int16_t>(b)});
+      i += 1;
+    }
+  }
+  return chars;
+}
+
+std::vector<std::string_view> SplitLines(std::string_view input) {
+  std::vector<std::string_view> lines;
+  std::size_t i = 0;
+  while (i < input.size()) {
+    const std::size_t start = i;
+    while (i < input.size() && input[i] != '\r') ++i;
+    lines.push_back(input.substr(start, i - start));
+    if (i < input.size()) {  // at the CR
+      ++i;
+      if (i < input.size() && input[i] == '\n') ++i;
+    }
+  }
+  return lines;
+}
+
+std::string ConvertLine(std::string_view line) {
+  const std::vector<Character> chars = SplitCharacters(line);
+  const Characters all(chars);
+  std::string out;
+  for (std::size_t pos = 0; pos < all.size(); ++pos) {
+    const Character& c = all[pos];
+    if (c.code == '<') {
+      out += "&lt;";
+    } else if (c.code == '>') {
+      out += "&gt;";
+    } else if (c.code == '&') {
+      out += "&amp;";
+    } else if (IsUrlChar(c.code)) {
+      const Characters rest = all.subspan(pos);
+      if (IsUrlScheme(rest)) {
+        const std::size_t run = UrlLength(rest);
+        out += MakeAnchor(rest.first(run));
+        pos += run - 1;
+      } else {
+        out += c.bytes;
+      }
+    } else if (IsHalfKana(c.code)) {
+      out += WideningTable()[static_cast<std::size_t>(c.code - 161)];
+    } else {
+      out += c.bytes;
+    }
+  }
+  return out + "<br>";
+}
+
+std::string ConvertDocument(std::string_view input, std::string_view title) {
+  std::string doc = "<html>\r\n<!-- Generated by ";
+  doc += build::kTitle;
+  doc += " -->\r\n<head>\r\n<title>";
+  doc += title;
+  doc += "</title>\r\n</head>\r\n<body>\r\n";
+  for (std::string_view line : SplitLines(input)) doc += ConvertLine(line) + "\r\n";
+  doc += "</body>\r\n</html>\r\n";
+  return doc;
+}
+
+}  // namespace marbrook::reference
