@@ -9,6 +9,7 @@
 #include "marbrook/document.h"
 #include "marbrook/io.h"
 #include "reference_converter.h"
+#include "scan.h"
 
 namespace marbrook::fuzz {
 namespace {
@@ -180,7 +181,9 @@ std::vector<std::string> CheckDocument(std::string_view input, std::string_view 
   return problems;
 }
 
-std::vector<std::string> CheckConversion(std::string_view input) {
+namespace {
+
+std::vector<std::string> CheckOnePath(std::string_view input) {
   MemorySource whole_source(input);
   const std::string whole = Convert(whole_source, InputFile::kDefaultBuffer, OutputFile::kDefaultBuffer);
 
@@ -201,6 +204,21 @@ std::vector<std::string> CheckConversion(std::string_view input) {
 
   report.Add(Difference("against the reference converter, the output", whole,
                         reference::ConvertDocument(input, kTitle)));
+  return problems;
+}
+
+}  // namespace
+
+// Every scan path that the processor has is held to the same promises.
+std::vector<std::string> CheckConversion(std::string_view input) {
+  std::vector<std::string> problems;
+  for (const auto& [path, name] : {std::pair{scan::Path::kPortable, "portable"}, std::pair{scan::Path::kAvx2, "AVX2"}}) {
+    if (!scan::UsePath(path)) continue;
+    for (std::string& problem : CheckOnePath(input)) {
+      if (problems.size() < kMaxProblems) problems.push_back(std::string(name) + " scan: " + problem);
+    }
+  }
+  if (!scan::UsePath(scan::Path::kAvx2)) scan::UsePath(scan::Path::kPortable);
   return problems;
 }
 
