@@ -33,6 +33,32 @@ constexpr char kWide[63][3] = {
     "\x83\x8b", "\x83\x8c", "\x83\x8d", "\x83\x8f", "\x83\x93", "\x81\x4a", "\x81\x4b",
 };
 
+enum ActionKind : std::uint8_t { kReplace, kLineEnd, kColon };
+
+// What a stop byte becomes. The text is padded to 8 bytes for AppendShort.
+struct Action {
+  char text[8];
+  std::uint8_t length;
+  ActionKind kind;
+};
+
+constexpr std::array<Action, 256> MakeActions() {
+  std::array<Action, 256> t{};
+  const auto set = [&t](unsigned b, std::string_view text, ActionKind kind) {
+    for (std::size_t i = 0; i < text.size(); ++i) t[b].text[i] = text[i];
+    t[b].length = static_cast<std::uint8_t>(text.size());
+    t[b].kind = kind;
+  };
+  set('<', "&lt;", kReplace);
+  set('>', "&gt;", kReplace);
+  set('&', "&amp;", kReplace);
+  set('\r', "<br>\r\n", kLineEnd);
+  set(':', "", kColon);
+  for (unsigned b = 0xA1; b <= 0xDF; ++b) set(b, std::string_view(kWide[b - 0xA1], 2), kReplace);
+  return t;
+}
+constexpr std::array<Action, 256> kActions = MakeActions();
+
 // A scheme is recognised at its ":", by the letters before it.
 struct Scheme {
   std::string_view name;     // the letters before ":"
@@ -77,27 +103,28 @@ class BodyScan {
         if (out_.Total() != line_mark_) EndLine();
         break;
       }
-      switch (*s) {
-        case '<': Copy(s); Escape("&lt;"); break;
-        case '>': Copy(s); Escape("&gt;"); break;
-        case '&': Copy(s); Escape("&amp;"); break;
-        case ':': Colon(s); break;
-        case '\r':
-          Copy(s);
-          p_ = s + 1;
-          if ((p_ < end_ || Ensure(1)) && *p_ == '\n') ++p_;
-          EndLine();
-          if (one_line) {
-            in_.Advance(reinterpret_cast<const char*>(p_));
-            return;
-          }
-          break;
-        default:  // a half-width kana character
-          Copy(s);
-          out_.Append(kWide[*s - 0xA1], 2);
-          p_ = s + 1;
-          parity_ = false;
-          break;
+      // Most stops only put a short text in place of one byte, or of CR LF:
+      // taken from a table, with as few branches as the processor must guess.
+      const Action& action = kActions[*s];
+      if (action.kind == kColon) {
+        Colon(s);
+        continue;
+      }
+      Copy(s);
+      const bool line_end = action.kind == kLineEnd;
+      if (line_end && s + 1 == end_) {
+        // Whether an LF follows is in the next read.
+        p_ = s + 1;
+        if (Ensure(1) && *p_ == '\n') ++p_;
+      } else {
+        p_ = s + 1 + (line_end && s[1] == '\n');
+      }
+      out_.AppendShort(action.text, action.length);
+      parity_ = false;
+      line_mark_ = line_end ? out_.Total() : line_mark_;
+      if (line_end && one_line) {
+        in_.Advance(reinterpret_cast<const char*>(p_));
+        return;
       }
     }
     in_.Advance(reinterpret_cast<const char*>(p_));
@@ -147,13 +174,6 @@ class BodyScan {
   void Copy(const Byte* to) {
     out_.AppendRun(reinterpret_cast<const char*>(p_), static_cast<std::size_t>(to - p_));
     p_ = to;
-  }
-
-  template <std::size_t N>
-  void Escape(const char (&entity)[N]) {
-    out_.Append(entity, N - 1);
-    ++p_;
-    parity_ = false;
   }
 
   void EndLine() {

@@ -100,6 +100,15 @@ class OutputFile {
     }
   }
   void Append(std::string_view text) { Append(text.data(), text.size()); }
+  // Appends `size` (at most 8) bytes of `data`, which must hold 8.
+  void AppendShort(const char* data, std::size_t size) {
+    if (capacity_ - used_ >= 8) {
+      std::memcpy(buffer_.data() + used_, data, 8);
+      used_ += size;
+    } else {
+      Append(data, size);
+    }
+  }
   void Append(char c) {
     if (used_ == capacity_) Drain();
     buffer_[used_++] = c;
