@@ -19,6 +19,7 @@ namespace marbrook {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Names;
 using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
@@ -55,12 +56,6 @@ Result RunMarbrook(const std::vector<std::string>& args, const fs::path& dir,
   int wait_status = 0;
   ::waitpid(pid, &wait_status, 0);
   return {WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1, ReadFile(err_file)};
-}
-
-std::set<std::string> Names(const fs::path& dir) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-  return names;
 }
 
 std::string Page(const std::string& title, const std::string& body) {

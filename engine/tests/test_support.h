@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,9 @@ namespace marbrook::test {
 
 // CP932 bytes of UTF-8 text, so that cases can be written readably.
 std::string Sjis(std::string_view utf8);
+
+// The names in a directory, to show that nothing was left or lost there.
+std::set<std::string> Names(const std::filesystem::path& dir);
 
 // The bytes that a file holds; "" when it cannot be read.
 std::string ReadFile(const std::filesystem::path& path);
