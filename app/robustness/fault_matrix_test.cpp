@@ -247,12 +247,12 @@ TEST_P(FaultMatrix, ReportsAndLosesNothing) {
   }
   Snapshot expected = Take(dir.path());
 
-  ChildSpec spec{.args = {fault.argument}, .directory = dir.path()};
-  spec.unprivileged = fault.way == Way::kUnprivileged;
-  if (fault.way == Way::kFileSizeLimit) spec.file_size_limit = 64 << 10;
-  const ChildResult r = RunChild(spec);
+  ChildSpec request{.args = {fault.argument}, .directory = dir.path()};
+  request.unprivileged = fault.way == Way::kUnprivileged;
+  if (fault.way == Way::kFileSizeLimit) request.file_size_limit = 64 << 10;
+  const ChildResult r = RunChild(request);
 
-  ASSERT_TRUE(r.in_time) << "still running after " << spec.time_limit.count() << " s";
+  ASSERT_TRUE(r.in_time) << "still running after " << request.time_limit.count() << " s";
   EXPECT_EQ(r.exit_status, fault.status) << "signal " << r.signal << ", standard error: " << r.err;
   EXPECT_EQ(r.err, fault.err);
   EXPECT_EQ(r.out, "");

@@ -141,11 +141,11 @@ TEST_P(PathologicalInput, ConvertsInLinearTimeAndFlatMemory) {
   const long tiny_kib = PeakForATinyInput();
   const std::size_t mib = SizeOf(c.input) / kMiB;
 
-  const ChildSpec spec{.args = {"memo.txt"}, .directory = dir.path(),
+  const ChildSpec request{.args = {"memo.txt"}, .directory = dir.path(),
                        .time_limit = std::chrono::seconds(30 + mib)};
-  const ChildResult r = RunChild(spec);
+  const ChildResult r = RunChild(request);
 
-  ASSERT_TRUE(r.in_time) << "a " << mib << " MiB input still converting after " << spec.time_limit.count() << " s";
+  ASSERT_TRUE(r.in_time) << "a " << mib << " MiB input still converting after " << request.time_limit.count() << " s";
   ASSERT_EQ(r.exit_status, 0) << "signal " << r.signal << ": " << r.err;
   EXPECT_LE(r.peak_kib, tiny_kib + kFlatKib + c.extra_kib)
       << "peak memory in KiB, against " << tiny_kib << " for a tiny input";

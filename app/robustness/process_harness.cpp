@@ -81,13 +81,13 @@ std::string ReadFile(const fs::path& path) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-Child::Child(const ChildSpec& spec) : deadline_(std::chrono::steady_clock::now() + spec.time_limit) {
+Child::Child(const ChildSpec& request) : deadline_(std::chrono::steady_clock::now() + request.time_limit) {
   std::vector<std::string> argv;
-  if (spec.unprivileged && ::geteuid() == 0) {
+  if (request.unprivileged && ::geteuid() == 0) {
     argv = {SetprivPath(), "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"};
   }
   argv.push_back(Program());
-  argv.insert(argv.end(), spec.args.begin(), spec.args.end());
+  argv.insert(argv.end(), request.args.begin(), request.args.end());
   std::vector<char*> c_argv;
   for (std::string& a : argv) c_argv.push_back(a.data());
   c_argv.push_back(nullptr);
@@ -100,7 +100,7 @@ Child::Child(const ChildSpec& spec) : deadline_(std::chrono::steady_clock::now()
   }
   c_env.push_back(nullptr);
 
-  const std::string directory = spec.directory.string();
+  const std::string directory = request.directory.string();
   int out[2], err[2];
   if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) Fail("pipe");
   const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -114,8 +114,8 @@ Child::Child(const ChildSpec& spec) : deadline_(std::chrono::steady_clock::now()
     ::dup2(out[1], 1);
     ::dup2(err[1], 2);
     if (::chdir(directory.c_str()) != 0) ::_exit(126);
-    if (spec.file_size_limit != RLIM_INFINITY) {
-      const rlimit limit{spec.file_size_limit, spec.file_size_limit};
+    if (request.file_size_limit != RLIM_INFINITY) {
+      const rlimit limit{request.file_size_limit, request.file_size_limit};
       ::setrlimit(RLIMIT_FSIZE, &limit);
       ::signal(SIGXFSZ, SIG_IGN);  // an ignored signal stays ignored across exec
     }

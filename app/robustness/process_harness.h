@@ -61,7 +61,7 @@ struct ChildResult {
 // A running child, with no display, its standard input empty.
 class Child {
  public:
-  explicit Child(const ChildSpec& spec);
+  explicit Child(const ChildSpec& request);
   ~Child();  // kills a child that still runs
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
@@ -76,6 +76,6 @@ class Child {
   std::chrono::steady_clock::time_point deadline_;
 };
 
-inline ChildResult RunChild(const ChildSpec& spec) { return Child(spec).Wait(); }
+inline ChildResult RunChild(const ChildSpec& request) { return Child(request).Wait(); }
 
 }  // namespace marbrook::robustness
