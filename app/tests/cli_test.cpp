@@ -141,15 +141,21 @@ TEST(CommandLine, RefusalsWriteNothing) {
   EXPECT_EQ(ReadFile(tmp / "b.txt"), "b");
 }
 
+// One long line is converted as one stream, a larger file of lines in pieces
+// on two threads: a failure in either keeps the old page.
 TEST(CommandLine, FailedConversionKeepsTheOldOutput) {
-  TempDir tmp;
-  WriteFile(tmp / "big.txt", std::string(1 << 20, 'x'));
-  WriteFile(tmp / "big.html", "old");
-  const Result r = RunMarbrook({"big.txt"}, tmp.path(), 64 * 1024);
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "marbrook: 出力ファイルに書き込めません: big.html: File too large\n");
-  EXPECT_EQ(ReadFile(tmp / "big.html"), "old");
-  EXPECT_EQ(Names(tmp.path()), (std::set<std::string>{"big.txt", "big.html"}));
+  std::string lines;
+  while (lines.size() < (8u << 20)) lines += "a line of text <&> http://example.jp/?q=1\r\n";
+  for (const std::string& input : {std::string(1 << 20, 'x'), lines}) {
+    TempDir tmp;
+    WriteFile(tmp / "big.txt", input);
+    WriteFile(tmp / "big.html", "old");
+    const Result r = RunMarbrook({"big.txt"}, tmp.path(), 64 * 1024);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "marbrook: 出力ファイルに書き込めません: big.html: File too large\n");
+    EXPECT_EQ(ReadFile(tmp / "big.html"), "old");
+    EXPECT_EQ(Names(tmp.path()), (std::set<std::string>{"big.txt", "big.html"}));
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "marbrook/build_info.h"
 #include "marbrook/engine.h"
 #include "output_target.h"
+#include "pieces.h"
 #include "title.h"
 #include "write_behind.h"
 
@@ -72,9 +73,21 @@ void ConvertFile(const std::string& output, const std::string& input, const std:
   FdSource source(in_fd.fd(), input);
   FdSink file(target.fd(), output);
   WriteBehind sink(file);
-  InputFile in(source);
   OutputFile out(sink);
-  ConvertDocument(out, in, title.empty() ? output : title);
+  const std::string_view page_title = title.empty() ? output : title;
+  // A file of some size is converted on both cores; a pipe, a device or a
+  // small file as one stream.
+  constexpr std::size_t kPiece = 512 * 1024;
+  if (S_ISREG(in_fd.stat().st_mode) && in_fd.stat().st_size >= static_cast<off_t>(4 * kPiece)) {
+    WriteHtmlHeader(out, page_title);
+    out.Flush();
+    ConvertBodyInPieces(source, sink, kPiece);
+    WriteHtmlFooter(out);
+    out.Flush();
+  } else {
+    InputFile in(source);
+    ConvertDocument(out, in, page_title);
+  }
   sink.Finish();
   target.Commit();
 }
