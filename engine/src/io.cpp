@@ -64,11 +64,6 @@ void OutputFile::WriteLine(std::string_view text) {
   Append("\r\n", 2);
 }
 
-std::string_view OutputFile::Tail(std::size_t n) const {
-  n = std::min(n, used_);
-  return {buffer_.data() + used_ - n, n};
-}
-
 void OutputFile::Drain() {
   const std::size_t keep = std::min(used_, kKeptTail);
   sink_.Write(buffer_.data(), used_ - keep);

@@ -307,10 +307,6 @@ std::string MakeAnchor(std::string_view address) {
   return anchor;
 }
 
-std::string_view WideKana(unsigned char half) {
-  return (half >= 0xA1 && half <= 0xDF) ? std::string_view(kWide[half - 0xA1], 2) : std::string_view();
-}
-
 void ConvertLine(OutputFile& out, InputFile& in) { BodyScan(out, in).Run(true); }
 
 void ConvertBody(OutputFile& out, InputFile& in) { BodyScan(out, in).Run(false); }

@@ -37,7 +37,6 @@ bool UsePath(Path path);
 bool PathAvailable(Path path);
 
 inline constexpr bool IsLeadByte(unsigned b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-inline constexpr bool IsTrailByte(unsigned b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 inline constexpr bool IsUrlByte(unsigned b) { return b > 32 && b <= 126 && b != 34 && b != 60 && b != 62; }
 inline constexpr bool IsKanaByte(unsigned b) { return b >= 0xA1 && b <= 0xDF; }
 inline constexpr bool IsSpecialByte(unsigned b) { return b == '<' || b == '>' || b == '&' || b == '\r' || b == ':'; }

@@ -119,8 +119,7 @@ class OutputFile {
   // Every byte appended so far, less those taken back.
   std::uint64_t Total() const { return drained_ + used_; }
 
-  // The last `n` bytes appended, n <= kKeptTail.
-  std::string_view Tail(std::size_t n) const;
+  // Takes back the last `n` bytes appended, n <= kKeptTail.
   void TakeBack(std::size_t n) { used_ -= n; }
 
   // Hands every buffered byte to the sink.

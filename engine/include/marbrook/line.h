@@ -20,8 +20,6 @@ bool IsUrlScheme(std::string_view text);
 // URL characters are single bytes, so this is also their number.
 std::size_t UrlLength(std::string_view text);
 std::string MakeAnchor(std::string_view address);
-// The CP932 bytes of the full-width form of a half-width katakana byte.
-std::string_view WideKana(unsigned char half);
 
 // The five schemes, in the order they are tried.
 inline constexpr std::string_view kSchemes[] = {"http://", "ftp://", "file://", "news:",
