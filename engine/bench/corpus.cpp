@@ -1,31 +1,16 @@
 #include "corpus.h"
 
-#include <iconv.h>
-
 #include <random>
-#include <stdexcept>
 #include <vector>
+
+#include "sjis_text.h"
 
 namespace marbrook::bench {
 namespace {
 
-std::string ToCp932(std::string_view utf8) {
-  iconv_t cd = iconv_open("CP932", "UTF-8");
-  std::string in(utf8);
-  std::string out(in.size() * 2, '\0');
-  char* ip = in.data();
-  char* op = out.data();
-  std::size_t il = in.size(), ol = out.size();
-  const std::size_t r = iconv(cd, &ip, &il, &op, &ol);
-  iconv_close(cd);
-  if (r == static_cast<std::size_t>(-1)) throw std::runtime_error("no CP932 form: " + in);
-  out.resize(out.size() - ol);
-  return out;
-}
-
 std::vector<std::string> Words(std::initializer_list<const char*> utf8) {
   std::vector<std::string> words;
-  for (const char* w : utf8) words.push_back(ToCp932(w));
+  for (const char* w : utf8) words.push_back(support::Sjis(w));
   return words;
 }
 

@@ -1,12 +1,11 @@
 #include "reference_converter.h"
 
-#include <iconv.h>
-
 #include <array>
 #include <span>
 #include <stdexcept>
 
 #include "marbrook/build_info.h"
+#include "sjis_text.h"
 
 namespace marbrook::reference {
 namespace {
@@ -58,24 +57,12 @@ constexpr std::string_view kFullWidthUtf8 =
 const std::array<std::string, 63>& WideningTable() {
   static const std::array<std::string, 63> table = [] {
     std::array<std::string, 63> t;
-    iconv_t cd = iconv_open("CP932", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no UTF-8 to CP932 converter");
     std::string_view rest = kFullWidthUtf8;
     for (std::string& wide : t) {
-      char in[3];
-      char out[4];
-      rest.copy(in, 3);  // every full-width katakana is three bytes in UTF-8
+      wide = support::Sjis(rest.substr(0, 3));  // every full-width katakana is three bytes in UTF-8
       rest.remove_prefix(3);
-      char* ip = in;
-      char* op = out;
-      std::size_t in_left = 3;
-      std::size_t out_left = sizeof out;
-      if (iconv(cd, &ip, &in_left, &op, &out_left) == static_cast<std::size_t>(-1) || op - out != 2) {
-        throw std::runtime_error("a full-width katakana has no two-byte CP932 form");
-      }
-      wide.assign(out, 2);
+      if (wide.size() != 2) throw std::runtime_error("a full-width katakana has no two-byte CP932 form");
     }
-    iconv_close(cd);
     if (!rest.empty()) throw std::runtime_error("the widening table is not 63 characters long");
     return t;
   }();

@@ -5,10 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "sjis_text.h"
+
 namespace marbrook::test {
 
 // CP932 bytes of UTF-8 text, so that cases can be written readably.
-std::string Sjis(std::string_view utf8);
+using support::Sjis;
 
 // The names in a directory, to show that nothing was left or lost there.
 std::set<std::string> Names(const std::filesystem::path& dir);
