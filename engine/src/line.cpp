@@ -18,7 +18,6 @@ constexpr std::array<bool, 256> MakeTable(bool (*test)(unsigned)) {
   for (unsigned b = 0; b < 256; ++b) t[b] = test(b);
   return t;
 }
-constexpr std::array<bool, 256> kUrl = MakeTable([](unsigned b) { return scan::IsUrlByte(b); });
 constexpr std::array<bool, 256> kLead = MakeTable([](unsigned b) { return scan::IsLeadByte(b); });
 
 // Full-width forms of 0xA1 to 0xDF, in CP932.
@@ -281,7 +280,7 @@ class BodyScan {
 
 }  // namespace
 
-bool IsUrlChar(CharCode c) { return c > 32 && c <= 126 && c != 34 && c != 60 && c != 62; }
+bool IsUrlChar(CharCode c) { return c >= 0 && scan::IsUrlByte(static_cast<unsigned>(c)); }
 
 bool IsHalfKana(CharCode c) { return c >= 161 && c <= 223; }
 
@@ -294,7 +293,7 @@ bool IsUrlScheme(std::string_view text) {
 
 std::size_t UrlLength(std::string_view text) {
   std::size_t n = 0;
-  while (n < text.size() && kUrl[static_cast<Byte>(text[n])]) ++n;
+  while (n < text.size() && scan::IsUrlByte(static_cast<Byte>(text[n]))) ++n;
   return n;
 }
 
