@@ -19,21 +19,22 @@ FileError SystemError(std::string_view action, std::string_view path, int error)
 
 InputFile::InputFile(ByteSource& source, std::size_t buffer_size)
     : source_(source),
-      buffer_(std::max(buffer_size, kMinBuffer) + kPadding),
+      buffer_(kFrontPadding + std::max(buffer_size, kMinBuffer) + kPadding),
       capacity_(std::max(buffer_size, kMinBuffer)) {
-  cur_ = end_ = buffer_.data();
+  cur_ = end_ = buffer_.data() + kFrontPadding;
 }
 
 bool InputFile::Ensure(std::size_t n) {
   if (static_cast<std::size_t>(end_ - cur_) >= n) return true;
   if (eof_) return false;
   const std::size_t left = static_cast<std::size_t>(end_ - cur_);
-  std::memmove(buffer_.data(), cur_, left);
-  cur_ = buffer_.data();
+  char* const data = buffer_.data() + kFrontPadding;
+  std::memmove(data, cur_, left);
+  cur_ = data;
   end_ = cur_ + left;
   while (static_cast<std::size_t>(end_ - cur_) < n) {
-    const std::size_t room = capacity_ - static_cast<std::size_t>(end_ - buffer_.data());
-    const std::size_t got = source_.Read(buffer_.data() + (end_ - buffer_.data()), room);
+    const std::size_t room = capacity_ - static_cast<std::size_t>(end_ - data);
+    const std::size_t got = source_.Read(data + (end_ - data), room);
     if (got == 0) {
       eof_ = true;
       return false;

@@ -1,54 +1,31 @@
 #include "scan.h"
 
-#include "scan_blocks.h"
+#include "body_scan.h"
 
 namespace marbrook::scan {
 
 #if MARBROOK_HAVE_AVX2
-std::uint64_t BlockStopsAvx2(const Byte* p, bool& odd);
-const Byte* UrlEndAvx2(const Byte* p, const Byte* end);
+void ConvertAvx2(OutputFile& out, InputFile& in, bool one_line);
 #endif
 
 namespace {
 
-std::uint64_t BlockStopsPortable(const Byte* p, bool& odd) { return BlockStopsWith<ClassifyPortable>(p, odd); }
-
-const Byte* UrlEndPortable(const Byte* p, const Byte* end) {
-  while (p < end && IsUrlByte(*p)) ++p;
-  return p;
+void ConvertPortable(OutputFile& out, InputFile& in, bool one_line) {
+  ConvertWith<ClassifyPortable, UrlEndPortable>(out, in, one_line);
 }
 
-UrlEndFn g_url_end = UrlEndPortable;
-
-BlockStopsFn Fastest() {
+ConvertFn Fastest() {
 #if MARBROOK_HAVE_AVX2
-  if (__builtin_cpu_supports("avx2")) {
-    g_url_end = UrlEndAvx2;
-    return BlockStopsAvx2;
-  }
+  if (__builtin_cpu_supports("avx2")) return ConvertAvx2;
 #endif
-  return BlockStopsPortable;
+  return ConvertPortable;
 }
 
-BlockStopsFn g_block_stops = Fastest();
+ConvertFn g_convert = Fastest();
 
 }  // namespace
 
-BlockStopsFn BlockStops() { return g_block_stops; }
-UrlEndFn UrlEnd() { return g_url_end; }
-
-const Byte* FindStopTail(const Byte* p, const Byte* end, bool odd) {
-  for (; p < end; ++p) {
-    const unsigned c = kClass[*p];
-    if (c & 1) {
-      odd = !odd;
-      continue;
-    }
-    if ((c & 2) && !(odd && (c & 4))) return p;
-    odd = false;
-  }
-  return end;
-}
+ConvertFn Converter() { return g_convert; }
 
 bool PathAvailable(Path path) {
   if (path == Path::kPortable) return true;
@@ -62,10 +39,9 @@ bool PathAvailable(Path path) {
 bool UsePath(Path path) {
   if (!PathAvailable(path)) return false;
 #if MARBROOK_HAVE_AVX2
-  g_block_stops = path == Path::kAvx2 ? BlockStopsAvx2 : BlockStopsPortable;
-  g_url_end = path == Path::kAvx2 ? UrlEndAvx2 : UrlEndPortable;
+  g_convert = path == Path::kAvx2 ? ConvertAvx2 : ConvertPortable;
 #else
-  g_block_stops = BlockStopsPortable;
+  g_convert = ConvertPortable;
 #endif
   return true;
 }

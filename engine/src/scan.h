@@ -13,25 +13,22 @@
 
 #include <cstdint>
 
+namespace marbrook {
+class InputFile;
+class OutputFile;
+}  // namespace marbrook
+
 namespace marbrook::scan {
 
 using Byte = unsigned char;
 
-// The stop bytes among the 64 bytes at p, one bit a byte. `odd` says whether
-// an odd run of lead bytes ends just before p, and is updated for p + 64.
-using BlockStopsFn = std::uint64_t (*)(const Byte* p, bool& odd);
-
-// The first stop byte in [p, end), or end, one byte at a time.
-const Byte* FindStopTail(const Byte* p, const Byte* end, bool odd);
-
-// The first byte in [p, end) that is no URL character, or end.
-using UrlEndFn = const Byte* (*)(const Byte* p, const Byte* end);
+// Converts the lines of a body, or only the next one.
+using ConvertFn = void (*)(OutputFile& out, InputFile& in, bool one_line);
 
 enum class Path { kPortable, kAvx2 };
 
 // The path in use: the fastest the processor has, unless one was chosen.
-BlockStopsFn BlockStops();
-UrlEndFn UrlEnd();
+ConvertFn Converter();
 // Chooses a path, for tests and benchmarks; false when it is not available.
 bool UsePath(Path path);
 bool PathAvailable(Path path);

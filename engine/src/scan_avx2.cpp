@@ -1,7 +1,7 @@
 // Built with AVX2 enabled; called only where the processor has it.
 #include <immintrin.h>
 
-#include "scan_blocks.h"
+#include "body_scan.h"
 
 namespace marbrook::scan {
 namespace {
@@ -39,10 +39,6 @@ inline Block ClassifyAvx2(const Byte* p) {
   return {both(0x07), both(0xF8), high(p) | (static_cast<std::uint64_t>(high(p + 32)) << 32)};
 }
 
-}  // namespace
-
-std::uint64_t BlockStopsAvx2(const Byte* p, bool& odd) { return BlockStopsWith<ClassifyAvx2>(p, odd); }
-
 const Byte* UrlEndAvx2(const Byte* p, const Byte* end) {
   const __m256i space = _mm256_set1_epi8(0x20);
   const __m256i del = _mm256_set1_epi8(0x7F);
@@ -60,8 +56,13 @@ const Byte* UrlEndAvx2(const Byte* p, const Byte* end) {
     if (not_url != 0) return p + __builtin_ctz(not_url);
     p += 32;
   }
-  while (p < end && IsUrlByte(*p)) ++p;
-  return p;
+  return UrlEndPortable(p, end);
+}
+
+}  // namespace
+
+void ConvertAvx2(OutputFile& out, InputFile& in, bool one_line) {
+  ConvertWith<ClassifyAvx2, UrlEndAvx2>(out, in, one_line);
 }
 
 }  // namespace marbrook::scan

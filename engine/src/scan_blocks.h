@@ -89,12 +89,34 @@ constexpr std::uint64_t Gather(std::uint64_t m) { return ((m >> 7) * 0x010204081
   return b;
 }
 
+// The stop bytes among the 64 bytes at p, one bit a byte. `odd` says whether
+// an odd run of lead bytes ends just before p, and is updated for p + 64.
 template <Block (*Classify)(const Byte*)>
 inline std::uint64_t BlockStopsWith(const Byte* p, bool& odd) {
   const Block b = Classify(p);
   // A kana byte after an odd run of leads is a second byte; a special byte
   // there (never 0x80 or above) follows a lead that stands alone.
   return b.candidates & ~(OddRunEnds(b.lead, odd) & b.high);
+}
+
+// The first stop byte in [p, end), or end, one byte at a time.
+inline const Byte* FindStopTail(const Byte* p, const Byte* end, bool odd) {
+  for (; p < end; ++p) {
+    const unsigned c = kClass[*p];
+    if (c & 1) {
+      odd = !odd;
+      continue;
+    }
+    if ((c & 2) && !(odd && (c & 4))) return p;
+    odd = false;
+  }
+  return end;
+}
+
+// The first byte in [p, end) that is no URL character, or end.
+[[maybe_unused]] inline const Byte* UrlEndPortable(const Byte* p, const Byte* end) {
+  while (p < end && IsUrlByte(*p)) ++p;
+  return p;
 }
 
 }  // namespace

@@ -41,6 +41,9 @@ class InputFile {
   // Bytes past the end of the data that may be read (not used), so that
   // short runs can be copied in one fixed-size move.
   static constexpr std::size_t kPadding = 32;
+  // Bytes before the data that may be read too, so that the few before a
+  // byte can be loaded as one word.
+  static constexpr std::size_t kFrontPadding = 8;
 
   explicit InputFile(ByteSource& source, std::size_t buffer_size = kDefaultBuffer);
   InputFile(const InputFile&) = delete;
@@ -60,7 +63,7 @@ class InputFile {
 
  private:
   ByteSource& source_;
-  std::vector<char> buffer_;  // capacity_ bytes of data, then the padding
+  std::vector<char> buffer_;  // the front padding, capacity_ bytes of data, then the padding
   std::size_t capacity_;
   const char* cur_;
   const char* end_;
@@ -118,6 +121,18 @@ class OutputFile {
 
   // Every byte appended so far, less those taken back.
   std::uint64_t Total() const { return drained_ + used_; }
+
+  // For a converter's inner loop, which writes through a pointer and may
+  // store past what it keeps: room for `n` bytes at the returned position.
+  // Commit then takes the end of what was kept. Needs CanReserve(n).
+  bool CanReserve(std::size_t n) const { return capacity_ >= n + kKeptTail; }
+  char* Reserve(std::size_t n) {
+    if (capacity_ - used_ < n) Drain();
+    return buffer_.data() + used_;
+  }
+  void Commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
+  // Total() as it would be after Commit(end).
+  std::uint64_t TotalAt(const char* end) const { return drained_ + static_cast<std::uint64_t>(end - buffer_.data()); }
 
   // Takes back the last `n` bytes appended, n <= kKeptTail.
   void TakeBack(std::size_t n) { used_ -= n; }

@@ -1,0 +1,419 @@
+#pragma once
+
+// The conversion of a body's lines, written once for every scan path: each
+// path's translation unit includes it with its own block classifier and
+// instruction set, so everything here has internal linkage.
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "marbrook/io.h"
+#include "scan_blocks.h"
+
+namespace marbrook::scan {
+namespace {
+
+constexpr std::array<bool, 256> MakeTable(bool (*test)(unsigned)) {
+  std::array<bool, 256> t{};
+  for (unsigned b = 0; b < 256; ++b) t[b] = test(b);
+  return t;
+}
+constexpr std::array<bool, 256> kLead = MakeTable([](unsigned b) { return IsLeadByte(b); });
+
+// Full-width forms of 0xA1 to 0xDF, in CP932.
+constexpr char kWide[63][3] = {
+    "\x81\x42", "\x81\x75", "\x81\x76", "\x81\x41", "\x81\x45", "\x83\x92", "\x83\x40", "\x83\x42",
+    "\x83\x44", "\x83\x46", "\x83\x48", "\x83\x83", "\x83\x85", "\x83\x87", "\x83\x62", "\x81\x5b",
+    "\x83\x41", "\x83\x43", "\x83\x45", "\x83\x47", "\x83\x49", "\x83\x4a", "\x83\x4c", "\x83\x4e",
+    "\x83\x50", "\x83\x52", "\x83\x54", "\x83\x56", "\x83\x58", "\x83\x5a", "\x83\x5c", "\x83\x5e",
+    "\x83\x60", "\x83\x63", "\x83\x65", "\x83\x67", "\x83\x69", "\x83\x6a", "\x83\x6b", "\x83\x6c",
+    "\x83\x6d", "\x83\x6e", "\x83\x71", "\x83\x74", "\x83\x77", "\x83\x7a", "\x83\x7d", "\x83\x7e",
+    "\x83\x80", "\x83\x81", "\x83\x82", "\x83\x84", "\x83\x86", "\x83\x88", "\x83\x89", "\x83\x8a",
+    "\x83\x8b", "\x83\x8c", "\x83\x8d", "\x83\x8f", "\x83\x93", "\x81\x4a", "\x81\x4b",
+};
+
+enum ActionKind : std::uint8_t { kReplace, kLineEnd, kColon };
+
+// What a stop byte becomes. The text is padded to 8 bytes for AppendShort.
+struct Action {
+  char text[8];
+  std::uint8_t length;
+  ActionKind kind;
+};
+
+constexpr std::array<Action, 256> MakeActions() {
+  std::array<Action, 256> t{};
+  const auto set = [&t](unsigned b, std::string_view text, ActionKind kind) {
+    for (std::size_t i = 0; i < text.size(); ++i) t[b].text[i] = text[i];
+    t[b].length = static_cast<std::uint8_t>(text.size());
+    t[b].kind = kind;
+  };
+  set('<', "&lt;", kReplace);
+  set('>', "&gt;", kReplace);
+  set('&', "&amp;", kReplace);
+  set('\r', "<br>\r\n", kLineEnd);
+  set(':', "", kColon);
+  for (unsigned b = 0xA1; b <= 0xDF; ++b) set(b, std::string_view(kWide[b - 0xA1], 2), kReplace);
+  return t;
+}
+constexpr std::array<Action, 256> kActions = MakeActions();
+
+// The bytes of s as a word, the first lowest, as a little-endian load of
+// them gives.
+constexpr std::uint64_t Word(std::string_view s) {
+  std::uint64_t w = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) w |= std::uint64_t{static_cast<Byte>(s[i])} << (8 * i);
+  return w;
+}
+
+inline std::uint64_t LoadWord(const Byte* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  return w;
+}
+
+// A scheme is recognised at its ":", by the letters before it, and then by
+// the slashes after it.
+struct Scheme {
+  std::string_view name;     // the letters before ":"
+  std::string_view slashes;  // what must follow ":"
+  std::string_view whole;
+  // Whether the word loaded just after ":" begins with the slashes.
+  bool SlashesAt(const Byte* p) const {
+    const std::uint64_t mask = (std::uint64_t{1} << (8 * slashes.size())) - 1;
+    return (LoadWord(p) & mask) == Word(slashes);
+  }
+};
+constexpr Scheme kSchemesByIndex[] = {
+    {}, {"http", "//", "http://"}, {"ftp", "//", "ftp://"}, {"file", "//", "file://"}, {"news", "", "news:"},
+    {"mailto", "", "mailto:"}};
+constexpr std::size_t kLongestName = 6;
+
+// The scheme whose name ends just before the 8 bytes before a ":" end, or
+// null. No two names can both match, so their tests are added without a
+// branch to guess.
+inline const Scheme* SchemeEndingWord(std::uint64_t before) {
+  const std::uint64_t last4 = before >> 32, last3 = before >> 40, last6 = before >> 16;
+  const unsigned index = (last4 == Word("http")) * 1u + (last3 == Word("ftp")) * 2u + (last4 == Word("file")) * 3u +
+                         (last4 == Word("news")) * 4u + (last6 == Word("mailto")) * 5u;
+  return index == 0 ? nullptr : &kSchemesByIndex[index];
+}
+
+constexpr bool IsNameLetter(Byte b) { return b >= 'a' && b <= 'z'; }
+
+// Converts lines of the input. Only the bytes that the scan reports need a
+// decision; the runs between them are copied as they are. Character
+// boundaries (see scan.h) matter at a kana byte, which the scan settles, and
+// at the first letter of a scheme, settled here. The run of lead bytes before
+// a byte never reaches back past the last stop byte, which is no lead; across
+// a buffer edge it is carried as `parity_`.
+template <Block (*Classify)(const Byte*), const Byte* (*UrlEnd)(const Byte*, const Byte*)>
+class BodyScan {
+ public:
+  BodyScan(OutputFile& out, InputFile& in) : out_(out), in_(in) {}
+
+  void Run(bool one_line) {
+    Sync();
+    line_mark_ = out_.Total();
+    const bool blocks = !one_line && out_.CanReserve(kBlockRoom);
+    for (;;) {
+      if (blocks && end_ - p_ >= kBlockAhead) Blocks();
+      const Byte* s = NextStop();
+      if (s == end_) {
+        if (Refill()) continue;
+        Copy(end_);
+        // The end of the input ends a line that has begun: every character
+        // writes something.
+        if (out_.Total() != line_mark_) EndLine();
+        break;
+      }
+      // Most stops only put a short text in place of one byte, or of CR LF:
+      // taken from a table, with as few branches as the processor must guess.
+      const Action& action = kActions[*s];
+      if (action.kind == kColon) {
+        Colon(s);
+        continue;
+      }
+      Copy(s);
+      const bool line_end = action.kind == kLineEnd;
+      if (line_end && s + 1 == end_) {
+        // Whether an LF follows is in the next read.
+        p_ = s + 1;
+        if (Ensure(1) && *p_ == '\n') ++p_;
+      } else {
+        p_ = s + 1 + (line_end && s[1] == '\n');
+      }
+      out_.AppendShort(action.text, action.length);
+      parity_ = false;
+      line_mark_ = line_end ? out_.Total() : line_mark_;
+      if (line_end && one_line) {
+        in_.Advance(reinterpret_cast<const char*>(p_));
+        return;
+      }
+    }
+    in_.Advance(reinterpret_cast<const char*>(p_));
+  }
+
+ private:
+  void Sync() {
+    p_ = reinterpret_cast<const Byte*>(in_.cur());
+    end_ = reinterpret_cast<const Byte*>(in_.end());
+    block_ = nullptr;
+  }
+
+  // The first stop byte at or after p_. A block's stops stay valid for every
+  // p_ within it: p_ always follows a byte that is no lead, and the runs of
+  // lead bytes after it do not depend on what came before.
+  const Byte* NextStop() {
+    const Byte* from = p_;
+    bool odd = parity_;
+    // No block (null) gives an offset far beyond 64.
+    const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(p_) - reinterpret_cast<std::uintptr_t>(block_);
+    if (offset < 64) {
+      const std::uint64_t ahead = stops_ & (~0ULL << offset);
+      if (ahead != 0) return block_ + __builtin_ctzll(ahead);
+      from = block_ + 64;
+      odd = block_end_odd_;
+    }
+    while (end_ - from >= 64) {
+      block_ = from;
+      stops_ = BlockStopsWith<Classify>(from, odd);
+      block_end_odd_ = odd;
+      if (stops_ != 0) return from + __builtin_ctzll(stops_);
+      from += 64;
+    }
+    block_ = nullptr;
+    return FindStopTail(from, end_, odd);
+  }
+
+  // Input that Blocks() may read from a block's start: the block, the byte
+  // after it, and a whole move from there.
+  static constexpr std::ptrdiff_t kBlockAhead = 2 * 64 + 1;
+  // Output it may write for a block: six bytes for each byte at most, then a
+  // move's overrun.
+  static constexpr std::size_t kBlockRoom = 6 * 64 + 64;
+
+  // The common case, a block of 64 bytes at a time while the input holds
+  // well more than one: each run and each replacement is one move of a fixed
+  // size, which the output's room allows, so that little is left for the
+  // processor to guess but which stop comes next. A ":" goes to Colon().
+  void Blocks() {
+    // Where the last stop left off, and the lead run before it: Reopen()
+    // needs them when scheme letters cross a block's edge.
+    const Byte* segment = p_;
+    bool segment_parity = parity_;
+    while (end_ - p_ >= kBlockAhead) {
+      const Byte* const b = p_;
+      bool odd = parity_;
+      std::uint64_t stops = BlockStopsWith<Classify>(b, odd);
+      std::size_t pos = 0;  // the block's bytes before pos are written
+      char* o = out_.Reserve(kBlockRoom);
+      bool past = false;  // Colon() went on past the block
+      while (stops != 0) {
+        const std::size_t i = static_cast<std::size_t>(__builtin_ctzll(stops));
+        stops &= stops - 1;
+        const Action& action = kActions[b[i]];
+        if (action.kind == kColon) [[unlikely]] {
+          out_.Commit(o);
+          if (pos == 0) {
+            Reopen(b, parity_, segment, segment_parity);
+          } else {
+            p_ = b + pos;
+            parity_ = false;
+          }
+          const std::uint64_t refills = refills_;
+          Colon(b + i);
+          segment = p_;
+          segment_parity = false;
+          // Most addresses end within the block, whose later stops still hold.
+          if (refills != refills_ || p_ - b >= 64) {
+            past = true;
+            break;
+          }
+          pos = static_cast<std::size_t>(p_ - b);
+          stops &= ~0ULL << pos;
+          o = out_.Reserve(kBlockRoom);
+          continue;
+        }
+        std::memcpy(o, b + pos, 64);
+        o += i - pos;
+        std::memcpy(o, action.text, 8);
+        o += action.length;
+        const bool line_end = action.kind == kLineEnd;
+        pos = i + 1 + (line_end & (b[i + 1] == '\n'));
+        // Where lines end is no pattern a processor could learn: no branch.
+        const std::uint64_t take = 0 - std::uint64_t{line_end};
+        line_mark_ = (out_.TotalAt(o) & take) | (line_mark_ & ~take);
+      }
+      if (past) continue;
+      // A CR LF may end one byte past the block.
+      const std::size_t next = std::max<std::size_t>(pos, 64);
+      std::memcpy(o, b + pos, 64);
+      out_.Commit(o + (next - pos));
+      p_ = b + next;
+      parity_ = odd;
+      if (pos != 0) {
+        segment = b + pos;
+        segment_parity = false;
+      }
+    }
+    Reopen(p_, parity_, segment, segment_parity);
+    block_ = nullptr;
+  }
+
+  // Takes back the written scheme letters just before q, so that the segment
+  // starts at them again, with the lead run before them.
+  void Reopen(const Byte* q, bool parity, const Byte* segment, bool segment_parity) {
+    std::size_t k = 0;
+    while (k < kLongestName && q - k > segment && IsNameLetter(q[-1 - static_cast<std::ptrdiff_t>(k)])) ++k;
+    out_.TakeBack(k);
+    p_ = q - k;
+    parity_ = k == 0 ? parity : OddLeadRunBefore(p_, segment, segment_parity);
+  }
+
+  // Makes n bytes from p_ on available; everything before p_ is written.
+  bool Ensure(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - p_) >= n) return true;
+    in_.Advance(reinterpret_cast<const char*>(p_));
+    const bool ok = in_.Ensure(n);
+    Sync();
+    ++refills_;
+    return ok;
+  }
+
+  void Copy(const Byte* to) {
+    out_.AppendRun(reinterpret_cast<const char*>(p_), static_cast<std::size_t>(to - p_));
+    p_ = to;
+  }
+
+  void EndLine() {
+    out_.Append("<br>\r\n", 6);
+    line_mark_ = out_.Total();
+    parity_ = false;
+  }
+
+  // Whether the lead bytes just before q, back to the segment start p_,
+  // and the run carried in from before p_ are odd in number.
+  bool OddLeadRunBefore(const Byte* q) const { return OddLeadRunBefore(q, p_, parity_); }
+  static bool OddLeadRunBefore(const Byte* q, const Byte* from, bool parity) {
+    const Byte* r = q;
+    while (r > from && kLead[r[-1]]) --r;
+    const bool odd = ((q - r) & 1) != 0;
+    return r == from ? odd != parity : odd;
+  }
+
+  // No stop byte lies in [p_, end_): write it and read on. The letters at the
+  // end may begin a scheme whose ":" is still to come, so they stay, and the
+  // lead run before them is carried.
+  bool Refill() {
+    const Byte* keep = end_;
+    while (keep > p_ && static_cast<std::size_t>(end_ - keep) < kLongestName && IsNameLetter(keep[-1])) --keep;
+    const bool parity = OddLeadRunBefore(keep);
+    Copy(keep);
+    parity_ = parity;
+    return Ensure(static_cast<std::size_t>(end_ - p_) + 1);
+  }
+
+  // The scheme whose letters end just before the ":" at c, if they lie in
+  // this segment and begin a character.
+  // InputFile's front padding makes the 8 bytes before c readable.
+  const Scheme* SchemeBefore(const Byte* c) const {
+    const Scheme* scheme = SchemeEndingWord(LoadWord(c - 8));
+    if (scheme == nullptr) return nullptr;
+    const std::size_t n = scheme->name.size();
+    const Byte* first = c - n;
+    if (static_cast<std::size_t>(c - p_) < n) return nullptr;
+    return OddLeadRunBefore(first) ? nullptr : scheme;
+  }
+
+  void Colon(const Byte* c) {
+    const Scheme* scheme = SchemeBefore(c);
+    Copy(c);
+    parity_ = false;
+    if (scheme == nullptr) {
+      ++p_;
+      out_.Append(':');
+      return;
+    }
+    const std::size_t need = 1 + scheme->slashes.size();
+    const bool in_place = static_cast<std::size_t>(end_ - c) >= need;
+    if (!Ensure(need) || !scheme->SlashesAt(p_ + 1)) {
+      ++p_;
+      out_.Append(':');
+      return;
+    }
+    out_.TakeBack(scheme->name.size());
+    const Byte* run_end = UrlEnd(p_ + need, end_);
+    if (in_place && run_end < end_) {
+      // The whole address lies in the buffer, its letters included.
+      const Byte* first = c - scheme->name.size();
+      p_ = run_end;
+      EmitAnchorInPlace(first, static_cast<std::size_t>(run_end - first));
+      return;
+    }
+    std::string& address = out_.scratch();
+    address.assign(scheme->whole);
+    p_ += need;
+    for (;;) {
+      const Byte* run = p_;
+      p_ = UrlEnd(p_, end_);
+      address.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p_ - run));
+      if (p_ < end_ || !Ensure(1)) break;
+    }
+    EmitAnchor(address);
+  }
+
+  // The usual short address, read from the input buffer, goes in moves of a
+  // fixed size where they stay within the buffer and its padding.
+  void EmitAnchorInPlace(const Byte* first, std::size_t n) {
+    const char* address = reinterpret_cast<const char*>(first);
+    if (n > 64 || first + 64 > end_ + InputFile::kPadding || !out_.CanReserve(kAnchorRoom)) {
+      return EmitAnchor(std::string_view(address, n));
+    }
+    static constexpr char kOpen[16] = "<a href=\"", kMiddle[8] = "\">", kClose[8] = "</a>";
+    char* o = out_.Reserve(kAnchorRoom);
+    std::memcpy(o, kOpen, 16);
+    o += 9;
+    std::memcpy(o, address, 64);
+    o += n;
+    std::memcpy(o, kMiddle, 8);
+    o += 2;
+    std::memcpy(o, address, 64);
+    o += n;
+    std::memcpy(o, kClose, 8);
+    out_.Commit(o + 4);
+  }
+  static constexpr std::size_t kAnchorRoom = 9 + 64 + 2 + 64 + 4 + 64;
+
+  void EmitAnchor(std::string_view address) {
+    out_.Append("<a href=\"", 9);
+    out_.Append(address);
+    out_.Append("\">", 2);
+    out_.Append(address);
+    out_.Append("</a>", 4);
+  }
+
+  OutputFile& out_;
+  InputFile& in_;
+  const Byte* block_ = nullptr;  // the last block scanned, with its stops
+  std::uint64_t stops_ = 0;
+  bool block_end_odd_ = false;
+  const Byte* p_ = nullptr;  // the segment start: everything before it is written
+  const Byte* end_ = nullptr;
+  bool parity_ = false;  // an odd run of lead bytes ends just before p_
+  std::uint64_t refills_ = 0;  // how often the buffer was read on, moving its bytes
+  std::uint64_t line_mark_ = 0;  // the output's size where this line began
+};
+
+template <Block (*Classify)(const Byte*), const Byte* (*UrlEnd)(const Byte*, const Byte*)>
+void ConvertWith(OutputFile& out, InputFile& in, bool one_line) {
+  BodyScan<Classify, UrlEnd>(out, in).Run(one_line);
+}
+
+}  // namespace
+}  // namespace marbrook::scan
