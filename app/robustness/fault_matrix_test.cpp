@@ -176,6 +176,13 @@ const Fault kFaults[] = {
        WriteFile(d / "memo.html", kOldPage);
      },
      "memo.txt", Way::kFileSizeLimit, 2, Failure(kWrite, "memo.html", EFBIG)},
+    // Large enough to be converted in pieces on two threads.
+    {"DiskFullWhileConvertingInPieces",
+     [](const ScratchDir& d) {
+       WriteFile(d / "memo.txt", Big(6 << 20));
+       WriteFile(d / "memo.html", kOldPage);
+     },
+     "memo.txt", Way::kFileSizeLimit, 2, Failure(kWrite, "memo.html", EFBIG)},
     {"DiskFullOnASmallFileSystem",
      [](const ScratchDir& d) {
        WriteFile(d / "memo.txt", Big(100 << 10));

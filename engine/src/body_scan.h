@@ -80,18 +80,26 @@ inline std::uint64_t LoadWord(const Byte* p) {
 // A scheme is recognised at its ":", by the letters before it, and then by
 // the slashes after it.
 struct Scheme {
+  constexpr Scheme(std::string_view letters, std::string_view after, std::string_view all)
+      : name(letters),
+        slashes(after),
+        whole(all),
+        slash_word(Word(after)),
+        slash_mask((std::uint64_t{1} << (8 * after.size())) - 1) {}
+  // Whether the bytes from p on begin with the slashes.
+  bool SlashesAt(const Byte* p) const { return (LoadWord(p) & slash_mask) == slash_word; }
+
   std::string_view name;     // the letters before ":"
   std::string_view slashes;  // what must follow ":"
   std::string_view whole;
-  // Whether the word loaded just after ":" begins with the slashes.
-  bool SlashesAt(const Byte* p) const {
-    const std::uint64_t mask = (std::uint64_t{1} << (8 * slashes.size())) - 1;
-    return (LoadWord(p) & mask) == Word(slashes);
-  }
+  std::uint64_t slash_word, slash_mask;
 };
-constexpr Scheme kSchemesByIndex[] = {
-    {}, {"http", "//", "http://"}, {"ftp", "//", "ftp://"}, {"file", "//", "file://"}, {"news", "", "news:"},
-    {"mailto", "", "mailto:"}};
+constexpr Scheme kSchemesByIndex[] = {{"", "", ""},
+                                      {"http", "//", "http://"},
+                                      {"ftp", "//", "ftp://"},
+                                      {"file", "//", "file://"},
+                                      {"news", "", "news:"},
+                                      {"mailto", "", "mailto:"}};
 constexpr std::size_t kLongestName = 6;
 
 // The scheme whose name ends just before the 8 bytes before a ":" end, or

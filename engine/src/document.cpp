@@ -72,23 +72,24 @@ void ConvertFile(const std::string& output, const std::string& input, const std:
   OutputTarget target(output, in_fd.stat());
   FdSource source(in_fd.fd(), input);
   FdSink file(target.fd(), output);
-  WriteBehind sink(file);
-  OutputFile out(sink);
   const std::string_view page_title = title.empty() ? output : title;
-  // A file of some size is converted on both cores; a pipe, a device or a
-  // small file as one stream.
+  // A file of some size is converted on both cores, each writing its own
+  // pieces; a pipe, a device or a small file as one stream, written behind.
   constexpr std::size_t kPiece = 512 * 1024;
   if (S_ISREG(in_fd.stat().st_mode) && in_fd.stat().st_size >= static_cast<off_t>(4 * kPiece)) {
+    OutputFile out(file);
     WriteHtmlHeader(out, page_title);
     out.Flush();
-    ConvertBodyInPieces(source, sink, kPiece);
+    ConvertBodyInPieces(source, file, kPiece);
     WriteHtmlFooter(out);
     out.Flush();
   } else {
+    WriteBehind sink(file);
+    OutputFile out(sink);
     InputFile in(source);
     ConvertDocument(out, in, page_title);
+    sink.Finish();
   }
-  sink.Finish();
   target.Commit();
 }
 

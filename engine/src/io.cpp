@@ -24,6 +24,17 @@ InputFile::InputFile(ByteSource& source, std::size_t buffer_size)
   cur_ = end_ = buffer_.data() + kFrontPadding;
 }
 
+namespace {
+class NoSource : public ByteSource {
+ public:
+  std::size_t Read(char*, std::size_t) override { return 0; }
+};
+NoSource g_no_source;
+}  // namespace
+
+InputFile::InputFile(Padded text)
+    : source_(g_no_source), capacity_(0), cur_(text.data), end_(text.data + text.size), eof_(true) {}
+
 bool InputFile::Ensure(std::size_t n) {
   if (static_cast<std::size_t>(end_ - cur_) >= n) return true;
   if (eof_) return false;

@@ -1,7 +1,11 @@
 #include "pieces.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <cstring>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -36,50 +40,70 @@ class PrefixedSource : public ByteSource {
   ByteSource& rest_;
 };
 
-void ConvertText(const std::string& text, std::string& converted) {
-  converted.clear();
-  MemorySource source(text);
-  StringRefSink sink(converted);
-  InputFile in(source);
-  OutputFile out(sink);
-  ConvertBody(out, in);
-  out.Flush();
-}
+// One piece of the input, with the padding that InputFile's reader needs
+// around it, so that it is converted where it was read.
+class Piece {
+ public:
+  explicit Piece(std::size_t capacity)
+      : capacity_(capacity),
+        bytes_(new char[InputFile::kFrontPadding + capacity + InputFile::kPadding]()) {}
+
+  char* data() { return bytes_.get() + InputFile::kFrontPadding; }
+  std::string_view text() const { return {bytes_.get() + InputFile::kFrontPadding, size_}; }
+  std::size_t size() const { return size_; }
+  std::size_t capacity() const { return capacity_; }
+  void Resize(std::size_t size) { size_ = size; }
+
+ private:
+  std::size_t capacity_;
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_ = 0;
+};
 
 enum class Cut { kNone, kPiece, kLongLine };
 
 class PieceReader {
  public:
-  PieceReader(ByteSource& source, std::size_t piece) : source_(source), piece_(piece) {}
+  PieceReader(ByteSource& source, std::size_t piece) : source_(source), carry_(piece) {}
 
-  // Fills `text` with the next piece: what was left over from the last one,
-  // more bytes, cut just after the last line end whose LF (if any) is known.
-  Cut Next(std::string& text) {
-    text.swap(carry_);
-    carry_.clear();
-    while (text.size() < piece_ && !eof_) {
-      const std::size_t had = text.size();
-      text.resize(std::max(piece_, had + 1));
-      const std::size_t got = source_.Read(text.data() + had, text.size() - had);
-      text.resize(had + got);
+  // Fills `piece` with what was left over from the last one and more bytes,
+  // cut just after the last line end whose LF (if any) is known.
+  Cut Next(Piece& piece) {
+    std::memcpy(piece.data(), carry_.data(), carry_.size());
+    std::size_t size = carry_.size();
+    carry_.Resize(0);
+    while (size < piece.capacity() && !eof_) {
+      const std::size_t got = source_.Read(piece.data() + size, piece.capacity() - size);
+      size += got;
       eof_ = got == 0;
     }
-    if (text.empty()) return Cut::kNone;
+    piece.Resize(size);
+    if (size == 0) return Cut::kNone;
     if (eof_) return Cut::kPiece;
-    const std::size_t cr = text.size() < 2 ? std::string::npos : text.rfind('\r', text.size() - 2);
-    if (cr == std::string::npos) return Cut::kLongLine;
+    const std::string_view text = piece.text();
+    const std::size_t cr = size < 2 ? std::string_view::npos : text.rfind('\r', size - 2);
+    if (cr == std::string_view::npos) return Cut::kLongLine;
     const std::size_t cut = cr + 1 + (text[cr + 1] == '\n' ? 1 : 0);
-    carry_.assign(text, cut);
-    text.resize(cut);
+    std::memcpy(carry_.data(), text.data() + cut, size - cut);
+    carry_.Resize(size - cut);
+    piece.Resize(cut);
     return Cut::kPiece;
   }
 
  private:
   ByteSource& source_;
-  const std::size_t piece_;
-  std::string carry_;
+  Piece carry_;
   bool eof_ = false;
 };
+
+void ConvertPiece(Piece& piece, std::string& converted) {
+  converted.clear();
+  StringRefSink sink(converted);
+  InputFile in(InputFile::Padded{piece.data(), piece.size()});
+  OutputFile out(sink);
+  ConvertBody(out, in);
+  out.Flush();
+}
 
 void ConvertStream(std::string_view read, ByteSource& rest, ByteSink& sink) {
   PrefixedSource source(read, rest);
@@ -89,41 +113,85 @@ void ConvertStream(std::string_view read, ByteSource& rest, ByteSink& sink) {
   out.Flush();
 }
 
+// Two workers, each reading a piece, converting it and writing it: reads and
+// writes take turns in the input's order, and the one worker's conversion
+// goes on while the other reads or writes.
+class Pipeline {
+ public:
+  Pipeline(ByteSource& source, ByteSink& sink, std::size_t piece) : reader_(source, piece), source_(source),
+        sink_(sink), piece_(piece) {}
+
+  void Run() {
+    std::thread helper([this] { Work(); });
+    Work();
+    helper.join();
+    if (error_) std::rethrow_exception(error_);
+  }
+
+ private:
+  void Work() {
+    Piece piece(piece_);
+    std::string converted;
+    try {
+      for (;;) {
+        std::uint64_t turn;
+        Cut cut;
+        {
+          const std::lock_guard lock(read_mutex_);
+          if (read_done_) return;
+          cut = reader_.Next(piece);
+          turn = next_read_++;
+          read_done_ = cut != Cut::kPiece;
+        }
+        if (cut == Cut::kPiece) ConvertPiece(piece, converted);
+        std::unique_lock lock(write_mutex_);
+        written_.wait(lock, [&] { return next_write_ == turn || failed_; });
+        if (failed_) return;
+        lock.unlock();
+        // Only this worker writes now, and for a long line reads too: the
+        // other finds the reading done.
+        if (cut == Cut::kPiece) sink_.Write(converted.data(), converted.size());
+        if (cut == Cut::kLongLine) ConvertStream(piece.text(), source_, sink_);
+        lock.lock();
+        ++next_write_;
+        written_.notify_all();
+      }
+    } catch (...) {
+      Fail(std::current_exception());
+    }
+  }
+
+  void Fail(std::exception_ptr error) {
+    {
+      const std::lock_guard lock(read_mutex_);
+      read_done_ = true;
+    }
+    const std::lock_guard lock(write_mutex_);
+    if (!failed_) error_ = error;
+    failed_ = true;
+    written_.notify_all();
+  }
+
+  PieceReader reader_;
+  ByteSource& source_;
+  ByteSink& sink_;
+  const std::size_t piece_;
+
+  std::mutex read_mutex_;  // guards reader_ and the two below
+  bool read_done_ = false;
+  std::uint64_t next_read_ = 0;
+
+  std::mutex write_mutex_;  // guards the three below
+  std::condition_variable written_;
+  std::uint64_t next_write_ = 0;
+  bool failed_ = false;
+  std::exception_ptr error_;
+};
+
 }  // namespace
 
 void ConvertBodyInPieces(ByteSource& source, ByteSink& sink, std::size_t piece) {
-  PieceReader reader(source, std::max<std::size_t>(piece, 2));
-  std::string first, second, first_out, second_out;
-  for (;;) {
-    const Cut a = reader.Next(first);
-    if (a == Cut::kNone) return;
-    if (a == Cut::kLongLine) return ConvertStream(first, source, sink);
-    const Cut b = reader.Next(second);
-
-    std::exception_ptr error;
-    std::thread helper([&] {
-      try {
-        ConvertText(first, first_out);
-      } catch (...) {
-        error = std::current_exception();
-      }
-    });
-    if (b == Cut::kPiece) {
-      try {
-        ConvertText(second, second_out);
-      } catch (...) {
-        helper.join();
-        throw;
-      }
-    }
-    helper.join();
-    if (error) std::rethrow_exception(error);
-
-    sink.Write(first_out.data(), first_out.size());
-    if (b == Cut::kNone) return;
-    if (b == Cut::kLongLine) return ConvertStream(second, source, sink);
-    sink.Write(second_out.data(), second_out.size());
-  }
+  Pipeline(source, sink, std::max<std::size_t>(piece, 2)).Run();
 }
 
 }  // namespace marbrook

@@ -46,6 +46,13 @@ class InputFile {
   static constexpr std::size_t kFrontPadding = 8;
 
   explicit InputFile(ByteSource& source, std::size_t buffer_size = kDefaultBuffer);
+  // Text already in memory, read where it is: kFrontPadding bytes before
+  // `data` and kPadding after its end must be readable.
+  struct Padded {
+    const char* data;
+    std::size_t size;
+  };
+  explicit InputFile(Padded text);
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
