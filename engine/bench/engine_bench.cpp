@@ -14,6 +14,7 @@ class NullSink : public ByteSink {
   std::size_t bytes = 0;
 };
 
+// Through a 64 KiB input buffer, as a pipe or a small file is read.
 void Convert(benchmark::State& state, CorpusKind kind, scan::Path path) {
   if (!scan::UsePath(path)) {
     state.SkipWithError("this processor lacks the path");
@@ -31,14 +32,34 @@ void Convert(benchmark::State& state, CorpusKind kind, scan::Path path) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(corpus.size()));
 }
 
-BENCHMARK_CAPTURE(Convert, mixed, CorpusKind::kMixed, scan::Path::kAvx2)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK_CAPTURE(Convert, ascii, CorpusKind::kAscii, scan::Path::kAvx2)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK_CAPTURE(Convert, mixed_portable, CorpusKind::kMixed, scan::Path::kPortable)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2);
-BENCHMARK_CAPTURE(Convert, ascii_portable, CorpusKind::kAscii, scan::Path::kPortable)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2);
+// Where the text lies, as a large file's pieces are converted.
+void ConvertInPlace(benchmark::State& state, CorpusKind kind, scan::Path path) {
+  if (!scan::UsePath(path)) {
+    state.SkipWithError("this processor lacks the path");
+    return;
+  }
+  const std::string text = MakeCorpus(kind, 32u << 20);
+  std::string padded(InputFile::kFrontPadding, '\0');
+  padded += text;
+  padded.append(InputFile::kPadding, '\0');
+  for (auto _ : state) {
+    NullSink sink;
+    InputFile in(InputFile::Padded{padded.data() + InputFile::kFrontPadding, text.size()});
+    OutputFile out(sink);
+    ConvertDocument(out, in, "bench");
+    benchmark::DoNotOptimize(sink.bytes);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+#define MARBROOK_BENCH(name, kind, path)                                                                 \
+  BENCHMARK_CAPTURE(Convert, name, kind, path)->Unit(benchmark::kMillisecond)->MinTime(2);            \
+  BENCHMARK_CAPTURE(ConvertInPlace, name, kind, path)->Unit(benchmark::kMillisecond)->MinTime(2)
+
+MARBROOK_BENCH(mixed, CorpusKind::kMixed, scan::Path::kAvx2);
+MARBROOK_BENCH(ascii, CorpusKind::kAscii, scan::Path::kAvx2);
+MARBROOK_BENCH(mixed_portable, CorpusKind::kMixed, scan::Path::kPortable);
+MARBROOK_BENCH(ascii_portable, CorpusKind::kAscii, scan::Path::kPortable);
 
 }  // namespace
 }  // namespace marbrook::bench
