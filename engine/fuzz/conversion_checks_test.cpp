@@ -87,5 +87,34 @@ TEST(CheckDocument, RejectsEachBrokenPromise) {
             std::vector<std::string>{});
 }
 
+// The converter works on blocks of 64 bytes: each probe at every offset
+// across the first blocks, after plain and after double-byte text cut
+// anywhere, which may leave a lone lead byte before it.
+TEST(CheckConversion, ProbesAtEveryOffsetOfABlock) {
+  const std::string probes[] = {
+      "http://a.jp/x&y:z <b>",  // scheme letters and slashes across an edge
+      "\x81http://a",            // after a lead byte: no scheme
+      "\x81\x81mailto:a",         // after a double-byte character: a scheme
+      "xnews:a:b",
+      "ab:\r\n",                 // a plain ":", and CR LF across an edge
+      "\r\r\n\n",
+      "\xb1\xdf\x83\xb1&",          // kana, and a kana-range second byte
+      "ftp:/x file://y",
+  };
+  for (const std::string& probe : probes) {
+    for (const std::string filler : {"x", "\x82\xa0"}) {
+      for (std::size_t at = 0; at < 140; ++at) {
+        std::string input;
+        while (input.size() < at) input += filler;
+        input.resize(at);
+        input += probe + std::string(200, 'y') + "\r\n";
+        for (const std::string& problem : CheckConversion(input)) {
+          ADD_FAILURE() << testing::PrintToString(probe) << " at " << at << ": " << problem;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace marbrook::fuzz

@@ -102,8 +102,8 @@ constexpr Scheme kSchemesByIndex[] = {{"", "", ""},
                                       {"mailto", "", "mailto:"}};
 constexpr std::size_t kLongestName = 6;
 
-// The scheme whose name ends just before the 8 bytes before a ":" end, or
-// null. No two names can both match, so their tests are added without a
+// The scheme whose name ends `before`, the 8 bytes just before a ":", or
+// null. No two names can both match, so their tests are added up without a
 // branch to guess.
 inline const Scheme* SchemeEndingWord(std::uint64_t before) {
   const std::uint64_t last4 = before >> 32, last3 = before >> 40, last6 = before >> 16;
@@ -238,7 +238,7 @@ class BodyScan {
           Colon(b + i);
           segment = p_;
           segment_parity = false;
-          // Most addresses end within the block, whose later stops still hold.
+          // An address that ends within the block leaves its later stops valid.
           if (refills != refills_ || p_ - b >= 64) {
             past = true;
             break;
