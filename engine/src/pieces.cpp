@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "marbrook/document.h"
+#include "write_behind.h"
 
 namespace marbrook {
 namespace {
@@ -105,12 +106,16 @@ void ConvertPiece(Piece& piece, std::string& converted) {
   out.Flush();
 }
 
+// The rest of the input, from a line longer than a piece on, as one stream
+// written behind: the other worker has nothing left to do.
 void ConvertStream(std::string_view read, ByteSource& rest, ByteSink& sink) {
   PrefixedSource source(read, rest);
   InputFile in(source);
-  OutputFile out(sink);
+  WriteBehind behind(sink);
+  OutputFile out(behind);
   ConvertBody(out, in);
   out.Flush();
+  behind.Finish();
 }
 
 // Two workers, each reading a piece, converting it and writing it: reads and
