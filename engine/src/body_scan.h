@@ -215,12 +215,16 @@ class BodyScan {
     // needs them when scheme letters cross a block's edge.
     const Byte* segment = p_;
     bool segment_parity = parity_;
+    // Kept here, not in members that every store through a char* might change.
+    std::uint64_t line_mark = line_mark_;
     while (end_ - p_ >= kBlockAhead) {
       const Byte* const b = p_;
       bool odd = parity_;
       std::uint64_t stops = BlockStopsWith<Classify>(b, odd);
       std::size_t pos = 0;  // the block's bytes before pos are written
       char* o = out_.Reserve(kBlockRoom);
+      // The output's total at o is origin + o.
+      std::uint64_t origin = out_.TotalAt(o) - reinterpret_cast<std::uintptr_t>(o);
       bool past = false;  // Colon() went on past the block
       while (stops != 0) {
         const std::size_t i = static_cast<std::size_t>(__builtin_ctzll(stops));
@@ -246,6 +250,7 @@ class BodyScan {
           pos = static_cast<std::size_t>(p_ - b);
           stops &= ~0ULL << pos;
           o = out_.Reserve(kBlockRoom);
+          origin = out_.TotalAt(o) - reinterpret_cast<std::uintptr_t>(o);
           continue;
         }
         std::memcpy(o, b + pos, 64);
@@ -256,7 +261,7 @@ class BodyScan {
         pos = i + 1 + (line_end & (b[i + 1] == '\n'));
         // Where lines end is no pattern a processor could learn: no branch.
         const std::uint64_t take = 0 - std::uint64_t{line_end};
-        line_mark_ = (out_.TotalAt(o) & take) | (line_mark_ & ~take);
+        line_mark = ((origin + reinterpret_cast<std::uintptr_t>(o)) & take) | (line_mark & ~take);
       }
       if (past) continue;
       // A CR LF may end one byte past the block.
@@ -272,6 +277,7 @@ class BodyScan {
     }
     Reopen(p_, parity_, segment, segment_parity);
     block_ = nullptr;
+    line_mark_ = line_mark;
   }
 
   // Takes back the written scheme letters just before q, so that the segment
