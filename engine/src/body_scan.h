@@ -56,7 +56,7 @@ constexpr std::array<Action, 256> MakeActions() {
   set('>', "&gt;", kReplace);
   set('&', "&amp;", kReplace);
   set('\r', "<br>\r\n", kLineEnd);
-  set(':', "", kColon);
+  set(':', ":", kColon);
   for (unsigned b = 0xA1; b <= 0xDF; ++b) set(b, std::string_view(kWide[b - 0xA1], 2), kReplace);
   return t;
 }
@@ -202,9 +202,11 @@ class BodyScan {
   // Input that Blocks() may read from a block's start: the block, the byte
   // after it, and a whole move from there.
   static constexpr std::ptrdiff_t kBlockAhead = 2 * 64 + 1;
-  // Output it may write for a block: six bytes for each byte at most, then a
-  // move's overrun.
-  static constexpr std::size_t kBlockRoom = 6 * 64 + 64;
+  // What WriteAnchor() may write, overrun included.
+  static constexpr std::size_t kAnchorRoom = 9 + 64 + 2 + 64 + 4 + 64;
+  // Output it may write for a block before it asks for more: six bytes for
+  // each byte at most, then an anchor or a move's overrun.
+  static constexpr std::size_t kBlockRoom = 6 * 64 + kAnchorRoom;
 
   // The common case, a block of 64 bytes at a time while the input holds
   // well more than one: each run and each replacement is one move of a fixed
@@ -231,27 +233,57 @@ class BodyScan {
         stops &= stops - 1;
         const Action& action = kActions[b[i]];
         if (action.kind == kColon) [[unlikely]] {
-          out_.Commit(o);
-          if (pos == 0) {
-            Reopen(b, parity_, segment, segment_parity);
-          } else {
-            p_ = b + pos;
-            parity_ = false;
+          // The usual address, whose letters lie in this block's part of the
+          // segment and which ends in the buffer, is written here; a plain
+          // ":" is one more replacement; Colon() takes the rest.
+          const Byte* const c = b + i;
+          const Byte* const from = b + pos;
+          const Scheme* const scheme = SchemeEndingWord(LoadWord(c - 8));
+          const Byte* const first = scheme == nullptr ? c : c - scheme->name.size();
+          const bool anchor = scheme != nullptr && first >= from &&
+                              !OddLeadRunBefore(first, from, pos == 0 && parity_) && scheme->SlashesAt(c + 1);
+          const Byte* const run_end = anchor ? UrlEnd(c + 1 + scheme->slashes.size(), end_) : c;
+          if (anchor && run_end < end_ && run_end - first <= 64) {
+            std::memcpy(o, from, 64);
+            o += first - from;
+            out_.Commit(WriteAnchor(o, first, static_cast<std::size_t>(run_end - first)));
+            if (run_end - b >= 64) {
+              p_ = run_end;
+              parity_ = false;
+              segment = p_;
+              segment_parity = false;
+              past = true;
+              break;
+            }
+            pos = static_cast<std::size_t>(run_end - b);
+            stops &= ~0ULL << pos;
+            o = out_.Reserve(kBlockRoom);
+            origin = out_.TotalAt(o) - reinterpret_cast<std::uintptr_t>(o);
+            continue;
           }
-          const std::uint64_t refills = refills_;
-          Colon(b + i);
-          segment = p_;
-          segment_parity = false;
-          // An address that ends within the block leaves its later stops valid.
-          if (refills != refills_ || p_ - b >= 64) {
-            past = true;
-            break;
+          if (anchor || first < from) {
+            out_.Commit(o);
+            if (pos == 0) {
+              Reopen(b, parity_, segment, segment_parity);
+            } else {
+              p_ = from;
+              parity_ = false;
+            }
+            const std::uint64_t refills = refills_;
+            Colon(c);
+            segment = p_;
+            segment_parity = false;
+            // An address that ends within the block leaves its later stops valid.
+            if (refills != refills_ || p_ - b >= 64) {
+              past = true;
+              break;
+            }
+            pos = static_cast<std::size_t>(p_ - b);
+            stops &= ~0ULL << pos;
+            o = out_.Reserve(kBlockRoom);
+            origin = out_.TotalAt(o) - reinterpret_cast<std::uintptr_t>(o);
+            continue;
           }
-          pos = static_cast<std::size_t>(p_ - b);
-          stops &= ~0ULL << pos;
-          o = out_.Reserve(kBlockRoom);
-          origin = out_.TotalAt(o) - reinterpret_cast<std::uintptr_t>(o);
-          continue;
         }
         std::memcpy(o, b + pos, 64);
         o += i - pos;
@@ -389,20 +421,24 @@ class BodyScan {
     if (n > 64 || first + 64 > end_ + InputFile::kPadding || !out_.CanReserve(kAnchorRoom)) {
       return EmitAnchor(std::string_view(address, n));
     }
+    out_.Commit(WriteAnchor(out_.Reserve(kAnchorRoom), first, n));
+  }
+
+  // Writes the anchor for the n <= 64 bytes at `first`, which must be
+  // followed by 64 readable ones, at o; returns its end.
+  static char* WriteAnchor(char* o, const Byte* first, std::size_t n) {
     static constexpr char kOpen[16] = "<a href=\"", kMiddle[8] = "\">", kClose[8] = "</a>";
-    char* o = out_.Reserve(kAnchorRoom);
     std::memcpy(o, kOpen, 16);
     o += 9;
-    std::memcpy(o, address, 64);
+    std::memcpy(o, first, 64);
     o += n;
     std::memcpy(o, kMiddle, 8);
     o += 2;
-    std::memcpy(o, address, 64);
+    std::memcpy(o, first, 64);
     o += n;
     std::memcpy(o, kClose, 8);
-    out_.Commit(o + 4);
+    return o + 4;
   }
-  static constexpr std::size_t kAnchorRoom = 9 + 64 + 2 + 64 + 4 + 64;
 
   void EmitAnchor(std::string_view address) {
     out_.Append("<a href=\"", 9);
