@@ -52,8 +52,8 @@ void ConvertInPlace(benchmark::State& state, CorpusKind kind, scan::Path path) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
-#define MARBROOK_BENCH(name, kind, path)                                                                 \
-  BENCHMARK_CAPTURE(Convert, name, kind, path)->Unit(benchmark::kMillisecond)->MinTime(2);            \
+#define MARBROOK_BENCH(name, kind, path)                                                   \
+  BENCHMARK_CAPTURE(Convert, name, kind, path)->Unit(benchmark::kMillisecond)->MinTime(2); \
   BENCHMARK_CAPTURE(ConvertInPlace, name, kind, path)->Unit(benchmark::kMillisecond)->MinTime(2)
 
 MARBROOK_BENCH(mixed, CorpusKind::kMixed, scan::Path::kAvx2);

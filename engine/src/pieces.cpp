@@ -123,8 +123,8 @@ void ConvertStream(std::string_view read, ByteSource& rest, ByteSink& sink) {
 // goes on while the other reads or writes.
 class Pipeline {
  public:
-  Pipeline(ByteSource& source, ByteSink& sink, std::size_t piece) : reader_(source, piece), source_(source),
-        sink_(sink), piece_(piece) {}
+  Pipeline(ByteSource& source, ByteSink& sink, std::size_t piece)
+      : reader_(source, piece), source_(source), sink_(sink), piece_(piece) {}
 
   void Run() {
     std::thread helper([this] { Work(); });
