@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <set>
 
+#include "marbrook/document.h"
 #include "marbrook/engine.h"
 #include "test_support.h"
 
@@ -14,6 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::Names;
 using test::ReadFile;
+using test::Sjis;
 using test::TempDir;
 using test::WriteFile;
 
@@ -70,6 +72,29 @@ TEST(ConvertFile, DeviceOutputIsWrittenDirectly) {
   WriteFile(tmp / "in.txt", "a&b");
   ConvertFile("/dev/null", tmp / "in.txt", "T");
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+// A file of some size is converted in pieces on two threads: its page must
+// be what one stream gives, a line longer than a piece included.
+TEST(ConvertFile, LargeFileGivesWhatOneStreamGives) {
+  std::string input;
+  for (int i = 0; input.size() < (5u << 20); ++i) {
+    input += "line " + std::to_string(i) + " <&> http://x.jp/?a=" + std::to_string(i) + Sjis("&b ﾃｷｽﾄ 日本語") + "\r\n";
+    if (i % 1000 == 0) input += "\r";
+    if (i == 20000) input += std::string(3 << 20, 'x') + " mailto:a\r\n";
+  }
+  TempDir tmp;
+  WriteFile(tmp / "in.txt", input);
+  ConvertFile(tmp / "out.html", tmp / "in.txt", "T");
+
+  MemorySource source(input);
+  StringSink sink;
+  InputFile in(source);
+  OutputFile out(sink);
+  ConvertDocument(out, in, "T");
+  const std::string page = ReadFile(tmp / "out.html");
+  EXPECT_EQ(page.size(), sink.text.size());
+  EXPECT_TRUE(page == sink.text) << "the page differs from one stream's";
 }
 
 // Each failure names the file and the reason, and leaves every file as it was.
