@@ -227,7 +227,7 @@ class BodyScan {
       char* o = out_.Reserve(kBlockRoom);
       // The output's total at o is origin + o.
       std::uint64_t origin = out_.TotalAt(o) - reinterpret_cast<std::uintptr_t>(o);
-      bool past = false;  // Colon() went on past the block
+      bool past = false;  // an address went on past the block
       while (stops != 0) {
         const std::size_t i = static_cast<std::size_t>(__builtin_ctzll(stops));
         stops &= stops - 1;
@@ -242,35 +242,25 @@ class BodyScan {
           const Byte* const first = scheme == nullptr ? c : c - scheme->name.size();
           const bool anchor = scheme != nullptr && first >= from &&
                               !OddLeadRunBefore(first, from, pos == 0 && parity_) && scheme->SlashesAt(c + 1);
-          const Byte* const run_end = anchor ? UrlEnd(c + 1 + scheme->slashes.size(), end_) : c;
-          if (anchor && run_end < end_ && run_end - first <= 64) {
-            std::memcpy(o, from, 64);
-            o += first - from;
-            out_.Commit(WriteAnchor(o, first, static_cast<std::size_t>(run_end - first)));
-            if (run_end - b >= 64) {
+          if (anchor || first < from) {
+            const std::uint64_t refills = refills_;
+            const Byte* const run_end = anchor ? UrlEnd(c + 1 + scheme->slashes.size(), end_) : end_;
+            if (run_end < end_ && run_end - first <= 64) {
+              std::memcpy(o, from, 64);
+              o += first - from;
+              out_.Commit(WriteAnchor(o, first, static_cast<std::size_t>(run_end - first)));
               p_ = run_end;
               parity_ = false;
-              segment = p_;
-              segment_parity = false;
-              past = true;
-              break;
-            }
-            pos = static_cast<std::size_t>(run_end - b);
-            stops &= ~0ULL << pos;
-            o = out_.Reserve(kBlockRoom);
-            origin = out_.TotalAt(o) - reinterpret_cast<std::uintptr_t>(o);
-            continue;
-          }
-          if (anchor || first < from) {
-            out_.Commit(o);
-            if (pos == 0) {
-              Reopen(b, parity_, segment, segment_parity);
             } else {
-              p_ = from;
-              parity_ = false;
+              out_.Commit(o);
+              if (pos == 0) {
+                Reopen(b, parity_, segment, segment_parity);
+              } else {
+                p_ = from;
+                parity_ = false;
+              }
+              Colon(c);
             }
-            const std::uint64_t refills = refills_;
-            Colon(c);
             segment = p_;
             segment_parity = false;
             // An address that ends within the block leaves its later stops valid.
