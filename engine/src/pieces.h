@@ -7,9 +7,10 @@
 namespace marbrook {
 
 // Converts every line of `source` into `sink`, as ConvertBody does, but in
-// pieces of about `piece` bytes that end at a line end, two at a time on two
-// threads: lines convert independently of one another. From a line longer
-// than a piece on, the rest is converted as one stream.
+// pieces of about `piece` bytes that end at a line end, on two threads: lines
+// convert independently of one another. Either thread reads `source` and
+// writes `sink`, one at a time and in order. From a line longer than a piece
+// on, the rest is converted as one stream.
 void ConvertBodyInPieces(ByteSource& source, ByteSink& sink, std::size_t piece);
 
 }  // namespace marbrook
