@@ -136,7 +136,10 @@ class Pipeline {
  private:
   void Work() {
     Piece piece(piece_);
+    // Room for a piece's largest page (a CR becomes six bytes) at once: pages
+    // untouched cost no memory, and growing would hold two copies.
     std::string converted;
+    converted.reserve(6 * piece_ + 64);
     try {
       for (;;) {
         std::uint64_t turn;
