@@ -53,8 +53,8 @@ void ConvertInPlace(benchmark::State& state, CorpusKind kind, scan::Path path) {
 }
 
 #define MARBROOK_BENCH(name, kind, path)                                                   \
-  BENCHMARK_CAPTURE(Convert, name, kind, path)->Unit(benchmark::kMillisecond)->MinTime(2); \
-  BENCHMARK_CAPTURE(ConvertInPlace, name, kind, path)->Unit(benchmark::kMillisecond)->MinTime(2)
+  BENCHMARK_CAPTURE(Convert, name, kind, path)->Unit(benchmark::kMillisecond)->MinTime(1); \
+  BENCHMARK_CAPTURE(ConvertInPlace, name, kind, path)->Unit(benchmark::kMillisecond)->MinTime(1)
 
 MARBROOK_BENCH(mixed, CorpusKind::kMixed, scan::Path::kAvx2);
 MARBROOK_BENCH(ascii, CorpusKind::kAscii, scan::Path::kAvx2);
