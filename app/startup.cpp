@@ -2,6 +2,7 @@
 
 #include "marbrook/document.h"
 #include "marbrook/engine.h"
+#include "texts.h"
 
 namespace marbrook {
 
@@ -17,12 +18,12 @@ std::string ArgumentText(int argc, const char* const* argv) {
 ExitStatus ConvertArgument(const std::string& argument_text, Reporter& reporter) {
   const std::string& input = argument_text;
   if (!FileExists(input)) {
-    reporter.Warn("入力ファイルが存在しません.");
+    reporter.Warn(text::kNoInputFile);
     return kRefused;
   }
   const std::string output = HtmlFileName(LongFileName(input));
   if (output == input || SameFile(output, input)) {
-    reporter.Warn("ファイル名が同じです.");
+    reporter.Warn(text::kSameFile);
     return kRefused;
   }
   try {
