@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,6 +18,9 @@ DocumentViewer::DocumentViewer(QWidget* owner) : QDialog(owner) {
   text_ = new QPlainTextEdit(this);
   text_->setObjectName(QStringLiteral("docText"));
   text_->setReadOnly(true);
+  // The document lines up its headings' underlines and its lists by
+  // characters.
+  text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
