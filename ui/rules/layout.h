@@ -82,8 +82,8 @@ inline constexpr Menu kMenus[] = {
     {"mnuHelp", "ヘルプ(&H)", kHelpEntries},
 };
 
-// The least room between a label's caption and its box, in twips: the
-// design's closest pair.
+// The least room between a label's caption and its box, in twips: as close
+// as the output file's label comes to its box in kControls.
 inline constexpr int kLabelGap = 75;
 
 // What a control needs to show its caption or a line of text whole, in
@@ -96,7 +96,8 @@ struct Extent {
 // The factor by which the whole layout, window and controls alike, grows so
 // that every caption shows whole with the toolkit's font: each label ends
 // kLabelGap before its box, each button holds its caption, each text box a
-// line. 1 when the design's places already suffice: the layout only grows.
+// line. 1 when the places in kControls already suffice: the layout only
+// grows. `needed` is asked about each element of kControls itself.
 double LayoutScale(const std::function<Extent(const Control&)>& needed, double dpi_x, double dpi_y);
 
 // A place in twips, scaled, as pixels at the given DPI.
@@ -106,7 +107,8 @@ int ScaledPixels(int twips, double scale, double dpi);
 // centred on its box as the box's text is.
 int LabelTop(const Control& box, int label_height, double scale, double dpi_y);
 
-// The control after `label`: the box its access key moves the focus to.
+// The control after `label`, an element of kControls: the box its access
+// key moves the focus to.
 const Control& BoxOfLabel(const Control& label);
 
 // The control of that name, which must be one of kControls.

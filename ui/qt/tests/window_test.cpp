@@ -102,7 +102,7 @@ const std::pair<const char*, const char*> kLabelsAndBoxes[] = {
 
 TEST_F(WindowTest, PlacesEveryControlInTwipsWhereTheFontFits) {
   if (window_->logicalDpiX() != 96 || window_->logicalDpiY() != 96) GTEST_SKIP() << "laid out for 96 DPI";
-  // A font small enough for the design's places.
+  // A font small enough for the places in twips as they stand.
   const DesktopFont font(QFont(QStringLiteral("IPAGothic"), 7));
   window_ = std::make_unique<frmQuelm>(desktop_.Services());
   Show();
