@@ -221,6 +221,13 @@ class BodyScan {
     return FindStopTail(from, end_, odd);
   }
 
+  // Where the last stop left off, and whether an odd run of lead bytes ends
+  // just before it: written scheme letters are taken back to there at most.
+  struct Segment {
+    const Byte* start;
+    bool parity;
+  };
+
   // Input that Blocks() may read from a block's start: the block, the byte
   // after it, and a whole move from there.
   static constexpr std::ptrdiff_t kBlockAhead = 2 * 64 + 1;
@@ -236,11 +243,13 @@ class BodyScan {
   // size, which the output's room allows, so that little is left for the
   // processor to guess but which stop comes next. A plain ":" is one more
   // replacement; one after a scheme's letters goes to BlockAddress().
+  //
+  // Its state: the block b with its stops, how much of it is written (pos)
+  // and where (o), and two things carried from block to block, the segment
+  // and the line mark. It leaves the blocks near the input's end, or where
+  // an address took the scan past a block.
   void Blocks() {
-    // Where the last stop left off, and the lead run before it: scheme
-    // letters that cross a block's edge are taken back to there at most.
-    const Byte* segment = p_;
-    bool segment_parity = parity_;
+    Segment segment{p_, parity_};
     // Kept here, not in members that every store through a char* might change.
     std::uint64_t line_mark = line_mark_;
     while (end_ - p_ >= kBlockAhead) {
@@ -251,16 +260,25 @@ class BodyScan {
       char* o = out_.Reserve(kBlockRoom);
       // The output's total at o is origin + o.
       std::uint64_t origin = out_.TotalAt(o) - reinterpret_cast<std::uintptr_t>(o);
-      while (stops != 0) {
+      for (;;) {
+        if (stops == 0) {
+          // The rest of the block is one run. A CR LF may end one byte past it.
+          const std::size_t next = std::max<std::size_t>(pos, 64);
+          std::memcpy(o, b + pos, 64);
+          out_.Commit(o + (next - pos));
+          p_ = b + next;
+          parity_ = odd;
+          if (pos != 0) segment = {b + pos, false};
+          break;
+        }
         const std::size_t i = static_cast<std::size_t>(__builtin_ctzll(stops));
         stops &= stops - 1;
         const Action& action = kActions[b[i]];
         const Scheme* scheme;
         if (action.kind == kColon && (scheme = SchemeEndingWord(LoadWord(b + i - 8))) != nullptr) [[unlikely]] {
-          o = BlockAddress(*scheme, b, pos, b + i, o, segment, segment_parity);
-          segment = p_;
-          segment_parity = false;
-          if (o == nullptr) break;
+          o = BlockAddress(*scheme, b, pos, b + i, o, segment);
+          segment = {p_, false};
+          if (o == nullptr) break;  // the scan goes on where the address ended
           // An address that ends within the block leaves its later stops valid.
           pos = static_cast<std::size_t>(p_ - b);
           stops &= ~0ULL << pos;
@@ -277,19 +295,8 @@ class BodyScan {
         const std::uint64_t take = 0 - std::uint64_t{line_end};
         line_mark = ((origin + reinterpret_cast<std::uintptr_t>(o)) & take) | (line_mark & ~take);
       }
-      if (o == nullptr) continue;  // the scan goes on where the address ended
-      // A CR LF may end one byte past the block.
-      const std::size_t next = std::max<std::size_t>(pos, 64);
-      std::memcpy(o, b + pos, 64);
-      out_.Commit(o + (next - pos));
-      p_ = b + next;
-      parity_ = odd;
-      if (pos != 0) {
-        segment = b + pos;
-        segment_parity = false;
-      }
     }
-    TakeBackLetters(p_, parity_, segment, segment_parity);
+    TakeBackLetters(p_, parity_, segment);
     block_ = nullptr;
     line_mark_ = line_mark;
   }
@@ -299,8 +306,7 @@ class BodyScan {
   // ":", and all before it. Returns where the block's output goes on, or
   // null when the scan goes on outside the block (the address went past its
   // end, or the input was read on) from p_; p_ and parity_ are set either way.
-  char* BlockAddress(const Scheme& scheme, const Byte* b, std::size_t pos, const Byte* c, char* o,
-                     const Byte* segment, bool segment_parity) {
+  char* BlockAddress(const Scheme& scheme, const Byte* b, std::size_t pos, const Byte* c, char* o, Segment segment) {
     const Byte* const from = b + pos;
     if (BeginsScheme(scheme, c, from, pos == 0 && parity_) && scheme.SlashesAt(c + 1)) {
       const Byte* const first = c - scheme.name.size();
@@ -320,7 +326,7 @@ class BodyScan {
     // began in the block before, written with it.
     out_.Commit(o);
     if (pos == 0) {
-      TakeBackLetters(b, parity_, segment, segment_parity);
+      TakeBackLetters(b, parity_, segment);
     } else {
       p_ = from;
       parity_ = false;
@@ -334,13 +340,15 @@ class BodyScan {
   // so that the segment starts at them again, with the lead run before them.
   // The block loop writes whole blocks, and only a ":" tells whether their
   // last letters were a scheme's.
-  void TakeBackLetters(const Byte* q, bool parity, const Byte* segment, bool segment_parity) {
+  void TakeBackLetters(const Byte* q, bool parity, Segment segment) {
     static_assert(kLongestSchemeLetters <= OutputFile::kKeptTail);
     std::size_t k = 0;
-    while (k < kLongestSchemeLetters && q - k > segment && IsSchemeLetter(q[-1 - static_cast<std::ptrdiff_t>(k)])) ++k;
+    while (k < kLongestSchemeLetters && q - k > segment.start && IsSchemeLetter(q[-1 - static_cast<std::ptrdiff_t>(k)])) {
+      ++k;
+    }
     out_.TakeBack(k);
     p_ = q - k;
-    parity_ = k == 0 ? parity : OddLeadRunBefore(p_, segment, segment_parity);
+    parity_ = k == 0 ? parity : OddLeadRunBefore(p_, segment.start, segment.parity);
   }
 
   // Makes n bytes from p_ on available; everything before p_ is written.
