@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "marbrook/document.h"
 #include "marbrook/engine.h"
 #include "marbrook/build_info.h"
 #include "texts.h"
@@ -64,7 +63,9 @@ ExitStatus ConvertArgument(const std::string& argument_text, Reporter& reporter)
   }
   try {
     ConvertFile(output, input, output);
-  } catch (const FileError& e) {
+  } catch (const std::exception& e) {
+    // FileError, or a failure that is none of the files' (memory): either
+    // way the page was not written, and the old one stays.
     reporter.Warn(e.what());
     return kFailed;
   }

@@ -81,7 +81,7 @@ std::string ReadFile(const fs::path& path) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-Child::Child(const ChildSpec& request) : deadline_(std::chrono::steady_clock::now() + request.time_limit) {
+Child::Child(const ChildRequest& request) : deadline_(std::chrono::steady_clock::now() + request.time_limit) {
   std::vector<std::string> argv;
   if (request.unprivileged && ::geteuid() == 0) {
     argv = {SetprivPath(), "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"};
@@ -94,10 +94,18 @@ Child::Child(const ChildSpec& request) : deadline_(std::chrono::steady_clock::no
 
   // Without a display the program must not try to open one.
   std::vector<char*> c_env;
+  std::vector<std::string> environment = request.environment;
+  const auto replaced = [&](std::string_view var) {
+    for (const std::string& own : environment) {
+      if (var.substr(0, var.find('=') + 1) == own.substr(0, own.find('=') + 1)) return true;
+    }
+    return false;
+  };
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string_view var = *e;
-    if (!var.starts_with("DISPLAY=") && !var.starts_with("WAYLAND_DISPLAY=")) c_env.push_back(*e);
+    if (!var.starts_with("DISPLAY=") && !var.starts_with("WAYLAND_DISPLAY=") && !replaced(var)) c_env.push_back(*e);
   }
+  for (std::string& own : environment) c_env.push_back(own.data());
   c_env.push_back(nullptr);
 
   const std::string directory = request.directory.string();
@@ -118,6 +126,10 @@ Child::Child(const ChildSpec& request) : deadline_(std::chrono::steady_clock::no
       const rlimit limit{request.file_size_limit, request.file_size_limit};
       ::setrlimit(RLIMIT_FSIZE, &limit);
       ::signal(SIGXFSZ, SIG_IGN);  // an ignored signal stays ignored across exec
+    }
+    if (request.process_limit != RLIM_INFINITY) {
+      const rlimit limit{request.process_limit, request.process_limit};
+      ::setrlimit(RLIMIT_NPROC, &limit);
     }
     ::execve(c_argv[0], c_argv.data(), c_env.data());
     ::_exit(127);

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "marbrook/build_info.h"
-#include "marbrook/document.h"
 #include "marbrook/engine.h"
 #include "texts.h"
 

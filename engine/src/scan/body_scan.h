@@ -10,31 +10,22 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
-#include "marbrook/io.h"
+#include "cp932.h"
+#include "io.h"
+#include "rules.h"
 #include "scan_blocks.h"
 
 namespace marbrook::scan {
 namespace {
 
-constexpr std::array<bool, 256> MakeTable(bool (*test)(unsigned)) {
+constexpr std::array<bool, 256> MakeLeadTable() {
   std::array<bool, 256> t{};
-  for (unsigned b = 0; b < 256; ++b) t[b] = test(b);
+  for (unsigned b = 0; b < 256; ++b) t[b] = cp932::IsLeadByte(b);
   return t;
 }
-constexpr std::array<bool, 256> kLead = MakeTable([](unsigned b) { return IsLeadByte(b); });
-
-// Full-width forms of 0xA1 to 0xDF, in CP932.
-constexpr char kWide[63][3] = {
-    "\x81\x42", "\x81\x75", "\x81\x76", "\x81\x41", "\x81\x45", "\x83\x92", "\x83\x40", "\x83\x42",
-    "\x83\x44", "\x83\x46", "\x83\x48", "\x83\x83", "\x83\x85", "\x83\x87", "\x83\x62", "\x81\x5b",
-    "\x83\x41", "\x83\x43", "\x83\x45", "\x83\x47", "\x83\x49", "\x83\x4a", "\x83\x4c", "\x83\x4e",
-    "\x83\x50", "\x83\x52", "\x83\x54", "\x83\x56", "\x83\x58", "\x83\x5a", "\x83\x5c", "\x83\x5e",
-    "\x83\x60", "\x83\x63", "\x83\x65", "\x83\x67", "\x83\x69", "\x83\x6a", "\x83\x6b", "\x83\x6c",
-    "\x83\x6d", "\x83\x6e", "\x83\x71", "\x83\x74", "\x83\x77", "\x83\x7a", "\x83\x7d", "\x83\x7e",
-    "\x83\x80", "\x83\x81", "\x83\x82", "\x83\x84", "\x83\x86", "\x83\x88", "\x83\x89", "\x83\x8a",
-    "\x83\x8b", "\x83\x8c", "\x83\x8d", "\x83\x8f", "\x83\x93", "\x81\x4a", "\x81\x4b",
-};
+constexpr std::array<bool, 256> kLead = MakeLeadTable();
 
 enum ActionKind : std::uint8_t { kReplace, kLineEnd, kColon };
 
@@ -52,15 +43,40 @@ constexpr std::array<Action, 256> MakeActions() {
     t[b].length = static_cast<std::uint8_t>(text.size());
     t[b].kind = kind;
   };
-  set('<', "&lt;", kReplace);
-  set('>', "&gt;", kReplace);
-  set('&', "&amp;", kReplace);
-  set('\r', "<br>\r\n", kLineEnd);
+  for (unsigned b = 0; b < 256; ++b) {
+    if (!Escaped(b).empty()) set(b, Escaped(b), kReplace);
+    if (cp932::IsKanaByte(b)) set(b, cp932::FullWidth(b), kReplace);
+  }
+  set('\r', kLineBreak, kLineEnd);
   set(':', ":", kColon);
-  for (unsigned b = 0xA1; b <= 0xDF; ++b) set(b, std::string_view(kWide[b - 0xA1], 2), kReplace);
   return t;
 }
 constexpr std::array<Action, 256> kActions = MakeActions();
+// Every stop the scan reports has its action.
+constexpr bool EveryStopHasAnAction() {
+  for (unsigned b = 0; b < 256; ++b) {
+    if ((IsStopByte(b) || cp932::IsKanaByte(b)) != (kActions[b].length != 0)) return false;
+  }
+  return true;
+}
+static_assert(EveryStopHasAnAction());
+
+// The most output a byte of input can give: a CR's line break.
+constexpr std::size_t LongestAction() {
+  std::size_t n = 0;
+  for (const Action& a : kActions) n = a.length > n ? a.length : n;
+  return n;
+}
+constexpr std::size_t kLongestAction = LongestAction();
+static_assert(kLongestAction <= 8, "an action's text is one move of 8 bytes");
+
+// `text` in N bytes, zeros after it, for a move of a fixed size.
+template <std::size_t N>
+constexpr std::array<char, N> Padded(std::string_view text) {
+  std::array<char, N> a{};
+  for (std::size_t i = 0; i < text.size() && i < N; ++i) a[i] = text[i];
+  return a;
+}
 
 // The bytes of s as a word, the first lowest, as a little-endian load of
 // them gives.
@@ -77,42 +93,48 @@ inline std::uint64_t LoadWord(const Byte* p) {
   return w;
 }
 
-// A scheme is recognised at its ":", by the letters before it, and then by
-// the slashes after it.
+// A scheme as the scan finds it: at its ":", by the letters before it, and
+// then by what must follow the ":".
 struct Scheme {
-  constexpr Scheme(std::string_view letters, std::string_view after, std::string_view all)
-      : name(letters),
-        slashes(after),
-        whole(all),
-        slash_word(Word(after)),
-        slash_mask((std::uint64_t{1} << (8 * after.size())) - 1) {}
-  // Whether the bytes from p on begin with the slashes.
+  constexpr Scheme() = default;
+  constexpr explicit Scheme(std::string_view scheme)
+      : name(SchemeLetters(scheme)),
+        slashes(SchemeAfterColon(scheme)),
+        whole(scheme),
+        name_word(Word(name)),
+        slash_word(Word(slashes)),
+        slash_mask((std::uint64_t{1} << (8 * slashes.size())) - 1) {}
+  // Whether the bytes from p on begin with what follows the ":".
   bool SlashesAt(const Byte* p) const { return (LoadWord(p) & slash_mask) == slash_word; }
 
   std::string_view name;     // the letters before ":"
   std::string_view slashes;  // what must follow ":"
   std::string_view whole;
-  std::uint64_t slash_word, slash_mask;
+  std::uint64_t name_word = 0, slash_word = 0, slash_mask = 0;
 };
-constexpr Scheme kSchemesByIndex[] = {{"", "", ""},
-                                      {"http", "//", "http://"},
-                                      {"ftp", "//", "ftp://"},
-                                      {"file", "//", "file://"},
-                                      {"news", "", "news:"},
-                                      {"mailto", "", "mailto:"}};
-constexpr std::size_t kLongestName = 6;
 
-// The scheme whose name ends `before`, the 8 bytes just before a ":", or
-// null. No two names can both match, so their tests are added up without a
-// branch to guess.
-inline const Scheme* SchemeEndingWord(std::uint64_t before) {
-  const std::uint64_t last4 = before >> 32, last3 = before >> 40, last6 = before >> 16;
-  const unsigned index = (last4 == Word("http")) * 1u + (last3 == Word("ftp")) * 2u + (last4 == Word("file")) * 3u +
-                         (last4 == Word("news")) * 4u + (last6 == Word("mailto")) * 5u;
-  return index == 0 ? nullptr : &kSchemesByIndex[index];
+// Index 0 is no scheme, then kSchemes in order.
+constexpr std::array<Scheme, kSchemeCount + 1> MakeSchemesByIndex() {
+  std::array<Scheme, kSchemeCount + 1> t{};
+  for (std::size_t i = 0; i < kSchemeCount; ++i) t[i + 1] = Scheme(kSchemes[i]);
+  return t;
+}
+constexpr std::array<Scheme, kSchemeCount + 1> kSchemesByIndex = MakeSchemesByIndex();
+
+// The index of the scheme whose letters end `before`, the 8 bytes just
+// before a ":", or 0. No two can both match (rules.h), so their tests are
+// added up without a branch to guess.
+template <std::size_t... I>
+inline unsigned SchemeIndexEnding(std::uint64_t before, std::index_sequence<I...>) {
+  return ((unsigned{(before >> (64 - 8 * kSchemesByIndex[I + 1].name.size())) == kSchemesByIndex[I + 1].name_word} *
+           unsigned{I + 1}) +
+          ...);
 }
 
-constexpr bool IsNameLetter(Byte b) { return b >= 'a' && b <= 'z'; }
+inline const Scheme* SchemeEndingWord(std::uint64_t before) {
+  const unsigned index = SchemeIndexEnding(before, std::make_index_sequence<kSchemeCount>());
+  return index == 0 ? nullptr : &kSchemesByIndex[index];
+}
 
 // Converts lines of the input. Only the bytes that the scan reports need a
 // decision; the runs between them are copied as they are. Character
@@ -199,24 +221,35 @@ class BodyScan {
     return FindStopTail(from, end_, odd);
   }
 
+  // Where the last stop left off, and whether an odd run of lead bytes ends
+  // just before it: written scheme letters are taken back to there at most.
+  struct Segment {
+    const Byte* start;
+    bool parity;
+  };
+
   // Input that Blocks() may read from a block's start: the block, the byte
   // after it, and a whole move from there.
   static constexpr std::ptrdiff_t kBlockAhead = 2 * 64 + 1;
   // What WriteAnchor() may write, overrun included.
-  static constexpr std::size_t kAnchorRoom = 9 + 64 + 2 + 64 + 4 + 64;
-  // Output it may write for a block before it asks for more: six bytes for
-  // each byte at most, then an anchor or a move's overrun.
-  static constexpr std::size_t kBlockRoom = 6 * 64 + kAnchorRoom;
+  static constexpr std::size_t kAnchorRoom =
+      kAnchorOpen.size() + 64 + kAnchorMiddle.size() + 64 + kAnchorClose.size() + 64;
+  // Output it may write for a block before it asks for more: the longest
+  // action for each byte at most, then an anchor or a move's overrun.
+  static constexpr std::size_t kBlockRoom = kLongestAction * 64 + kAnchorRoom;
 
   // The common case, a block of 64 bytes at a time while the input holds
   // well more than one: each run and each replacement is one move of a fixed
   // size, which the output's room allows, so that little is left for the
-  // processor to guess but which stop comes next. A ":" goes to Colon().
+  // processor to guess but which stop comes next. A plain ":" is one more
+  // replacement; one after a scheme's letters goes to BlockAddress().
+  //
+  // Its state: the block b with its stops, how much of it is written (pos)
+  // and where (o), and two things carried from block to block, the segment
+  // and the line mark. It leaves the blocks near the input's end, or where
+  // an address took the scan past a block.
   void Blocks() {
-    // Where the last stop left off, and the lead run before it: Reopen()
-    // needs them when scheme letters cross a block's edge.
-    const Byte* segment = p_;
-    bool segment_parity = parity_;
+    Segment segment{p_, parity_};
     // Kept here, not in members that every store through a char* might change.
     std::uint64_t line_mark = line_mark_;
     while (end_ - p_ >= kBlockAhead) {
@@ -227,53 +260,30 @@ class BodyScan {
       char* o = out_.Reserve(kBlockRoom);
       // The output's total at o is origin + o.
       std::uint64_t origin = out_.TotalAt(o) - reinterpret_cast<std::uintptr_t>(o);
-      bool past = false;  // an address went on past the block
-      while (stops != 0) {
+      for (;;) {
+        if (stops == 0) {
+          // The rest of the block is one run. A CR LF may end one byte past it.
+          const std::size_t next = std::max<std::size_t>(pos, 64);
+          std::memcpy(o, b + pos, 64);
+          out_.Commit(o + (next - pos));
+          p_ = b + next;
+          parity_ = odd;
+          if (pos != 0) segment = {b + pos, false};
+          break;
+        }
         const std::size_t i = static_cast<std::size_t>(__builtin_ctzll(stops));
         stops &= stops - 1;
         const Action& action = kActions[b[i]];
-        if (action.kind == kColon) [[unlikely]] {
-          // The usual address, whose letters lie in this block's part of the
-          // segment and which ends in the buffer, is written here; a plain
-          // ":" is one more replacement; Colon() takes the rest.
-          const Byte* const c = b + i;
-          const Byte* const from = b + pos;
-          const Scheme* const scheme = SchemeEndingWord(LoadWord(c - 8));
-          const Byte* const first = scheme == nullptr ? c : c - scheme->name.size();
-          const bool anchor = scheme != nullptr && first >= from &&
-                              !OddLeadRunBefore(first, from, pos == 0 && parity_) && scheme->SlashesAt(c + 1);
-          if (anchor || first < from) {
-            const std::uint64_t refills = refills_;
-            const Byte* const run_end = anchor ? UrlEnd(c + 1 + scheme->slashes.size(), end_) : end_;
-            if (run_end < end_ && run_end - first <= 64) {
-              std::memcpy(o, from, 64);
-              o += first - from;
-              out_.Commit(WriteAnchor(o, first, static_cast<std::size_t>(run_end - first)));
-              p_ = run_end;
-              parity_ = false;
-            } else {
-              out_.Commit(o);
-              if (pos == 0) {
-                Reopen(b, parity_, segment, segment_parity);
-              } else {
-                p_ = from;
-                parity_ = false;
-              }
-              Colon(c);
-            }
-            segment = p_;
-            segment_parity = false;
-            // An address that ends within the block leaves its later stops valid.
-            if (refills != refills_ || p_ - b >= 64) {
-              past = true;
-              break;
-            }
-            pos = static_cast<std::size_t>(p_ - b);
-            stops &= ~0ULL << pos;
-            o = out_.Reserve(kBlockRoom);
-            origin = out_.TotalAt(o) - reinterpret_cast<std::uintptr_t>(o);
-            continue;
-          }
+        const Scheme* scheme;
+        if (action.kind == kColon && (scheme = SchemeEndingWord(LoadWord(b + i - 8))) != nullptr) [[unlikely]] {
+          o = BlockAddress(*scheme, b, pos, b + i, o, segment);
+          segment = {p_, false};
+          if (o == nullptr) break;  // the scan goes on where the address ended
+          // An address that ends within the block leaves its later stops valid.
+          pos = static_cast<std::size_t>(p_ - b);
+          stops &= ~0ULL << pos;
+          origin = out_.TotalAt(o) - reinterpret_cast<std::uintptr_t>(o);
+          continue;
         }
         std::memcpy(o, b + pos, 64);
         o += i - pos;
@@ -285,31 +295,60 @@ class BodyScan {
         const std::uint64_t take = 0 - std::uint64_t{line_end};
         line_mark = ((origin + reinterpret_cast<std::uintptr_t>(o)) & take) | (line_mark & ~take);
       }
-      if (past) continue;
-      // A CR LF may end one byte past the block.
-      const std::size_t next = std::max<std::size_t>(pos, 64);
-      std::memcpy(o, b + pos, 64);
-      out_.Commit(o + (next - pos));
-      p_ = b + next;
-      parity_ = odd;
-      if (pos != 0) {
-        segment = b + pos;
-        segment_parity = false;
-      }
     }
-    Reopen(p_, parity_, segment, segment_parity);
+    TakeBackLetters(p_, parity_, segment);
     block_ = nullptr;
     line_mark_ = line_mark;
   }
 
-  // Takes back the written scheme letters just before q, so that the segment
-  // starts at them again, with the lead run before them.
-  void Reopen(const Byte* q, bool parity, const Byte* segment, bool segment_parity) {
+  // The ":" at c in the block at b follows the letters of `scheme`; the block's
+  // bytes before pos are written, up to o. Writes the address, or else the
+  // ":", and all before it. Returns where the block's output goes on, or
+  // null when the scan goes on outside the block (the address went past its
+  // end, or the input was read on) from p_; p_ and parity_ are set either way.
+  char* BlockAddress(const Scheme& scheme, const Byte* b, std::size_t pos, const Byte* c, char* o, Segment segment) {
+    const Byte* const from = b + pos;
+    if (BeginsScheme(scheme, c, from, pos == 0 && parity_) && scheme.SlashesAt(c + 1)) {
+      const Byte* const first = c - scheme.name.size();
+      const Byte* const run_end = UrlEnd(c + 1 + scheme.slashes.size(), end_);
+      // The usual address, which ends in the buffer, goes in moves of a
+      // fixed size into the room the block has.
+      if (run_end < end_ && run_end - first <= 64) {
+        std::memcpy(o, from, 64);
+        o += first - from;
+        out_.Commit(WriteAnchor(o, first, static_cast<std::size_t>(run_end - first)));
+        p_ = run_end;
+        parity_ = false;
+        return p_ - b < 64 ? out_.Reserve(kBlockRoom) : nullptr;
+      }
+    }
+    // The rest, Colon() writes: a long address, a plain ":", or letters that
+    // began in the block before, written with it.
+    out_.Commit(o);
+    if (pos == 0) {
+      TakeBackLetters(b, parity_, segment);
+    } else {
+      p_ = from;
+      parity_ = false;
+    }
+    const std::uint64_t refills = refills_;
+    Colon(c);
+    return refills == refills_ && p_ - b < 64 ? out_.Reserve(kBlockRoom) : nullptr;
+  }
+
+  // Takes back the written letters just before q, which may begin a scheme,
+  // so that the segment starts at them again, with the lead run before them.
+  // The block loop writes whole blocks, and only a ":" tells whether their
+  // last letters were a scheme's.
+  void TakeBackLetters(const Byte* q, bool parity, Segment segment) {
+    static_assert(kLongestSchemeLetters <= OutputFile::kKeptTail);
     std::size_t k = 0;
-    while (k < kLongestName && q - k > segment && IsNameLetter(q[-1 - static_cast<std::ptrdiff_t>(k)])) ++k;
+    while (k < kLongestSchemeLetters && q - k > segment.start && IsSchemeLetter(q[-1 - static_cast<std::ptrdiff_t>(k)])) {
+      ++k;
+    }
     out_.TakeBack(k);
     p_ = q - k;
-    parity_ = k == 0 ? parity : OddLeadRunBefore(p_, segment, segment_parity);
+    parity_ = k == 0 ? parity : OddLeadRunBefore(p_, segment.start, segment.parity);
   }
 
   // Makes n bytes from p_ on available; everything before p_ is written.
@@ -328,14 +367,13 @@ class BodyScan {
   }
 
   void EndLine() {
-    out_.Append("<br>\r\n", 6);
+    out_.Append(kLineBreak);
     line_mark_ = out_.Total();
     parity_ = false;
   }
 
-  // Whether the lead bytes just before q, back to the segment start p_,
-  // and the run carried in from before p_ are odd in number.
-  bool OddLeadRunBefore(const Byte* q) const { return OddLeadRunBefore(q, p_, parity_); }
+  // Whether the lead bytes just before q, back to the segment start `from`,
+  // and the run carried in from before it (`parity`) are odd in number.
   static bool OddLeadRunBefore(const Byte* q, const Byte* from, bool parity) {
     const Byte* r = q;
     while (r > from && kLead[r[-1]]) --r;
@@ -348,58 +386,64 @@ class BodyScan {
   // lead run before them is carried.
   bool Refill() {
     const Byte* keep = end_;
-    while (keep > p_ && static_cast<std::size_t>(end_ - keep) < kLongestName && IsNameLetter(keep[-1])) --keep;
-    const bool parity = OddLeadRunBefore(keep);
+    while (keep > p_ && static_cast<std::size_t>(end_ - keep) < kLongestSchemeLetters && IsSchemeLetter(keep[-1])) --keep;
+    const bool parity = OddLeadRunBefore(keep, p_, parity_);
     Copy(keep);
     parity_ = parity;
     return Ensure(static_cast<std::size_t>(end_ - p_) + 1);
   }
 
   // The scheme whose letters end just before the ":" at c, if they lie in
-  // this segment and begin a character.
+  // the segment that starts at `from` (where an odd lead run ends just
+  // before it when `parity`) and begin a character. The one place that
+  // decides it; what must follow the ":" its callers check.
   // InputFile's front padding makes the 8 bytes before c readable.
-  const Scheme* SchemeBefore(const Byte* c) const {
+  static const Scheme* SchemeBefore(const Byte* c, const Byte* from, bool parity) {
     const Scheme* scheme = SchemeEndingWord(LoadWord(c - 8));
-    if (scheme == nullptr) return nullptr;
-    const std::size_t n = scheme->name.size();
-    const Byte* first = c - n;
-    if (static_cast<std::size_t>(c - p_) < n) return nullptr;
-    return OddLeadRunBefore(first) ? nullptr : scheme;
+    return scheme != nullptr && BeginsScheme(*scheme, c, from, parity) ? scheme : nullptr;
+  }
+  // The second half, for a caller that has the scheme whose letters end
+  // just before c.
+  static bool BeginsScheme(const Scheme& scheme, const Byte* c, const Byte* from, bool parity) {
+    const std::size_t n = scheme.name.size();
+    return static_cast<std::size_t>(c - from) >= n && !OddLeadRunBefore(c - n, from, parity);
   }
 
+  // The ":" at c, in the segment that starts at p_: an address when a
+  // scheme's letters end just before it and what must follow it does, else
+  // a plain ":". Writes the segment up to the address's end or the ":".
   void Colon(const Byte* c) {
-    const Scheme* scheme = SchemeBefore(c);
+    if (const Scheme* scheme = SchemeBefore(c, p_, parity_)) {
+      // All before the letters is written whatever comes; the letters wait
+      // until what follows the ":" is read.
+      Copy(c - scheme->name.size());
+      parity_ = false;
+      static_assert(kLongestScheme <= InputFile::kMinBuffer, "a scheme is read whole");
+      if (Ensure(scheme->whole.size()) && scheme->SlashesAt(p_ + scheme->name.size() + 1)) {
+        return WriteAddress(p_ + scheme->whole.size());
+      }
+      c = p_ + scheme->name.size();
+    }
     Copy(c);
+    ++p_;
+    out_.Append(':');
     parity_ = false;
-    if (scheme == nullptr) {
-      ++p_;
-      out_.Append(':');
-      return;
-    }
-    const std::size_t need = 1 + scheme->slashes.size();
-    const bool in_place = static_cast<std::size_t>(end_ - c) >= need;
-    if (!Ensure(need) || !scheme->SlashesAt(p_ + 1)) {
-      ++p_;
-      out_.Append(':');
-      return;
-    }
-    out_.TakeBack(scheme->name.size());
-    const Byte* run_end = UrlEnd(p_ + need, end_);
-    if (in_place && run_end < end_) {
-      // The whole address lies in the buffer, its letters included.
-      const Byte* first = c - scheme->name.size();
-      p_ = run_end;
-      EmitAnchorInPlace(first, static_cast<std::size_t>(run_end - first));
-      return;
-    }
+  }
+
+  // Writes the address that begins at p_, whose URL characters go on from
+  // `rest`.
+  void WriteAddress(const Byte* rest) {
+    const Byte* const first = p_;
+    p_ = UrlEnd(rest, end_);
+    if (p_ < end_) return EmitAnchorInPlace(first, static_cast<std::size_t>(p_ - first));
+    // It goes on past what was read: gathered, then written.
     std::string& address = out_.scratch();
-    address.assign(scheme->whole);
-    p_ += need;
-    for (;;) {
-      const Byte* run = p_;
+    address.assign(reinterpret_cast<const char*>(first), static_cast<std::size_t>(p_ - first));
+    while (Ensure(1)) {
+      const Byte* const run = p_;
       p_ = UrlEnd(p_, end_);
       address.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p_ - run));
-      if (p_ < end_ || !Ensure(1)) break;
+      if (p_ < end_) break;
     }
     EmitAnchor(address);
   }
@@ -417,25 +461,27 @@ class BodyScan {
   // Writes the anchor for the n <= 64 bytes at `first`, which must be
   // followed by 64 readable ones, at o; returns its end.
   static char* WriteAnchor(char* o, const Byte* first, std::size_t n) {
-    static constexpr char kOpen[16] = "<a href=\"", kMiddle[8] = "\">", kClose[8] = "</a>";
-    std::memcpy(o, kOpen, 16);
-    o += 9;
+    static constexpr auto kOpen = Padded<16>(kAnchorOpen);
+    static constexpr auto kMiddle = Padded<8>(kAnchorMiddle);
+    static constexpr auto kClose = Padded<8>(kAnchorClose);
+    std::memcpy(o, kOpen.data(), kOpen.size());
+    o += kAnchorOpen.size();
     std::memcpy(o, first, 64);
     o += n;
-    std::memcpy(o, kMiddle, 8);
-    o += 2;
+    std::memcpy(o, kMiddle.data(), kMiddle.size());
+    o += kAnchorMiddle.size();
     std::memcpy(o, first, 64);
     o += n;
-    std::memcpy(o, kClose, 8);
-    return o + 4;
+    std::memcpy(o, kClose.data(), kClose.size());
+    return o + kAnchorClose.size();
   }
 
   void EmitAnchor(std::string_view address) {
-    out_.Append("<a href=\"", 9);
+    out_.Append(kAnchorOpen);
     out_.Append(address);
-    out_.Append("\">", 2);
+    out_.Append(kAnchorMiddle);
     out_.Append(address);
-    out_.Append("</a>", 4);
+    out_.Append(kAnchorClose);
   }
 
   OutputFile& out_;
