@@ -173,7 +173,7 @@ TEST_F(ProgramTest, RefusalsAndFailuresKeepTheFilesAndTellWhy) {
     const Result r = RunMarbrook(c.argument_text);
     EXPECT_EQ(r.status, c.status) << ToUtf8(c.argument_text);
     EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << ToUtf8(c.argument_text);
-    EXPECT_EQ(r.err.back(), '\n');
+    EXPECT_TRUE(r.err.ends_with('\n')) << r.err;
     EXPECT_EQ(ReadFile(Path("page.html")), "page");
     EXPECT_EQ(ReadFile(Path("memo.html")), "old");
     EXPECT_EQ(Names(tmp_.path()), (std::set<std::string>{"page.html", "memo.txt", "memo.html"}));
