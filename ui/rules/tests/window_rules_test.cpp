@@ -358,7 +358,9 @@ TEST_F(WindowRulesTest, HelpShowsTheDocumentThroughTheDesktopOrItsOwnViewer) {
       // The desktop would give it back to this program, or has none.
       {"marbrook", false, "ShowDocument " + Path("marbrook.TXT")},
       {"missing", true, Warning(text::kNoHelpDocument)},
-      {"lower", true, Warning(text::kNoHelpDocument)},   // ".TXT" in capitals
+#ifndef _WIN32  // Windows' names ignore case
+      {"lower", true, Warning(text::kNoHelpDocument)},  // ".TXT" in capitals
+#endif
       {"folder", false, Warning(text::kNoHelpDocument)},  // there, but no file to read
   };
   for (const Case& c : cases) {
