@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "common_dialog.h"
+#include "file_dialogs.h"
 
 namespace marbrook::win32 {
 

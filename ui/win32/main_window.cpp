@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "common_dialog.h"
+#include "file_dialogs.h"
 #include "desktop.h"
 #include "marbrook/build_info.h"
 #include "marbrook/document.h"
