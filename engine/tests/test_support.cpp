@@ -1,9 +1,8 @@
 #include "test_support.h"
 
-#include <stdlib.h>
-
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 namespace marbrook::test {
@@ -25,9 +24,19 @@ void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
 }
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "marbrook-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  static std::mt19937_64 random{std::random_device{}()};
+  constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  // create_directory is false when the name exists already: draw another.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = "marbrook-test-";
+    for (int i = 0; i < 8; ++i) name += kDigits[random() % 36];
+    path_ = std::filesystem::temp_directory_path() / name;
+    if (std::filesystem::create_directory(path_)) {
+      std::filesystem::permissions(path_, std::filesystem::perms::owner_all);
+      return;
+    }
+  }
+  throw std::runtime_error("no fresh temporary directory");
 }
 
 TempDir::~TempDir() {

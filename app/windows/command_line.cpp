@@ -1,0 +1,44 @@
+#include "command_line.h"
+
+#include <windows.h>
+
+namespace marbrook {
+
+std::wstring ArgumentText(std::wstring_view command_line) {
+  // As Windows reads the program's name: to the closing quote when it starts
+  // with one, else to the first blank; no other quoting applies to it.
+  std::size_t i = 0;
+  if (!command_line.empty() && command_line[0] == L'"') {
+    const std::size_t close = command_line.find(L'"', 1);
+    i = close == std::wstring_view::npos ? command_line.size() : close + 1;
+  } else {
+    while (i < command_line.size() && command_line[i] != L' ' && command_line[i] != L'\t') ++i;
+  }
+  while (i < command_line.size() && (command_line[i] == L' ' || command_line[i] == L'\t')) ++i;
+  std::wstring_view text = command_line.substr(i);
+  if (text.size() >= 2 && text.front() == L'"' && text.back() == L'"' &&
+      text.substr(1, text.size() - 2).find(L'"') == std::wstring_view::npos) {
+    text = text.substr(1, text.size() - 2);
+  }
+  return std::wstring(text);
+}
+
+std::string ToUtf8(std::wstring_view text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+std::wstring ToUtf16(std::string_view text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, out.data(), n);
+  return out;
+}
+
+}  // namespace marbrook

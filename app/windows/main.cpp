@@ -1,0 +1,62 @@
+// Start-up on Windows: a GUI program, so that a file dropped on it converts
+// without a console window flashing up.
+
+#include <windows.h>
+
+#include <string>
+
+#include "command_line.h"
+#include "marbrook/build_info.h"
+#include "startup.h"
+
+namespace marbrook {
+namespace {
+
+constexpr char kNoWindowYet[] = "このプログラムのウィンドウはまだできていません. 変換するファイルをプログラムにドロップしてください.";
+
+// A test (or a script) sets MARBROOK_NO_MESSAGE_BOXES so that no box waits
+// for a person; the messages still go to standard error.
+bool BoxesWanted() {
+  wchar_t value[2];
+  return ::GetEnvironmentVariableW(L"MARBROOK_NO_MESSAGE_BOXES", value, 2) == 0;
+}
+
+// A GUI program has a standard error only when its starter passed one, as a
+// script or a test does: then it gets every message too, in UTF-8.
+void WriteToStandardError(const std::string& text) {
+  const HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
+  if (err == nullptr || err == INVALID_HANDLE_VALUE) return;
+  const std::string line = "marbrook: " + text + "\n";
+  DWORD written = 0;
+  ::WriteFile(err, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+}
+
+void ShowWarning(const std::string& text) {
+  WriteToStandardError(text);
+  if (!BoxesWanted()) return;
+  ::MessageBoxW(nullptr, ToUtf16(text).c_str(), ToUtf16(build::kTitle).c_str(),
+                MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
+}
+
+class BoxReporter : public Reporter {
+ public:
+  void Warn(const std::string& text) override { ShowWarning(text); }
+};
+
+int Main(const std::wstring& argument_text) {
+  if (argument_text.empty()) {
+    ShowWarning(kNoWindowYet);
+    return kFailed;
+  }
+  BoxReporter reporter;
+  return ConvertArgument(ToUtf8(argument_text), reporter);
+}
+
+}  // namespace
+}  // namespace marbrook
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  // The whole command line: the one wWinMain passes has lost the program's
+  // name, and the rule for where that ends is ours to apply.
+  return marbrook::Main(marbrook::ArgumentText(::GetCommandLineW()));
+}

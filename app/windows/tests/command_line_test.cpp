@@ -1,0 +1,47 @@
+#include "command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace marbrook {
+namespace {
+
+TEST(ArgumentText, FollowsTheProgramNameAndItsBlanks) {
+  struct Case {
+    std::wstring_view command_line;
+    std::wstring_view argument_text;
+  };
+  const Case cases[] = {
+      {L"marbrook.exe", L""},
+      {L"marbrook.exe   ", L""},
+      {LR"("C:\Program Files\Marbrook\marbrook.exe")", L""},
+      {LR"(marbrook.exe C:\doc\memo.txt)", LR"(C:\doc\memo.txt)"},
+      {L"marbrook.exe \t C:\\doc\\memo.txt", LR"(C:\doc\memo.txt)"},
+      // Blanks inside the program's quoted name do not end it.
+      {LR"("C:\Program Files\marbrook.exe" C:\doc\memo.txt)", LR"(C:\doc\memo.txt)"},
+      // Neither split nor unquoted: blanks and quotes inside stay.
+      {LR"(marbrook.exe C:\my doc\a  b.txt)", LR"(C:\my doc\a  b.txt)"},
+      {LR"(marbrook.exe C:\doc\"a".txt)", LR"(C:\doc\"a".txt)"},
+      {LR"(marbrook.exe "C:\a b.txt" "C:\c.txt")", LR"("C:\a b.txt" "C:\c.txt")"},
+      {LR"(marbrook.exe "C:\a b.txt)", LR"("C:\a b.txt)"},
+      {LR"(marbrook.exe C:\memo.txt )", LR"(C:\memo.txt )"},
+      // Explorer's quoted drop loses its one pair of quotes.
+      {LR"("C:\Program Files\marbrook.exe" "C:\my doc\memo.txt")", LR"(C:\my doc\memo.txt)"},
+      {LR"(marbrook.exe "")", L""},
+      {LR"(marbrook.exe ")", LR"(")"},
+      // A quote opening the program's name runs to the next one only.
+      {LR"("marbrook".exe x)", L".exe x"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ArgumentText(c.command_line), c.argument_text) << ToUtf8(c.command_line);
+  }
+}
+
+TEST(ArgumentText, KeepsEveryCharacterOfAJapaneseName) {
+  const std::wstring name = L"C:\\文書\\ソ表\\メモ.txt";
+  EXPECT_EQ(ArgumentText(L"marbrook.exe " + name), name);
+  EXPECT_EQ(ToUtf16(ToUtf8(name)), name);
+  EXPECT_EQ(ToUtf8(L"ソ"), "\xE3\x82\xBD");
+}
+
+}  // namespace
+}  // namespace marbrook

@@ -1,0 +1,99 @@
+// Reading a file, which file a name leads to, and the directory search, on
+// Windows, through the wide APIs only.
+#include <algorithm>
+
+#include "failure.h"
+#include "platform.h"
+#include "wide.h"
+
+namespace marbrook::platform {
+namespace {
+
+Error LastError() { return static_cast<Error>(::GetLastError()); }
+
+bool IdOf(HANDLE file, FileId& id) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(file, &info)) return false;
+  id = {info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+  return true;
+}
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+}  // namespace
+
+bool Identify(const std::string& name, FileId& id) {
+  if (name.empty()) return false;
+  // No access asked: a file that another program holds is still identified;
+  // directories need the backup flag to be opened at all.
+  const Handle file(::CreateFileW(Wide(name).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return file.valid() && IdOf(file.get(), id);
+}
+
+SourceFile::SourceFile(const std::string& name) : name_(name) {
+  // Others may go on reading and writing it; nobody may delete or rename it
+  // while it is read.
+  Handle file(::CreateFileW(Wide(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file.valid()) throw Failure(kCannotOpenInput, name, LastError());
+  const DWORD type = ::GetFileType(file.get());
+  if (type == FILE_TYPE_DISK) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(file.get(), &info)) throw Failure(kCannotOpenInput, name, LastError());
+    // Opened without the backup flag, a directory fails above already.
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      throw Failure(kCannotOpenInput, name, Error{ERROR_ACCESS_DENIED});
+    }
+    regular_ = true;
+    size_ = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+    id_ = {info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+  } else {
+    // A pipe or a device: read to its end, never the same file as a page.
+    IdOf(file.get(), id_);
+  }
+  handle_ = FromHandle(file.release());
+}
+
+SourceFile::~SourceFile() { ::CloseHandle(AsHandle(handle_)); }
+
+std::size_t SourceFile::Read(char* buffer, std::size_t size) {
+  const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, std::size_t{1} << 30));
+  DWORD got = 0;
+  if (!::ReadFile(AsHandle(handle_), buffer, want, &got, nullptr)) {
+    // A pipe whose writer has gone has simply ended.
+    if (::GetLastError() == ERROR_BROKEN_PIPE) return 0;
+    throw Failure(kCannotReadInput, name_, LastError());
+  }
+  return got;
+}
+
+std::size_t DirectoryPartLength(std::string_view name) {
+  // UTF-8 inside the program: no byte of a multi-byte character is below
+  // 0x80, so a byte "\" is always the character, never half of one.
+  const std::size_t separator = name.find_last_of("\\/");
+  if (separator != std::string_view::npos) return separator + 1;
+  const std::size_t colon = name.find(':');
+  return colon == std::string_view::npos ? 0 : colon + 1;
+}
+
+std::string ListedName(const std::string& name, std::size_t directory_length) {
+  (void)directory_length;  // the search answers with the last component alone
+  if (name.empty()) return "";
+  WIN32_FIND_DATAW found{};
+  const HANDLE search =
+      ::FindFirstFileExW(Wide(name).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return "";
+  constexpr DWORD kNotListed = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
+  std::string listed;
+  do {
+    if ((found.dwFileAttributes & kNotListed) == 0) {
+      listed = Narrow(found.cFileName);
+      break;
+    }
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  return listed;
+}
+
+}  // namespace marbrook::platform

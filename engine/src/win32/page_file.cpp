@@ -1,0 +1,104 @@
+// The page written beside its name and put in place when complete, on
+// Windows.
+#include <algorithm>
+#include <random>
+
+#include "failure.h"
+#include "platform.h"
+#include "wide.h"
+
+namespace marbrook::platform {
+namespace {
+
+Error LastError() { return static_cast<Error>(::GetLastError()); }
+
+// A new name in the page's directory, short so that it fits wherever the
+// page's own name fits.
+std::string NewTemporaryName(const std::string& page) {
+  static std::mt19937_64 random{std::random_device{}()};
+  constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string name = page.substr(0, DirectoryPartLength(page)) + "~mb";
+  for (int i = 0; i < 8; ++i) name += kDigits[random() % 36];
+  return name + ".tmp";
+}
+
+}  // namespace
+
+PageFile::PageFile(const std::string& name, const FileId& input) : name_(name), target_(name) {
+  const std::wstring target = Wide(target_);
+  FileId existing;
+  if (Identify(target_, existing)) {
+    if (existing == input) throw Failure(kCannotCreateOutput, name_, kOutputIsTheInput);
+    // Opened for writing, without emptying it, to learn whether it may be
+    // written (permissions, another program's lock, a directory) and whether
+    // it is a device, which gets the page directly.
+    Handle file(::CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) throw Failure(kCannotCreateOutput, name_, LastError());
+    // Windows refuses to write a read-only file even to its administrator;
+    // so does the page, whoever runs it (Wine's root included).
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileInformationByHandle(file.get(), &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
+      throw Failure(kCannotCreateOutput, name_, Error{ERROR_ACCESS_DENIED});
+    }
+    if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
+      direct_ = true;
+      handle_ = FromHandle(file.release());
+      return;
+    }
+  } else if (::GetLastError() != ERROR_FILE_NOT_FOUND) {
+    // A missing folder, a name Windows does not allow, a drive not ready.
+    throw Failure(kCannotCreateOutput, name_, LastError());
+  }
+
+  for (int attempt = 0;; ++attempt) {
+    std::string temporary = NewTemporaryName(target_);
+    const HANDLE file = ::CreateFileW(Wide(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      temporary_ = std::move(temporary);
+      handle_ = FromHandle(file);
+      return;
+    }
+    if (::GetLastError() != ERROR_FILE_EXISTS || attempt == 100) {
+      throw Failure(kCannotCreateOutput, name_, LastError());
+    }
+  }
+}
+
+PageFile::~PageFile() {
+  if (handle_ != -1) ::CloseHandle(AsHandle(handle_));
+  if (!temporary_.empty()) ::DeleteFileW(Wide(temporary_).c_str());
+}
+
+void PageFile::Write(const char* data, std::size_t size) {
+  while (size > 0) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, std::size_t{1} << 30));
+    DWORD put = 0;
+    if (!::WriteFile(AsHandle(handle_), data, chunk, &put, nullptr)) {
+      throw Failure(kCannotWriteOutput, name_, LastError());
+    }
+    data += put;
+    size -= put;
+  }
+}
+
+void PageFile::Commit() {
+  const HANDLE file = AsHandle(handle_);
+  handle_ = -1;
+  if (!::CloseHandle(file)) throw Failure(kCannotWriteOutput, name_, LastError());
+  if (direct_) return;
+  const std::wstring target = Wide(target_);
+  const std::wstring temporary = Wide(temporary_);
+  // ReplaceFileW keeps the old page's attributes and permissions; where it
+  // cannot (the page is new, or the file system does not support it), the
+  // new file is moved over the name.
+  if (!::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                      nullptr) &&
+      !::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    throw Failure(kCannotCreateOutput, name_, LastError());
+  }
+  temporary_.clear();
+}
+
+}  // namespace marbrook::platform
