@@ -9,7 +9,6 @@
 #include "file_dialogs.h"
 #include "desktop.h"
 #include "marbrook/build_info.h"
-#include "marbrook/document.h"
 #include "marbrook/engine.h"
 #include "resource_ids.h"
 #include "twips.h"
