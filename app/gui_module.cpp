@@ -6,6 +6,7 @@
 
 #include "frm_quelm.h"
 #include "marbrook/build_info.h"
+#include "translation.h"
 
 namespace {
 
@@ -18,9 +19,13 @@ QApplication& Application() {
   // Before any window: Wayland desktops match the window to its desktop entry
   // and icon by this name.
   QGuiApplication::setDesktopFileName(QString::fromUtf8(marbrook::build::kAppId));
-  static QApplication* app = QApplication::instance() != nullptr
-                                 ? static_cast<QApplication*>(QApplication::instance())
-                                 : new QApplication(g_argc, g_argv);
+  static QApplication* app = [] {
+    if (QApplication::instance() != nullptr) return static_cast<QApplication*>(QApplication::instance());
+    auto* created = new QApplication(g_argc, g_argv);
+    // Qt's own buttons and dialogs speak Japanese too.
+    marbrook::InstallJapaneseTranslation();
+    return created;
+  }();
   return *app;
 }
 

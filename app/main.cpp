@@ -54,6 +54,10 @@ int ShowWindow() {
 
 int Main(const std::string& argument_text) {
   if (argument_text.empty()) return ShowWindow();
+  if (const std::string information = InformationFor(argument_text); !information.empty()) {
+    std::fputs(information.c_str(), stdout);
+    return std::fflush(stdout) == 0 ? kConverted : kFailed;
+  }
   CommandLineReporter reporter;
   return ConvertArgument(argument_text, reporter);
 }

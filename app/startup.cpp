@@ -1,6 +1,11 @@
 #include "startup.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "marbrook/engine.h"
+#include "marbrook/build_info.h"
+#include "texts.h"
 
 namespace marbrook {
 
@@ -13,15 +18,47 @@ std::string ArgumentText(int argc, const char* const* argv) {
   return text;
 }
 
+namespace {
+
+constexpr char kUsage[] =
+    "使い方: marbrook [ファイル]\n"
+    "\n"
+    "ファイルを指定すると, ウィンドウを開かずに, そのテキストファイル (Shift_JIS) を\n"
+    "HTML ページに変換します. ページはファイルと同じ場所に書かれ, その名前は\n"
+    "パスの最初の「.」までに「html」を付けたものです (memo.txt なら memo.html).\n"
+    "この名前はページのタイトルにもなります. 引数はすべて空白でつないで一つの\n"
+    "名前とします. ファイルを指定しないと, ウィンドウを開きます.\n"
+    "\n"
+    "  --help     この説明を表示します\n"
+    "  --version  バージョンを表示します\n"
+    "  (その名前のファイルがあるときは, そのファイルを変換します)\n"
+    "\n"
+    "終了ステータス:\n"
+    "  0  変換しました\n"
+    "  1  入力ファイルが存在しないか, 出力ファイルが入力ファイルと同じなので変換しません\n"
+    "  2  変換に失敗しました (ファイルと理由を標準エラー出力に表示します)\n";
+
+}  // namespace
+
+std::string InformationFor(const std::string& argument_text) {
+  if (argument_text != "--version" && argument_text != "--help") return {};
+  // Any entry of that name, a broken link included, is the user's file.
+  std::error_code error;
+  if (std::filesystem::symlink_status(argument_text, error).type() != std::filesystem::file_type::not_found) return {};
+  if (argument_text == "--help") return kUsage;
+  return "marbrook " + std::to_string(build::kVersionMajor) + '.' + std::to_string(build::kVersionMinor) + '.' +
+         std::to_string(build::kVersionRevision) + '\n';
+}
+
 ExitStatus ConvertArgument(const std::string& argument_text, Reporter& reporter) {
   const std::string& input = argument_text;
   if (!FileExists(input)) {
-    reporter.Warn("入力ファイルが存在しません.");
+    reporter.Warn(text::kNoInputFile);
     return kRefused;
   }
   const std::string output = HtmlFileName(LongFileName(input));
   if (output == input || SameFile(output, input)) {
-    reporter.Warn("ファイル名が同じです.");
+    reporter.Warn(text::kSameFile);
     return kRefused;
   }
   try {

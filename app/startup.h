@@ -17,6 +17,11 @@ class Reporter {
 // name with blanks works with or without the shell's quotes.
 std::string ArgumentText(int argc, const char* const* argv);
 
+// What `marbrook --version` or `marbrook --help` prints on standard output.
+// Empty for any other argument text, and when a file of that name exists:
+// that file is converted, as any name is.
+std::string InformationFor(const std::string& argument_text);
+
 // Converts the file that the argument text names into the HTML page beside
 // it; silent on success.
 ExitStatus ConvertArgument(const std::string& argument_text, Reporter& reporter);

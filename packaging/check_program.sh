@@ -22,6 +22,16 @@ LC_ALL=C sed "s|<title>samples/memo.html</title>|<title>memo.html</title>|" \
   "$source_dir/samples/memo.expected.html" >expected.html
 cmp expected.html memo.html || fail "the page of the sample differs"
 
+# The shell's conventions: the version and a usage on standard output, unless
+# a file has that name.
+version=$("$program" --version) || fail "--version exited with $?"
+[[ $version =~ ^marbrook\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version printed: $version"
+usage=$("$program" --help 2>&1) || fail "--help exited with $?"
+[[ $usage == 使い方:* ]] || fail "--help printed: $usage"
+printf 'a' >--help
+env -u DISPLAY -u WAYLAND_DISPLAY "$program" --help >stdout || fail "a file named --help was not converted"
+[[ ! -s stdout && -f --help.html ]] || fail "a file named --help was not converted"
+
 # The Help menu takes the real executable, links resolved: its directory,
 # its name without the extension, ".TXT".
 real=$(readlink -f "$program")

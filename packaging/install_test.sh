@@ -2,9 +2,9 @@
 # Installs the build into a staging prefix, moves the stage (the tree must
 # not depend on where it lies), then checks its files, its desktop entry and
 # the program in it.
-#   install_test.sh CMAKE BUILD_DIR BINDIR LIBDIR DATADIR APP_ID
+#   install_test.sh CMAKE BUILD_DIR BINDIR LIBDIR DATADIR MANDIR APP_ID
 set -euo pipefail
-cmake=$1 build=$2 bindir=$3 libdir=$4 datadir=$5 app_id=$6
+cmake=$1 build=$2 bindir=$3 libdir=$4 datadir=$5 mandir=$6 app_id=$7
 here=$(cd "$(dirname "$0")" && pwd)
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -26,6 +26,8 @@ $icons/scalable/apps/$app_id.svg
 $icons/16x16/apps/$app_id.png
 $icons/32x32/apps/$app_id.png
 $icons/48x48/apps/$app_id.png
+$mandir/man1/marbrook.1.gz
+$mandir/ja/man1/marbrook.1.gz
 END
 )
 actual=$(find . ! -type d | sed 's|^\./||' | sort)
@@ -47,5 +49,17 @@ report=$(desktop-file-validate "$entry" 2>&1) && [[ -z $report ]] ||
 icon=$(sed -n 's/^Icon=//p' "$entry")
 [[ -f $icons/scalable/apps/$icon.svg ]] || fail "the entry's icon $icon is not installed"
 [[ $(sed -n 's/^Exec=//p' "$entry") == "marbrook %f" ]] || fail "the entry does not run marbrook %f"
+
+# The manual pages, English and Japanese, tell the version and the options.
+for page in "$mandir/man1/marbrook.1.gz" "$mandir/ja/man1/marbrook.1.gz"; do
+  text=$(zcat "$page")
+  for fact in 'marbrook [0-9]' '\\-\\-help' '\\-\\-version' '^\.B 2$' '入力ファイルが存在しません.'; do
+    grep -q -- "$fact" <<<"$text" || fail "$page does not say $fact"
+  done
+  if command -v man >/dev/null; then
+    rendered=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null) || fail "man cannot show $page"
+    grep -q "marbrook [0-9]" <<<"$rendered" || fail "$page shows no version"
+  fi
+done
 
 "$here/check_program.sh" "$stage/$bindir/marbrook"

@@ -27,6 +27,7 @@ using test::WriteFile;
 struct Result {
   int status = -1;
   std::string err;
+  std::string out;
 };
 
 // Runs the program in `dir` with no display. `file_size_limit` lowers
@@ -35,12 +36,14 @@ Result RunMarbrook(const std::vector<std::string>& args, const fs::path& dir,
            std::optional<rlim_t> file_size_limit = std::nullopt) {
   TempDir err_dir;
   const std::string err_file = err_dir / "stderr";
+  const std::string out_file = err_dir / "stdout";
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
     const int fd = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(fd, 2);
+    ::dup2(::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
     if (::chdir(dir.c_str()) != 0) ::_exit(127);
     if (file_size_limit) {
       ::signal(SIGXFSZ, SIG_IGN);
@@ -55,7 +58,7 @@ Result RunMarbrook(const std::vector<std::string>& args, const fs::path& dir,
   }
   int wait_status = 0;
   ::waitpid(pid, &wait_status, 0);
-  return {WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1, ReadFile(err_file)};
+  return {WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1, ReadFile(err_file), ReadFile(out_file)};
 }
 
 std::string Page(const std::string& title, const std::string& body) {
@@ -139,6 +142,32 @@ TEST(CommandLine, RefusalsWriteNothing) {
   EXPECT_EQ(ReadFile(tmp / "page.html"), "page");
   EXPECT_EQ(ReadFile(tmp / "a.txt"), "a");
   EXPECT_EQ(ReadFile(tmp / "b.txt"), "b");
+}
+
+TEST(CommandLine, VersionAndHelpGoToStandardOutputUnlessAFileHasTheName) {
+  TempDir tmp;
+  Result r = RunMarbrook({"--version"}, tmp.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "marbrook 0.21.15\n");
+  EXPECT_EQ(r.err, "");
+
+  r = RunMarbrook({"--help"}, tmp.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  for (const char* part : {"使い方: marbrook [ファイル]\n", "memo.html", "終了ステータス", "  2  変換に失敗しました"}) {
+    EXPECT_NE(r.out.find(part), std::string::npos) << part << " in:\n" << r.out;
+  }
+  EXPECT_TRUE(Names(tmp.path()).empty());
+
+  // Otherwise they are names as any other.
+  r = RunMarbrook({"--version", "--help"}, tmp.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "marbrook: 入力ファイルが存在しません.\n");
+  WriteFile(tmp / "--help", "a");
+  r = RunMarbrook({"--help"}, tmp.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(ReadFile(tmp / "--help.html"), Page("--help.html", "a<br>\r\n"));
 }
 
 // One long line is converted as one stream, a larger file of lines in pieces

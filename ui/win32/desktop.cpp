@@ -1,10 +1,12 @@
 #include "desktop.h"
 
 #include <shellapi.h>
+#include <shlwapi.h>
 
 #include <vector>
 
 #include "marbrook/build_info.h"
+#include "marbrook/engine.h"
 #include "wide_text.h"
 
 namespace marbrook::win32 {
@@ -25,10 +27,27 @@ bool Desktop::Ask(HWND owner, const std::wstring& text) {
 
 void Desktop::Inform(HWND owner, const std::wstring& text) { ShowBox(owner, text, MB_OK | MB_ICONINFORMATION); }
 
-CommonDialog::Runner Desktop::FileDialogs() { return &RunSystemFileDialog; }
+DialogRunner Desktop::FileDialogs() { return &RunSystemFileDialog; }
 
 void Desktop::Open(HWND owner, const std::wstring& file) {
   ShellExecuteW(owner, L"open", file.c_str(), nullptr, L"", SW_SHOW);
+}
+
+bool Desktop::OpensWithAnotherProgram(const std::wstring& document) {
+  const std::size_t dot = document.find_last_of(L'.');
+  if (dot == std::wstring::npos) return false;
+  const std::wstring extension = document.substr(dot);
+  wchar_t program[MAX_PATH];
+  DWORD size = MAX_PATH;
+  if (AssocQueryStringW(ASSOCF_NOTRUNCATE, ASSOCSTR_EXECUTABLE, extension.c_str(), L"open", program, &size) != S_OK) {
+    return false;
+  }
+  return !SameFile(Narrow(program), Narrow(ExecutablePath()));
+}
+
+void Desktop::ShowInNotepad(HWND owner, const std::wstring& document) {
+  const std::wstring quoted = L"\"" + document + L"\"";
+  ShellExecuteW(owner, L"open", L"notepad.exe", quoted.c_str(), L"", SW_SHOW);
 }
 
 void Desktop::About(HWND owner, const std::wstring& application_text, const std::wstring& other_text, HICON icon) {

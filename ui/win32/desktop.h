@@ -23,10 +23,15 @@ class Desktop {
   virtual void Inform(HWND owner, const std::wstring& text);
 
   // How the file-dialog object shows its dialogs.
-  virtual CommonDialog::Runner FileDialogs();
+  virtual DialogRunner FileDialogs();
 
   // ShellExecuteW "open" with SW_SHOW; whether it worked is not told.
   virtual void Open(HWND owner, const std::wstring& file);
+  // True when the shell would open the document with a program other than
+  // this one, which would convert it instead of showing it.
+  virtual bool OpensWithAnotherProgram(const std::wstring& document);
+  // Notepad, which every Windows has, shows the document.
+  virtual void ShowInNotepad(HWND owner, const std::wstring& document);
   // ShellAboutW: the text before "#" of `application_text` is the box's
   // title, the text after it its first line; `other_text` follows.
   virtual void About(HWND owner, const std::wstring& application_text, const std::wstring& other_text,

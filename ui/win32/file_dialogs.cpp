@@ -1,14 +1,26 @@
 #include "file_dialogs.h"
 
 #include <algorithm>
-#include <utility>
+#include <string>
 #include <vector>
+
+#include "wide_text.h"
 
 namespace marbrook::win32 {
 namespace {
 
 // Room for the longest path the system takes.
 constexpr std::size_t kNameRoom = 32768;
+
+// A Filter setting as the dialogs take it: "|" becomes a NUL, and the list
+// ends with two NULs.
+std::wstring FilterList(const std::string& filter) {
+  std::wstring list = Widen(filter);
+  std::replace(list.begin(), list.end(), L'|', L'\0');
+  list.push_back(L'\0');
+  list.push_back(L'\0');
+  return list;
+}
 
 }  // namespace
 
@@ -18,50 +30,30 @@ BOOL RunSystemFileDialog(OPENFILENAMEW& request, bool save, DWORD& error) {
   return accepted;
 }
 
-std::wstring FilterList(const std::wstring& filter) {
-  std::wstring list = filter;
-  for (wchar_t& c : list) {
-    if (c == L'|') c = L'\0';
-  }
-  // One NUL ends the last entry, one more the list; an empty Filter is no
-  // list at all.
-  list.push_back(L'\0');
-  list.push_back(L'\0');
-  return list;
-}
-
-CommonDialog::CommonDialog(HWND owner, Runner runner)
-    : owner_(owner), runner_(runner ? std::move(runner) : Runner(&RunSystemFileDialog)) {}
-
-CommonDialog::Outcome CommonDialog::Show(bool save) {
+window::FileDialogResult RunFileDialog(HWND owner, const window::FileDialogRequest& request,
+                                       const DialogRunner& runner) {
+  using Status = window::FileDialogResult::Status;
+  const bool save = request.mode == window::FileDialogRequest::Mode::kSave;
   std::vector<wchar_t> name(kNameRoom, L'\0');
-  FileName.copy(name.data(), std::min(FileName.size(), kNameRoom - 1));
-  const std::wstring filters = FilterList(Filter);
+  const std::wstring initial = Widen(request.file_name);
+  initial.copy(name.data(), std::min(initial.size(), kNameRoom - 1));
+  const std::wstring filters = FilterList(request.filter);
+  const std::wstring default_ext = Widen(request.default_ext);
 
-  OPENFILENAMEW request{};
-  request.lStructSize = sizeof request;
-  request.hwndOwner = owner_;
-  request.lpstrFilter = Filter.empty() ? nullptr : filters.c_str();
-  request.lpstrFile = name.data();
-  request.nMaxFile = static_cast<DWORD>(name.size());
-  request.lpstrDefExt = DefaultExt.empty() ? nullptr : DefaultExt.c_str();
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = owner;
+  dialog.lpstrFilter = request.filter.empty() ? nullptr : filters.c_str();
+  dialog.lpstrFile = name.data();
+  dialog.nMaxFile = static_cast<DWORD>(name.size());
+  dialog.lpstrDefExt = default_ext.empty() ? nullptr : default_ext.c_str();
   // Names typed into the boxes later are taken from where the program was
   // started, whatever folder a dialog went through.
-  request.Flags = static_cast<DWORD>(Flags) | OFN_EXPLORER | OFN_NOCHANGEDIR;
+  dialog.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | (request.overwrite_prompt ? OFN_OVERWRITEPROMPT : 0);
 
   DWORD error = 0;
-  BOOL accepted = FALSE;
-  try {
-    accepted = runner_(request, save, error);
-  } catch (...) {
-    return kFailed;
-  }
-  if (accepted) {
-    FileName.assign(name.data());
-    return kAccepted;
-  }
-  if (error != 0) return kFailed;
-  return CancelError ? kCancelled : kAccepted;
+  if (runner(dialog, save, error)) return {Status::kAccepted, Narrow(name.data())};
+  return {error == 0 ? Status::kCancelled : Status::kFailed, {}};
 }
 
 }  // namespace marbrook::win32

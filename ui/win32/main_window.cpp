@@ -2,17 +2,18 @@
 
 #include <commctrl.h>
 
-#include <exception>
+#include <array>
 #include <memory>
 #include <string>
 
-#include "file_dialogs.h"
 #include "desktop.h"
-#include "marbrook/build_info.h"
-#include "marbrook/engine.h"
+#include "file_dialogs.h"
+#include "layout.h"
 #include "resource_ids.h"
+#include "texts.h"
 #include "twips.h"
 #include "wide_text.h"
+#include "window_rules.h"
 
 namespace marbrook::win32 {
 namespace {
@@ -21,18 +22,54 @@ constexpr wchar_t kClassName[] = L"MarbrookMainWindow";
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 
-// A control's place in twips, from the top left corner of the client area.
-struct Place {
-  int left;
-  int top;
-  int width;
-  int height;
+using window::Command;
+using window::ControlKind;
+using window::kControls;
+using window::TextBox;
+
+struct frmQuelm;
+
+// What the window's rules ask of this window: its boxes, the system's boxes
+// and dialogs, the pointer and the shell.
+class Toolkit : public window::WindowToolkit {
+ public:
+  explicit Toolkit(frmQuelm& w) : w_(w) {}
+
+  std::string Text(TextBox box) override;
+  void SetText(TextBox box, const std::string& text) override;
+  void Warn(const std::string& text) override;
+  bool Ask(const std::string& text) override;
+  void Inform(const std::string& text) override;
+  void SetWaitCursor(bool wait) override;
+  window::FileDialogResult RunFileDialog(const window::FileDialogRequest& request) override;
+  void ShellOpenDocument(const std::string& path) override;
+  void ShellOpenAddress(const std::string& address) override;
+  bool DesktopOpensDocument(const std::string& path) override;
+  void ShowDocument(const std::string& path) override;
+  void ShellAbout(const std::string& application_text, const std::string& other_text) override;
+  std::string ExecutablePath() override;
+  void Close() override;
+
+ private:
+  frmQuelm& w_;
 };
 
 // The window's state, reached from its handle.
 struct frmQuelm {
+  explicit frmQuelm(Desktop& d) : desktop(d) {}
+  ~frmQuelm() {
+    if (font != nullptr) DeleteObject(font);
+    if (icon_big != nullptr) DestroyIcon(icon_big);
+    if (icon_small != nullptr) DestroyIcon(icon_small);
+  }
+  frmQuelm(const frmQuelm&) = delete;
+  frmQuelm& operator=(const frmQuelm&) = delete;
+
+  HWND Control(const char* name) const { return GetDlgItem(hwnd, ControlIdOf(name)); }
+  HWND Box(TextBox box) const { return Control(window::Name(box)); }
+
   HWND hwnd = nullptr;
-  Desktop* desktop = nullptr;
+  Desktop& desktop;
   UINT dpi = 96;
   HFONT font = nullptr;
   HICON icon_big = nullptr;
@@ -41,24 +78,11 @@ struct frmQuelm {
   bool converting = false;
   // The control that had the focus when the window was last deactivated.
   HWND focus = nullptr;
+  // In the order of kControls.
+  std::array<HWND, std::size(kControls)> controls{};
 
-  HWND lblIFname = nullptr;
-  HWND txtIFname = nullptr;
-  HWND cmdIBrows = nullptr;
-  HWND lblOFname = nullptr;
-  HWND txtOFname = nullptr;
-  HWND cmdOBrows = nullptr;
-  HWND Label1 = nullptr;
-  HWND txtTitle = nullptr;
-  HWND cmdOK = nullptr;
-  HWND cmdCancel = nullptr;
-  std::unique_ptr<CommonDialog> cdlFOpen;
-
-  ~frmQuelm() {
-    if (font != nullptr) DeleteObject(font);
-    if (icon_big != nullptr) DestroyIcon(icon_big);
-    if (icon_small != nullptr) DestroyIcon(icon_small);
-  }
+  Toolkit toolkit{*this};
+  window::WindowRules rules{toolkit};
 };
 
 // What CreateWindowExW carries to WM_NCCREATE.
@@ -121,64 +145,41 @@ HFONT MessageFont(UINT dpi) {
 int Pixels(int twips, UINT dpi) { return TwipsToPixels(twips, dpi); }
 
 // ---------------------------------------------------------------------------
-// Layout, in tab order.
-
-constexpr Place kIFnameLabel{120, 240, 1170, 180};
-constexpr Place kIFnameBox{1440, 120, 3375, 375};
-constexpr Place kIBrowsButton{4920, 120, 855, 375};
-constexpr Place kOFnameLabel{120, 840, 1245, 180};
-constexpr Place kOFnameBox{1440, 720, 3375, 375};
-constexpr Place kOBrowsButton{4920, 720, 855, 375};
-constexpr Place kTitleLabel{120, 1440, 840, 180};
-constexpr Place kTitleBox{1440, 1320, 3375, 375};
-constexpr Place kOKButton{3360, 1920, 1095, 375};
-constexpr Place kCancelButton{4680, 1920, 1095, 375};
-
-void SetPlace(HWND control, const Place& place, UINT dpi) {
-  MoveWindow(control, Pixels(place.left, dpi), Pixels(place.top, dpi), Pixels(place.width, dpi),
-             Pixels(place.height, dpi), TRUE);
-}
-
-// A label takes the size of its caption in its font, from its place.
-void SetLabelPlace(HWND label, const Place& place, UINT dpi, HFONT font) {
-  wchar_t caption[64];
-  GetWindowTextW(label, caption, static_cast<int>(std::size(caption)));
-  HDC dc = GetDC(label);
-  const HGDIOBJ old = SelectObject(dc, font);
-  RECT size{};
-  DrawTextW(dc, caption, -1, &size, DT_CALCRECT | DT_SINGLELINE);
-  SelectObject(dc, old);
-  ReleaseDC(label, dc);
-  MoveWindow(label, Pixels(place.left, dpi), Pixels(place.top, dpi), size.right - size.left, size.bottom - size.top,
-             TRUE);
-}
+// Layout: the places of kControls, in twips at the window's DPI.
 
 void Layout(frmQuelm& w, UINT dpi) {
   w.dpi = dpi;
   HFONT old_font = w.font;
   w.font = MessageFont(dpi);
-  for (HWND child = GetWindow(w.hwnd, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(w.font), FALSE);
-  }
+  for (HWND control : w.controls) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(w.font), FALSE);
   if (old_font != nullptr) DeleteObject(old_font);
 
-  SetLabelPlace(w.lblIFname, kIFnameLabel, dpi, w.font);
-  SetPlace(w.txtIFname, kIFnameBox, dpi);
-  SetPlace(w.cmdIBrows, kIBrowsButton, dpi);
-  SetLabelPlace(w.lblOFname, kOFnameLabel, dpi, w.font);
-  SetPlace(w.txtOFname, kOFnameBox, dpi);
-  SetPlace(w.cmdOBrows, kOBrowsButton, dpi);
-  SetLabelPlace(w.Label1, kTitleLabel, dpi, w.font);
-  SetPlace(w.txtTitle, kTitleBox, dpi);
-  SetPlace(w.cmdOK, kOKButton, dpi);
-  SetPlace(w.cmdCancel, kCancelButton, dpi);
+  for (std::size_t i = 0; i < std::size(kControls); ++i) {
+    const window::Control& c = kControls[i];
+    HWND control = w.controls[i];
+    if (c.kind != ControlKind::kLabel) {
+      MoveWindow(control, Pixels(c.left, dpi), Pixels(c.top, dpi), Pixels(c.width, dpi), Pixels(c.height, dpi), TRUE);
+      continue;
+    }
+    // A label takes the size of its caption, centred on its box's line.
+    const std::wstring caption = Widen(c.caption);
+    HDC dc = GetDC(control);
+    const HGDIOBJ old = SelectObject(dc, w.font);
+    RECT size{};
+    DrawTextW(dc, caption.c_str(), -1, &size, DT_CALCRECT | DT_SINGLELINE);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    const int height = size.bottom - size.top;
+    MoveWindow(control, Pixels(c.left, dpi), window::LabelTop(window::BoxOfLabel(c), height, 1, dpi),
+               size.right - size.left, height, TRUE);
+  }
 }
 
 // The client area's size in pixels at the window's DPI. A menu bar that
 // wraps makes the frame taller than the system computed, so the size is
 // checked once the window has it and mended.
 void SizeWindow(frmQuelm& w) {
-  const RECT client{0, 0, Pixels(kClientWidthTwips, w.dpi), Pixels(kClientHeightTwips, w.dpi)};
+  const RECT client{0, 0, Pixels(window::kClientWidth, w.dpi), Pixels(window::kClientHeight, w.dpi)};
   const RECT outer = OuterRect(client, w.dpi);
   SetWindowPos(w.hwnd, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -209,56 +210,66 @@ void Centre(frmQuelm& w) {
 // ---------------------------------------------------------------------------
 // Controls and menus.
 
-HWND AddControl(frmQuelm& w, const wchar_t* kind, const wchar_t* caption, int id, DWORD style, DWORD ex_style = 0) {
-  return CreateWindowExW(ex_style, kind, caption, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, w.hwnd,
-                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-}
-
-HWND AddLabel(frmQuelm& w, const wchar_t* caption, int id) { return AddControl(w, WC_STATICW, caption, id, SS_LEFT); }
-
-HWND AddTextBox(frmQuelm& w, int id) {
-  HWND box = AddControl(w, WC_EDITW, L"", id, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
-  // Long titles and paths are the user's business.
-  SendMessageW(box, EM_SETLIMITTEXT, 0, 0);
-  return box;
-}
-
-HWND AddButton(frmQuelm& w, const wchar_t* caption, int id, DWORD style = BS_PUSHBUTTON) {
-  // BS_NOTIFY: a button that takes the focus becomes the default one.
-  return AddControl(w, WC_BUTTONW, caption, id, WS_TABSTOP | BS_NOTIFY | style);
-}
-
 // Created in tab order: a label's access key passes the focus to the next
 // control, its box.
 void CreateControls(frmQuelm& w) {
-  w.lblIFname = AddLabel(w, L"入力ファイル(&I):", klblIFname);
-  w.txtIFname = AddTextBox(w, ktxtIFname);
-  w.cmdIBrows = AddButton(w, L"参照...", kcmdIBrows);
-  w.lblOFname = AddLabel(w, L"出力ファイル(&O):", klblOFname);
-  w.txtOFname = AddTextBox(w, ktxtOFname);
-  w.cmdOBrows = AddButton(w, L"参照...", kcmdOBrows);
-  w.Label1 = AddLabel(w, L"タイトル(&T):", kLabel1);
-  w.txtTitle = AddTextBox(w, ktxtTitle);
-  w.cmdOK = AddButton(w, L"変換(&C)", kcmdOK, BS_DEFPUSHBUTTON);
-  w.cmdCancel = AddButton(w, L"終了(&X)", kcmdCancel);
+  for (std::size_t i = 0; i < std::size(kControls); ++i) {
+    const window::Control& c = kControls[i];
+    const wchar_t* kind = WC_STATICW;
+    DWORD style = WS_CHILD | WS_VISIBLE;
+    DWORD ex_style = 0;
+    switch (c.kind) {
+      case ControlKind::kLabel:
+        style |= SS_LEFT;
+        break;
+      case ControlKind::kTextBox:
+        kind = WC_EDITW;
+        style |= WS_TABSTOP | ES_AUTOHSCROLL;
+        ex_style = WS_EX_CLIENTEDGE;
+        break;
+      case ControlKind::kButton:
+        kind = WC_BUTTONW;
+        // BS_NOTIFY: a button that takes the focus becomes the default one.
+        style |= WS_TABSTOP | BS_NOTIFY;
+        style |= static_cast<DWORD>(std::string_view(c.name) == window::kDefaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+        break;
+    }
+    const std::wstring caption = Widen(c.caption);
+    w.controls[i] = CreateWindowExW(ex_style, kind, caption.c_str(), style, 0, 0, 0, 0, w.hwnd,
+                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlIdOf(c.name))),
+                                    GetModuleHandleW(nullptr), nullptr);
+    // Long titles and paths are the user's business.
+    if (c.kind == ControlKind::kTextBox) SendMessageW(w.controls[i], EM_SETLIMITTEXT, 0, 0);
+  }
 }
 
 HMENU CreateMenus() {
-  HMENU mnuFile = CreatePopupMenu();
-  AppendMenuW(mnuFile, MF_STRING, kmnuIBrows, L"入力ファイル名(&I)...");
-  AppendMenuW(mnuFile, MF_STRING, kmnuOBrows, L"出力ファイル名(&O)...");
-  AppendMenuW(mnuFile, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(mnuFile, MF_STRING, kmnuExit, L"終了(&X)");
-
-  HMENU mnuHelp = CreatePopupMenu();
-  AppendMenuW(mnuHelp, MF_STRING, kmnuDoc, L"ヘルプ(&H)");
-  AppendMenuW(mnuHelp, MF_STRING, kmnuWeb, L"ホームページ(&P)");
-  AppendMenuW(mnuHelp, MF_STRING, kmnuAbout, L"バージョン情報(&A)...");
-
   HMENU bar = CreateMenu();
-  AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(mnuFile), L"ファイル(&F)");
-  AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(mnuHelp), L"ヘルプ(&H)");
+  for (const window::Menu& menu : window::kMenus) {
+    HMENU popup = CreatePopupMenu();
+    for (const window::MenuEntry& entry : menu.entries) {
+      if (entry.caption == nullptr) {
+        AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
+      } else {
+        AppendMenuW(popup, MF_STRING, static_cast<UINT_PTR>(MenuIdOf(entry.name)), Widen(entry.caption).c_str());
+      }
+    }
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), Widen(menu.caption).c_str());
+  }
   return bar;
+}
+
+// The command of a button or a menu entry.
+Command CommandOf(int id) {
+  for (const window::Control& c : kControls) {
+    if (ControlIdOf(c.name) == id) return c.command;
+  }
+  for (const window::Menu& menu : window::kMenus) {
+    for (const window::MenuEntry& entry : menu.entries) {
+      if (MenuIdOf(entry.name) == id) return entry.command;
+    }
+  }
+  return Command::kNone;
 }
 
 HICON LoadWindowIcon(int size_metric) {
@@ -279,12 +290,14 @@ bool IsPushButton(HWND control) {
 // focus, cmdOK otherwise. It is drawn as the default.
 HWND DefaultButton(const frmQuelm& w) {
   HWND focus = GetFocus();
-  return focus != nullptr && GetParent(focus) == w.hwnd && IsPushButton(focus) ? focus : w.cmdOK;
+  return focus != nullptr && GetParent(focus) == w.hwnd && IsPushButton(focus) ? focus
+                                                                                : w.Control(window::kDefaultButton);
 }
 
 void ShowDefaultButton(const frmQuelm& w, HWND default_button) {
-  for (HWND b : {w.cmdIBrows, w.cmdOBrows, w.cmdOK, w.cmdCancel}) {
-    SendMessageW(b, BM_SETSTYLE, b == default_button ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+  for (HWND control : w.controls) {
+    if (!IsPushButton(control)) continue;
+    SendMessageW(control, BM_SETSTYLE, control == default_button ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
   }
 }
 
@@ -295,145 +308,49 @@ std::wstring TextOf(HWND box) {
   return text;
 }
 
-void SetText(HWND box, const std::wstring& text) { SetWindowTextW(box, text.c_str()); }
-
 // ---------------------------------------------------------------------------
-// Commands; buttons and menu entries share them.
+// The toolkit's side of the rules.
 
-void ParCheck(frmQuelm& w, bool& Passed) {
-  Passed = false;
-  const std::wstring input = TextOf(w.txtIFname);
-  const std::wstring output = TextOf(w.txtOFname);
-  if (input.empty() || output.empty()) {
-    w.desktop->Warn(w.hwnd, L"ファイル名を指定して下さい.");
-    return;
-  }
-  if (input == output || SameFile(Narrow(input), Narrow(output))) {
-    w.desktop->Warn(w.hwnd, L"ファイル名が同じです.");
-    return;
-  }
-  if (!FileExists(Narrow(input))) {
-    w.desktop->Warn(w.hwnd, L"入力ファイルが存在しません.");
-    return;
-  }
-  Passed = true;
+std::string Toolkit::Text(TextBox box) { return Narrow(TextOf(w_.Box(box))); }
+
+void Toolkit::SetText(TextBox box, const std::string& text) { SetWindowTextW(w_.Box(box), Widen(text).c_str()); }
+
+void Toolkit::Warn(const std::string& text) { w_.desktop.Warn(w_.hwnd, Widen(text)); }
+
+bool Toolkit::Ask(const std::string& text) { return w_.desktop.Ask(w_.hwnd, Widen(text)); }
+
+void Toolkit::Inform(const std::string& text) { w_.desktop.Inform(w_.hwnd, Widen(text)); }
+
+void Toolkit::SetWaitCursor(bool wait) {
+  w_.converting = wait;
+  SetCursor(LoadCursorW(nullptr, wait ? IDC_WAIT : IDC_ARROW));
 }
 
-// The hourglass from its making to its end, also when the conversion throws.
-class Hourglass {
- public:
-  explicit Hourglass(frmQuelm& w) : w_(w), before_(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {
-    w_.converting = true;
-  }
-  ~Hourglass() {
-    w_.converting = false;
-    SetCursor(before_);
-  }
-  Hourglass(const Hourglass&) = delete;
-  Hourglass& operator=(const Hourglass&) = delete;
-
- private:
-  frmQuelm& w_;
-  HCURSOR before_;
-};
-
-void Convert(frmQuelm& w) {
-  bool passed = false;
-  ParCheck(w, passed);
-  if (!passed) return;
-  if (!w.desktop->Ask(w.hwnd, L"HTMLファイルに変換します.\r\nよろしいですか?")) return;
-
-  // A failure is shown and the window stays, with what the user typed.
-  std::wstring failure;
-  bool failed = false;
-  {
-    const Hourglass hourglass(w);
-    const std::string output = Narrow(TextOf(w.txtOFname));
-    const std::string input = Narrow(TextOf(w.txtIFname));
-    const std::string title = Narrow(TextOf(w.txtTitle));
-    try {
-      ConvertFile(output, input, title);
-    } catch (const std::exception& e) {
-      failed = true;
-      failure = Widen(e.what());
-    }
-  }
-  if (failed) {
-    w.desktop->Warn(w.hwnd, failure);
-    return;
-  }
-  w.desktop->Inform(w.hwnd, L"HTMLファイルの変換が終了しました.");
+window::FileDialogResult Toolkit::RunFileDialog(const window::FileDialogRequest& request) {
+  return win32::RunFileDialog(w_.hwnd, request, w_.desktop.FileDialogs());
 }
 
-void Quit(frmQuelm& w) { DestroyWindow(w.hwnd); }
+void Toolkit::ShellOpenDocument(const std::string& path) { w_.desktop.Open(w_.hwnd, Widen(path)); }
 
-void BrowseInput(frmQuelm& w) {
-  CommonDialog& cdlFOpen = *w.cdlFOpen;
-  cdlFOpen.CancelError = true;
-  cdlFOpen.FileName = TextOf(w.txtIFname);
-  cdlFOpen.Filter = L"Text(*.txt;*.doc)|*.txt;*.doc|All Files(*.*)|*.*";
-  cdlFOpen.Flags = 0;
-  // A failed dialog counts as accepted: the box gets whatever FileName holds.
-  if (cdlFOpen.ShowOpen() == CommonDialog::kCancelled) return;
-  SetText(w.txtIFname, cdlFOpen.FileName);
+void Toolkit::ShellOpenAddress(const std::string& address) { w_.desktop.Open(w_.hwnd, Widen(address)); }
+
+bool Toolkit::DesktopOpensDocument(const std::string& path) { return w_.desktop.OpensWithAnotherProgram(Widen(path)); }
+
+void Toolkit::ShowDocument(const std::string& path) { w_.desktop.ShowInNotepad(w_.hwnd, Widen(path)); }
+
+void Toolkit::ShellAbout(const std::string& application_text, const std::string& other_text) {
+  w_.desktop.About(w_.hwnd, Widen(application_text), Widen(other_text), w_.icon_big);
 }
 
-void BrowseOutput(frmQuelm& w) {
-  CommonDialog& cdlFOpen = *w.cdlFOpen;
-  cdlFOpen.CancelError = true;
-  cdlFOpen.DefaultExt = L"html";
-  // A box of blanks is not empty. With both boxes empty the name of the
-  // previous dialog stays.
-  const std::wstring output = TextOf(w.txtOFname);
-  const std::wstring input = TextOf(w.txtIFname);
-  if (!output.empty()) {
-    cdlFOpen.FileName = output;
-  } else if (!input.empty()) {
-    cdlFOpen.FileName = Widen(HtmlFileName(Narrow(input)));
-  }
-  cdlFOpen.Filter = L"Hyper Text(*.htm;*.html)|*.htm;*.html|All Files(*.*)|*.*";
-  cdlFOpen.Flags = CommonDialog::kOverwritePrompt;
-  if (cdlFOpen.ShowSave() == CommonDialog::kCancelled) return;
-  SetText(w.txtOFname, cdlFOpen.FileName);
-}
+std::string Toolkit::ExecutablePath() { return Narrow(w_.desktop.ExecutablePath()); }
 
-std::wstring HelpDocumentPath(const std::wstring& executable) {
-  const std::size_t slash = executable.find_last_of(L"\\/");
-  const std::size_t name_start = slash == std::wstring::npos ? 0 : slash + 1;
-  const std::wstring directory = executable.substr(0, slash == std::wstring::npos ? 0 : slash);
-  std::wstring name = executable.substr(name_start);
-  const std::size_t dot = name.find_last_of(L'.');
-  if (dot != std::wstring::npos) name.resize(dot);
-  return directory + L"\\" + name + L".TXT";
-}
-
-void OpenHelpDocument(frmQuelm& w) {
-  const std::wstring path = HelpDocumentPath(w.desktop->ExecutablePath());
-  if (!FileExists(Narrow(path))) {
-    w.desktop->Warn(w.hwnd, L"ドキュメントファイルが見つかりません.");
-    return;
-  }
-  w.desktop->Open(w.hwnd, path);
-}
-
-void OpenHomePage(frmQuelm& w) { w.desktop->Open(w.hwnd, Widen(build::kHomePage)); }
-
-std::wstring AboutText(const std::wstring& title, int major, int minor) {
-  const std::wstring minor_text = (minor < 10 ? L"0" : L"") + std::to_wstring(minor);
-  return title + L"のバージョン情報#" + title + L" Ver." + std::to_wstring(major) + L"." + minor_text;
-}
-
-void ShowAbout(frmQuelm& w, HWND window) {
-  const auto icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_BIG, 0));
-  w.desktop->About(window, AboutText(Widen(build::kTitle), build::kVersionMajor, build::kVersionMinor),
-                   Widen(build::kCopyright), icon);
-}
+// The window's state goes with it: nothing of the rules may run after.
+void Toolkit::Close() { DestroyWindow(w_.hwnd); }
 
 // ---------------------------------------------------------------------------
 // Message handlers.
 
 void OnCreate(frmQuelm& w) {
-  w.cdlFOpen = std::make_unique<CommonDialog>(w.hwnd, w.desktop->FileDialogs());
   w.icon_big = LoadWindowIcon(SM_CXICON);
   w.icon_small = LoadWindowIcon(SM_CXSMICON);
   SendMessageW(w.hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(w.icon_big));
@@ -442,43 +359,16 @@ void OnCreate(frmQuelm& w) {
   Layout(w, WindowDpi(w.hwnd));
   SizeWindow(w);
   Centre(w);
-  w.focus = w.txtIFname;
+  w.focus = w.Box(TextBox::txtIFname);
 }
 
-void OnCommand(frmQuelm& w, int id) {
-  switch (id) {
-    case kcmdOK:
-      Convert(w);
-      break;
-    case kcmdCancel:
-    case kmnuExit:
-      Quit(w);
-      break;
-    case kcmdIBrows:
-    case kmnuIBrows:
-      BrowseInput(w);
-      break;
-    case kcmdOBrows:
-    case kmnuOBrows:
-      BrowseOutput(w);
-      break;
-    case kmnuDoc:
-      OpenHelpDocument(w);
-      break;
-    case kmnuWeb:
-      OpenHomePage(w);
-      break;
-    case kmnuAbout:
-      ShowAbout(w, w.hwnd);
-      break;
-    default:
-      break;
-  }
-}
+// Each handler calls its command and does nothing else; the window may be
+// gone when it returns.
+void OnCommand(frmQuelm& w, int id) { w.rules.Run(CommandOf(id)); }
 
 void OnButtonFocus(frmQuelm& w, HWND button, int code) {
   if (code == BN_SETFOCUS) ShowDefaultButton(w, button);
-  if (code == BN_KILLFOCUS) ShowDefaultButton(w, w.cmdOK);
+  if (code == BN_KILLFOCUS) ShowDefaultButton(w, w.Control(window::kDefaultButton));
 }
 
 // What the dialog manager asks of a dialog: move the focus (Tab, access
@@ -488,7 +378,8 @@ void OnNextControl(frmQuelm& w, WPARAM which, LPARAM is_handle) {
   if (target == nullptr) return;
   SetFocus(target);
   // A box reached from the keyboard has its text selected, as in a dialog.
-  if (target == w.txtIFname || target == w.txtOFname || target == w.txtTitle) {
+  wchar_t kind[16];
+  if (GetClassNameW(target, kind, static_cast<int>(std::size(kind))) != 0 && lstrcmpiW(kind, WC_EDITW) == 0) {
     SendMessageW(target, EM_SETSEL, 0, -1);
   }
 }
@@ -557,7 +448,7 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
       OnDpiChanged(*w, HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
       return 0;
     case WM_CLOSE:
-      Quit(*w);
+      w->rules.Quit();
       return 0;
     case WM_NCDESTROY:
       SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
@@ -589,9 +480,9 @@ HWND CreateMainWindow(HINSTANCE instance, Desktop& desktop) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
   if (!RegisterWindowClass(instance)) return nullptr;
-  Creation creation{std::make_unique<frmQuelm>()};
-  creation.state->desktop = &desktop;
-  return CreateWindowExW(kExStyle, kClassName, L"Marbrook for Windows9x", kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+  Creation creation{std::make_unique<frmQuelm>(desktop)};
+  const std::wstring caption = Widen(text::kWindowCaption);
+  return CreateWindowExW(kExStyle, kClassName, caption.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                          CW_USEDEFAULT, CW_USEDEFAULT, nullptr, CreateMenus(), instance, &creation);
 }
 

@@ -2,37 +2,53 @@
 
 #include <windows.h>
 
+#include <iterator>
+#include <string_view>
+
+#include "layout.h"
+
 namespace marbrook::win32 {
 
 class Desktop;
 
-// Control and menu identifiers of the main window. cmdOK and cmdCancel are
-// the dialog manager's IDOK and IDCANCEL, so that Enter and Esc reach them.
-enum ControlId : int {
-  kcmdOK = IDOK,
-  kcmdCancel = IDCANCEL,
-  klblIFname = 101,
-  ktxtIFname,
-  kcmdIBrows,
-  klblOFname,
-  ktxtOFname,
-  kcmdOBrows,
-  kLabel1,
-  ktxtTitle,
-};
+// A control's identifier: cmdOK and cmdCancel are the dialog manager's IDOK
+// and IDCANCEL, so that Enter and Esc reach them; the others follow their
+// place in the tab order.
+constexpr int ControlIdOf(std::string_view name) {
+  if (name == window::kDefaultButton) return IDOK;
+  if (name == window::kCancelButton) return IDCANCEL;
+  for (std::size_t i = 0; i < std::size(window::kControls); ++i) {
+    if (name == window::kControls[i].name) return 101 + static_cast<int>(i);
+  }
+  return 0;
+}
 
-enum MenuId : int {
-  kmnuIBrows = 201,
-  kmnuOBrows,
-  kmnuExit,
-  kmnuDoc,
-  kmnuWeb,
-  kmnuAbout,
-};
+// A menu entry's identifier, from 201 on in the menus' order.
+constexpr int MenuIdOf(std::string_view name) {
+  int id = 201;
+  for (const window::Menu& menu : window::kMenus) {
+    for (const window::MenuEntry& entry : menu.entries) {
+      if (name == entry.name) return id;
+      ++id;
+    }
+  }
+  return 0;
+}
 
-// Client area below the menu bar, in twips.
-inline constexpr int kClientWidthTwips = 5895;
-inline constexpr int kClientHeightTwips = 2415;
+inline constexpr int klblIFname = ControlIdOf("lblIFname");
+inline constexpr int ktxtIFname = ControlIdOf("txtIFname");
+inline constexpr int kcmdIBrows = ControlIdOf("cmdIBrows");
+inline constexpr int ktxtOFname = ControlIdOf("txtOFname");
+inline constexpr int kcmdOBrows = ControlIdOf("cmdOBrows");
+inline constexpr int ktxtTitle = ControlIdOf("txtTitle");
+inline constexpr int kcmdOK = ControlIdOf("cmdOK");
+inline constexpr int kcmdCancel = ControlIdOf("cmdCancel");
+inline constexpr int kmnuIBrows = MenuIdOf("mnuIBrows");
+inline constexpr int kmnuOBrows = MenuIdOf("mnuOBrows");
+inline constexpr int kmnuExit = MenuIdOf("mnuExit");
+inline constexpr int kmnuDoc = MenuIdOf("mnuDoc");
+inline constexpr int kmnuWeb = MenuIdOf("mnuWeb");
+inline constexpr int kmnuAbout = MenuIdOf("mnuAbout");
 
 // Creates the main window, sized and centred, not yet shown; its state lives
 // until the window is destroyed, which posts WM_QUIT. Returns nullptr when

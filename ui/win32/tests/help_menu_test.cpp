@@ -32,6 +32,13 @@ TEST_F(WindowTest, HelpOpensTheDocumentOfTheProgramsPresentName) {
   EXPECT_TRUE(desktop_.shown.empty());
   EXPECT_EQ(desktop_.opened, std::vector<std::wstring>{folder_.Path(L"conv.TXT")});
 
+  // Where text files open with this very program, which would convert the
+  // document, Notepad shows it.
+  desktop_.text_opens_with_this_program = true;
+  Choose(kmnuDoc);
+  EXPECT_EQ(desktop_.notepad, std::vector<std::wstring>{folder_.Path(L"conv.TXT")});
+  EXPECT_EQ(desktop_.opened.size(), 1u);
+
   // A folder of that name is no document.
   desktop_.executable = folder_.Path(L"sub.dir\\tool.v2.exe");
   CreateDirectoryW(folder_.Path(L"sub.dir").c_str(), nullptr);

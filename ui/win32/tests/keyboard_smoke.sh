@@ -35,7 +35,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number" </dev/null >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do
   [[ -s $number ]] && break
@@ -43,7 +43,7 @@ for _ in $(seq 100); do
 done
 [[ -s $number ]] || fail "Xvfb did not start"
 export DISPLAY=:$(head -n1 "$number")
-openbox >/dev/null 2>&1 &
+openbox </dev/null >/dev/null 2>&1 &
 wm_pid=$!
 
 "$wineserver" -k >/dev/null 2>&1 || true

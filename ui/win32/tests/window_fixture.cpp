@@ -10,7 +10,7 @@ namespace marbrook::win32::testing {
 
 std::string Utf8(const std::wstring& text) { return Narrow(text); }
 
-CommonDialog::Runner FakeDesktop::FileDialogs() {
+DialogRunner FakeDesktop::FileDialogs() {
   if (system_dialogs) return &RunSystemFileDialog;
   return [this](OPENFILENAMEW& request, bool save, DWORD& error) -> BOOL {
     std::wstring filter;

@@ -56,8 +56,10 @@ class FakeDesktop : public Desktop {
     return answer;
   }
   void Inform(HWND, const std::wstring& text) override { Record(kInformation, text); }
-  CommonDialog::Runner FileDialogs() override;
+  DialogRunner FileDialogs() override;
   void Open(HWND, const std::wstring& file) override { opened.push_back(file); }
+  bool OpensWithAnotherProgram(const std::wstring&) override { return !text_opens_with_this_program; }
+  void ShowInNotepad(HWND, const std::wstring& document) override { notepad.push_back(document); }
   void About(HWND owner, const std::wstring& application_text, const std::wstring& other_text,
              HICON icon) override {
     about.push_back({owner, application_text, other_text, icon});
@@ -72,6 +74,8 @@ class FakeDesktop : public Desktop {
   std::deque<DialogAnswer> dialog_answers;
   std::vector<DialogRequest> dialogs;
   std::vector<std::wstring> opened;
+  std::vector<std::wstring> notepad;
+  bool text_opens_with_this_program = false;
   std::vector<AboutCall> about;
   std::wstring executable = L"C:\\nowhere\\marbrook.exe";
 

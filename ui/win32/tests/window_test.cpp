@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "layout.h"
 #include "main_window.h"
 #include "twips.h"
 #include "window_fixture.h"
@@ -44,8 +45,8 @@ TEST_F(WindowTest, HasItsCaptionFixedFrameAndClientArea) {
   const UINT dpi = Dpi(window_);
   RECT client{};
   GetClientRect(window_, &client);
-  EXPECT_EQ(client.right, TwipsToPixels(kClientWidthTwips, dpi));
-  EXPECT_EQ(client.bottom, TwipsToPixels(kClientHeightTwips, dpi));
+  EXPECT_EQ(client.right, TwipsToPixels(window::kClientWidth, dpi));
+  EXPECT_EQ(client.bottom, TwipsToPixels(window::kClientHeight, dpi));
   if (dpi == 96) {
     EXPECT_EQ(client.right, 393);
     EXPECT_EQ(client.bottom, 161);

@@ -4,7 +4,7 @@
 
 namespace marbrook {
 
-int TwipsToPixels(int twips, double dpi) {
+int TwipsToPixels(double twips, double dpi) {
   return static_cast<int>(std::lround(twips * dpi / kTwipsPerInch));
 }
 

@@ -7,17 +7,15 @@ class QWidget;
 
 namespace marbrook {
 
-// The help document beside the executable: its directory, "/", its name
-// without the extension, ".TXT". "/opt/bin/conv" gives "/opt/bin/conv.TXT".
-QString HelpDocumentPath(const QString& executable);
-
 // The running executable's path as the file system names it now, so that a
 // renamed program finds the document of its new name.
 QString ExecutablePath();
 
-// "<title>のバージョン情報#<title> Ver.<major>.<minor>", the minor number with
-// at least two digits: the About box's title before "#", its first line after.
-QString AboutText(const QString& title, int major, int minor);
+// True when the desktop (xdg-open) would open the text document `document`
+// with a program that is not `executable`, nor another copy of it, and that
+// can be started: the default application for plain text, as xdg-mime tells
+// it, names a desktop entry whose program is found.
+bool DesktopOpensDocument(const QString& document, const QString& executable);
 
 // Asks the desktop to open a file or an address with its associated program,
 // without waiting for that program. Whether it worked is not told.
@@ -41,7 +39,7 @@ class ShellAbout {
                     const QIcon& icon) = 0;
 };
 
-// A modal QMessageBox.
+// A modal QMessageBox, wide enough for its title and its text on one line.
 class QtShellAbout : public ShellAbout {
  public:
   void Show(QWidget* owner, const QString& application_text, const QString& other_text,

@@ -20,10 +20,10 @@
 
 #include <gtest/gtest.h>
 
-#include "common_dialog.h"
+#include "file_dialog.h"
 #include "frm_quelm.h"
-#include "help_menu.h"
 #include "message_boxes.h"
+#include "shell.h"
 
 // Readable failure messages.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
@@ -56,10 +56,13 @@ class RecordingBoxes : public MessageBoxes {
 
   bool answer = false;  // to every question
   std::vector<Box> shown;
+  // Runs while each box is up, as the user's doings would.
+  std::function<void()> meanwhile;
 
  private:
   void Record(Kind kind, const QString& text) {
     shown.push_back({kind, text, QApplication::overrideCursor() != nullptr});
+    if (meanwhile) meanwhile();
   }
 };
 
@@ -67,8 +70,10 @@ class RecordingBoxes : public MessageBoxes {
 // result, or throws when `throws` is set.
 class ScriptedFileDialog : public FileDialogBackend {
  public:
-  FileDialogResult Run(QWidget*, const FileDialogRequest& request) override {
+  using FileDialogResult = window::FileDialogResult;
+  FileDialogResult Run(QWidget*, const QtFileDialogRequest& request) override {
     requests.push_back(request);
+    if (meanwhile) meanwhile();
     if (throws) throw std::runtime_error("the dialog failed");
     if (results.empty()) {
       ADD_FAILURE() << "a file dialog nobody expected";
@@ -79,13 +84,14 @@ class ScriptedFileDialog : public FileDialogBackend {
     return result;
   }
 
-  void Accept(const QString& path) { results.push_back({FileDialogResult::Status::kAccepted, path}); }
+  void Accept(const QString& path) { results.push_back({FileDialogResult::Status::kAccepted, path.toStdString()}); }
   void Cancel() { results.push_back({FileDialogResult::Status::kCancelled, {}}); }
   void Fail() { results.push_back({FileDialogResult::Status::kFailed, {}}); }
 
-  std::vector<FileDialogRequest> requests;
+  std::vector<QtFileDialogRequest> requests;
   std::deque<FileDialogResult> results;
   bool throws = false;
+  std::function<void()> meanwhile;
 };
 
 class RecordingShell : public ShellOpen {
@@ -105,8 +111,10 @@ class RecordingAbout : public ShellAbout {
   void Show(QWidget* owner, const QString& application_text, const QString& other_text,
             const QIcon& icon) override {
     calls.push_back({owner, application_text, other_text, icon});
+    if (meanwhile) meanwhile();
   }
   std::vector<Call> calls;
+  std::function<void()> meanwhile;
 };
 
 // Every layer of the window, answered by the test.
@@ -117,9 +125,11 @@ struct FakeDesktop {
   RecordingAbout about;
   ShellAbout* about_layer = &about;  // a test may put the real one in
   QString executable = QStringLiteral("/nowhere/marbrook");
+  bool desktop_opens_documents = true;
 
   WindowServices Services() {
-    return {&boxes, &file_dialog, &shell, about_layer, [this] { return executable; }};
+    return {&boxes, &file_dialog, &shell, about_layer, [this] { return executable; },
+            [this](const QString&, const QString&) { return desktop_opens_documents; }};
   }
 };
 

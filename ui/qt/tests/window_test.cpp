@@ -1,12 +1,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFont>
+#include <QFontInfo>
 #include <QFile>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -78,30 +81,30 @@ class WindowTest : public ::testing::Test {
   std::unique_ptr<frmQuelm> window_;
 };
 
-TEST(TwipsTest, ConvertsAtTheLogicalDpi) {
-  struct Case {
-    int twips;
-    double dpi;
-    int pixels;
-  };
-  const Case cases[] = {
-      {15, 96, 1}, {5895, 96, 393}, {2415, 96, 161},  // 15 twips to a pixel at 96 DPI
-      {1440, 120, 120}, {375, 120, 31}, {5895, 144, 590},  // 31.25 and 589.5 rounded
-  };
-  for (const Case& c : cases) EXPECT_EQ(TwipsToPixels(c.twips, c.dpi), c.pixels) << c.twips << " at " << c.dpi;
-}
+// Sets the application's font, the desktop's as Qt sees it, for a while.
+class DesktopFont {
+ public:
+  explicit DesktopFont(const QFont& font) : old_(QApplication::font()) { QApplication::setFont(font); }
+  ~DesktopFont() { QApplication::setFont(old_); }
+  DesktopFont(const DesktopFont&) = delete;
+  DesktopFont& operator=(const DesktopFont&) = delete;
 
-TEST(CentringTest, HalvesTheFreeSpaceTowardZero) {
-  const std::pair<double, int> cases[] = {
-      {301, 150}, {-101, -50}, {300, 150}, {1, 0}, {-1, 0}, {0, 0},
-      {300.6, 150},  // rounded to 301 first
-      {-100.6, -50},
-  };
-  for (const auto& [free, offset] : cases) EXPECT_EQ(CentredOffset(free), offset) << free;
-}
+ private:
+  QFont old_;
+};
 
-TEST_F(WindowTest, PlacesEveryControlInTwips) {
+// The middle of a widget's height, in its parent's coordinates, doubled to
+// stay whole.
+int DoubleMiddle(const QWidget* w) { return 2 * w->y() + w->height(); }
+
+const std::pair<const char*, const char*> kLabelsAndBoxes[] = {
+    {"lblIFname", "txtIFname"}, {"lblOFname", "txtOFname"}, {"Label1", "txtTitle"}};
+
+TEST_F(WindowTest, PlacesEveryControlInTwipsWhereTheFontFits) {
   if (window_->logicalDpiX() != 96 || window_->logicalDpiY() != 96) GTEST_SKIP() << "laid out for 96 DPI";
+  // A font small enough for the places in twips as they stand.
+  const DesktopFont font(QFont(QStringLiteral("IPAGothic"), 7));
+  window_ = std::make_unique<frmQuelm>(desktop_.Services());
   Show();
   EXPECT_EQ(window_->windowTitle(), QStringLiteral("Marbrook for Windows9x"));
   EXPECT_EQ(window_->objectName(), QStringLiteral("frmQuelm"));
@@ -118,12 +121,57 @@ TEST_F(WindowTest, PlacesEveryControlInTwips) {
       {"cmdCancel", {312, 128, 73, 25}},
   };
   for (const auto& [name, place] : places) EXPECT_EQ(Find<QWidget>(name)->geometry(), place) << name;
-  // Labels keep their top-left corner and size themselves to their captions.
-  const std::pair<const char*, QPoint> labels[] = {{"lblIFname", {8, 16}}, {"lblOFname", {8, 56}}, {"Label1", {8, 96}}};
-  for (const auto& [name, corner] : labels) {
+  // Labels keep their left edge and size themselves to their captions,
+  // level with their boxes' text.
+  for (const auto& [name, box] : kLabelsAndBoxes) {
     QLabel* label = Find<QLabel>(name);
-    EXPECT_EQ(label->pos(), corner) << name;
+    EXPECT_EQ(label->x(), 8) << name;
     EXPECT_EQ(label->size(), label->sizeHint()) << name;
+    EXPECT_NEAR(DoubleMiddle(label), DoubleMiddle(Box(box)), 1) << name;
+  }
+}
+
+// With the fonts of a Japanese desktop, every caption shows whole: the
+// layout grows as a whole. ctest runs this at 96 DPI and at 144, with Qt's
+// scaling and without.
+TEST_F(WindowTest, EveryCaptionShowsWholeWithTheFontsOfAJapaneseDesktop) {
+  const double dpi = qEnvironmentVariableIntValue("MARBROOK_TEST_DPI") > 0
+                         ? qEnvironmentVariableIntValue("MARBROOK_TEST_DPI")
+                         : 96;
+  struct Case {
+    const char* family;
+    int points;
+  };
+  const Case cases[] = {{"Noto Sans CJK JP", 9}, {"IPAGothic", 9}, {"Noto Sans CJK JP", 11}, {"IPAGothic", 12}};
+  for (const Case& c : cases) {
+    const std::string what = QStringLiteral("%1 %2 pt").arg(QString::fromLatin1(c.family)).arg(c.points).toStdString();
+    const QFont wanted(QString::fromLatin1(c.family), c.points);
+    ASSERT_EQ(QFontInfo(wanted).family(), wanted.family()) << "font missing (tools/setup installs it)";
+    const DesktopFont font(wanted);
+    window_ = std::make_unique<frmQuelm>(desktop_.Services());
+    Show();
+    ASSERT_EQ(window_->logicalDpiX() * window_->devicePixelRatioF(), dpi) << "the screen is not at the DPI asked";
+
+    const QWidget* client = Box("txtIFname")->parentWidget();
+    const double scale = client->width() / 393.0 * 96 / window_->logicalDpiX();
+    EXPECT_GE(client->width(), TwipsToPixels(5895, window_->logicalDpiX())) << what;
+    // Window and controls alike: the client area keeps its proportions.
+    EXPECT_NEAR(client->height(), 161 * scale * window_->logicalDpiY() / 96, 1) << what;
+    EXPECT_NEAR(Box("txtIFname")->x(), 96 * scale * window_->logicalDpiX() / 96, 1) << what;
+    const int gap = TwipsToPixels(60, window_->logicalDpiX());
+    for (const auto& [name, box] : kLabelsAndBoxes) {
+      const QLabel* label = Find<QLabel>(name);
+      EXPECT_GE(label->width(), label->sizeHint().width()) << what << " " << name;
+      EXPECT_LE(label->x() + label->width() + gap, Box(box)->x()) << what << " " << name << ": touches its box";
+      EXPECT_NEAR(DoubleMiddle(label), DoubleMiddle(Box(box)), 1) << what << " " << name;
+      EXPECT_GE(Box(box)->height(), Box(box)->minimumSizeHint().height()) << what << " " << name;
+    }
+    for (const char* name : {"cmdIBrows", "cmdOBrows", "cmdOK", "cmdCancel"}) {
+      const QPushButton* button = Button(name);
+      const QSize text = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
+      EXPECT_LT(text.width(), button->width()) << what << " " << name;
+      EXPECT_LT(text.height(), button->height()) << what << " " << name;
+    }
   }
 }
 
@@ -376,6 +424,63 @@ TEST_F(WindowTest, AFailingConversionIsShownAndTheWindowStays) {
   EXPECT_EQ(ReadAll(existing), "old page") << "a failed conversion keeps an existing output";
 }
 
+// However a box or dialog went, and whatever took the focus meanwhile, the
+// window is active again with the focus where it was.
+TEST_F(WindowTest, EveryBoxAndDialogGivesTheFocusBack) {
+  QWidget elsewhere;
+  const auto take_the_focus = [&elsewhere] {
+    elsewhere.show();
+    elsewhere.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+  };
+  desktop_.boxes.meanwhile = take_the_focus;
+  desktop_.file_dialog.meanwhile = take_the_focus;
+  desktop_.about.meanwhile = take_the_focus;
+  const QString input = Path("memo.txt");
+  ASSERT_TRUE(WriteAll(input, "memo\r\n"));
+  boxes_.answer = true;
+
+  const std::pair<const char*, std::function<void()>> ways[] = {
+      {"warning", [this] { Button("cmdOK")->click(); }},
+      {"question and completion", [&] { Fill(input, Path("memo.html")); Button("cmdOK")->click(); }},
+      {"Save dialog", [this] { desktop_.file_dialog.Cancel(); Button("cmdOBrows")->click(); }},
+      {"About box", [this] { Find<QAction>("mnuAbout")->trigger(); }},
+  };
+  Show();
+  for (const auto& [way, run] : ways) {
+    Fill({}, {});
+    Box("txtOFname")->setFocus();
+    run();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get())) << way;
+    EXPECT_EQ(QApplication::focusWidget(), Box("txtOFname")) << way;
+  }
+  EXPECT_EQ(boxes_.shown.size(), 3u);
+}
+
+TEST_F(WindowTest, ADroppedFilePutsItsPathIntoTheInputBoxAndNothingElse) {
+  Show();
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile(Path("first.txt")), QUrl::fromLocalFile(Path("second.txt"))});
+  // On a box, which would otherwise take the text of the address, on a
+  // button, and on the window itself.
+  for (const char* where : {"txtOFname", "cmdOK", "frmQuelm"}) {
+    Fill(QStringLiteral("old.txt"), QStringLiteral("old.html"), QStringLiteral("title"));
+    QWidget* target = window_->objectName() == QLatin1String(where) ? window_.get() : Find<QWidget>(where);
+    const QPoint at(target->width() / 2, target->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted()) << where;
+    QDropEvent drop(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    EXPECT_TRUE(drop.isAccepted()) << where;
+    EXPECT_EQ(Box("txtIFname")->text(), Path("first.txt")) << where;
+    EXPECT_EQ(Box("txtOFname")->text(), QStringLiteral("old.html")) << where;
+    EXPECT_EQ(Box("txtTitle")->text(), QStringLiteral("title")) << where;
+  }
+  EXPECT_TRUE(boxes_.shown.empty());
+  EXPECT_TRUE(desktop_.file_dialog.requests.empty());
+}
+
 // One drive of the real boxes: caption, icon, buttons, default, answer.
 TEST(MessageBoxesTest, ShowsEachKindWithTheApplicationTitle) {
   struct Case {
@@ -405,6 +510,13 @@ TEST(MessageBoxesTest, ShowsEachKindWithTheApplicationTitle) {
       EXPECT_EQ(box->text(), QStringLiteral("one\ntwo")) << c.what;
       EXPECT_EQ(box->icon(), c.icon) << c.what;
       EXPECT_EQ(box->standardButtons(), c.buttons) << c.what;
+      // Qt's own texts are Japanese too.
+      if (auto* yes = box->button(QMessageBox::Yes)) {
+        EXPECT_EQ(yes->text(), QStringLiteral("はい(&Y)")) << c.what;
+      }
+      if (auto* no = box->button(QMessageBox::No)) {
+        EXPECT_EQ(no->text(), QStringLiteral("いいえ(&N)")) << c.what;
+      }
       if (c.press == QMessageBox::NoButton) {
         EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Yes)) << c.what;
         QTest::keyClick(box, Qt::Key_Return);  // Enter takes the default

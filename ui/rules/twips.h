@@ -8,7 +8,7 @@ namespace marbrook {
 inline constexpr int kTwipsPerInch = 1440;
 
 // Rounded to the nearest pixel: 15 twips are one pixel at 96 DPI.
-int TwipsToPixels(int twips, double dpi);
+int TwipsToPixels(double twips, double dpi);
 double PixelsToTwips(int pixels, double dpi);
 
 // One coordinate of a centred window: the space left by the window (screen

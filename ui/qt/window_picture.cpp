@@ -2,12 +2,14 @@
 // to a PNG: window_picture OUTPUT.png. Runs offscreen, needs no display.
 
 #include <QApplication>
+#include <QFont>
 #include <QLineEdit>
 #include <QPixmap>
 
 #include <cstdio>
 
 #include "frm_quelm.h"
+#include "translation.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -16,6 +18,9 @@ int main(int argc, char** argv) {
   }
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // The font of a Japanese desktop, at its usual size.
+  QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK JP"), 9));
+  marbrook::InstallJapaneseTranslation();
 
   marbrook::frmQuelm window(marbrook::DesktopWindowServices());
   window.findChild<QLineEdit*>(QStringLiteral("txtIFname"))->setText(QStringLiteral("samples/memo.txt"));

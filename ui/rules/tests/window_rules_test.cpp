@@ -1,0 +1,449 @@
+// The window's rules as any toolkit sees them: what they ask of it, in which
+// order, and what they do to the files.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "marbrook/build_info.h"
+#include "test_support.h"
+#include "texts.h"
+#include "twips.h"
+#include "window_rules.h"
+
+namespace marbrook::window {
+namespace {
+
+namespace fs = std::filesystem;
+using Strings = std::vector<std::string>;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+// A toolkit that records each call as one line, and answers as told.
+class FakeToolkit : public WindowToolkit {
+ public:
+  std::string Text(TextBox box) override { return texts[box]; }
+  void SetText(TextBox box, const std::string& text) override {
+    calls.push_back(std::string("SetText ") + Name(box) + " " + text);
+    texts[box] = text;
+  }
+  void Warn(const std::string& text) override { calls.push_back("Warn " + text); }
+  bool Ask(const std::string& text) override {
+    calls.push_back("Ask " + text);
+    return answer;
+  }
+  void Inform(const std::string& text) override { calls.push_back("Inform " + text); }
+  void SetWaitCursor(bool wait) override { calls.push_back(wait ? "WaitCursor on" : "WaitCursor off"); }
+  FileDialogResult RunFileDialog(const FileDialogRequest& request) override {
+    requests.push_back(request);
+    if (dialog_throws) throw std::runtime_error("the dialog failed");
+    if (results.empty()) {
+      ADD_FAILURE() << "a file dialog nobody expected";
+      return {FileDialogResult::Status::kCancelled, {}};
+    }
+    const FileDialogResult result = results.front();
+    results.pop_front();
+    return result;
+  }
+  void ShellOpenDocument(const std::string& path) override { calls.push_back("ShellOpenDocument " + path); }
+  void ShellOpenAddress(const std::string& address) override { calls.push_back("ShellOpenAddress " + address); }
+  bool DesktopOpensDocument(const std::string&) override { return desktop_opens_documents; }
+  void ShowDocument(const std::string& path) override { calls.push_back("ShowDocument " + path); }
+  void ShellAbout(const std::string& application_text, const std::string& other_text) override {
+    calls.push_back("ShellAbout " + application_text + " | " + other_text);
+  }
+  std::string ExecutablePath() override { return executable; }
+  void Close() override { calls.push_back("Close"); }
+
+  void Fill(const std::string& input, const std::string& output, const std::string& title = {}) {
+    texts[TextBox::txtIFname] = input;
+    texts[TextBox::txtOFname] = output;
+    texts[TextBox::txtTitle] = title;
+  }
+  void Accept(const std::string& path) { results.push_back({FileDialogResult::Status::kAccepted, path}); }
+  void Cancel() { results.push_back({FileDialogResult::Status::kCancelled, {}}); }
+  void Fail() { results.push_back({FileDialogResult::Status::kFailed, {}}); }
+
+  std::map<TextBox, std::string> texts;
+  Strings calls;
+  bool answer = false;
+  std::vector<FileDialogRequest> requests;
+  std::deque<FileDialogResult> results;
+  bool dialog_throws = false;
+  bool desktop_opens_documents = true;
+  std::string executable = "/nowhere/marbrook";
+};
+
+std::string Warning(const char* text) { return std::string("Warn ") + text; }
+
+class WindowRulesTest : public ::testing::Test {
+ protected:
+  std::string Path(const char* name) const { return dir_ / name; }
+  const FileDialogRequest& LastRequest() const { return toolkit_.requests.back(); }
+
+  TempDir dir_;
+  FakeToolkit toolkit_;
+  WindowRules rules_{toolkit_};
+};
+
+TEST_F(WindowRulesTest, ParCheckStopsAtTheFirstFailingCheckInItsOrder) {
+  const std::string input = Path("memo.txt");
+  WriteFile(input, "memo\r\n");
+  fs::create_hard_link(input, Path("hard.txt"));
+  fs::create_directory(Path("folder"));
+  struct Case {
+    const char* what;
+    std::string input;
+    std::string output;
+    const char* warning;  // nullptr: passes
+  };
+  const Case cases[] = {
+      {"both empty", "", "", text::kNoFileName},
+      {"output empty, input missing", Path("none.txt"), "", text::kNoFileName},
+      {"same text before the existence test", Path("none.txt"), Path("none.txt"), text::kSameFile},
+      {"one file under two names", Path("hard.txt"), input, text::kSameFile},
+      {"missing input", Path("none.txt"), Path("memo.html"), text::kNoInputFile},
+      {"a directory is no input", Path("folder"), Path("memo.html"), text::kNoInputFile},
+      {"blanks are a name", "  ", Path("memo.html"), text::kNoInputFile},
+      {"passes", input, Path("memo.html"), nullptr},
+  };
+  for (const Case& c : cases) {
+    toolkit_.calls.clear();
+    toolkit_.Fill(c.input, c.output);
+    bool passed = c.warning != nullptr;  // the opposite of what is expected
+    rules_.ParCheck(passed);
+    EXPECT_EQ(passed, c.warning == nullptr) << c.what;
+    EXPECT_EQ(toolkit_.calls, c.warning != nullptr ? Strings{Warning(c.warning)} : Strings{}) << c.what;
+  }
+  EXPECT_FALSE(fs::exists(Path("memo.html")));
+}
+
+TEST_F(WindowRulesTest, ConvertAsksThenConvertsUnderTheHourglassThenReports) {
+  WriteFile(Path("memo.txt"), "a<b\r\n");
+  WriteFile(Path("memo.html"), "old page");
+  toolkit_.Fill(Path("memo.txt"), Path("memo.html"), "メモ");
+
+  toolkit_.answer = false;
+  rules_.Convert();
+  EXPECT_EQ(toolkit_.calls, Strings{std::string("Ask ") + text::kConvertQuestion});
+  EXPECT_EQ(ReadFile(Path("memo.html")), "old page");
+
+  toolkit_.calls.clear();
+  toolkit_.answer = true;
+  rules_.Convert();
+  EXPECT_EQ(toolkit_.calls, (Strings{std::string("Ask ") + text::kConvertQuestion, "WaitCursor on",
+                                     "WaitCursor off", std::string("Inform ") + text::kConverted}));
+  const std::string page = ReadFile(Path("memo.html"));
+  EXPECT_NE(page.find("<title>\x83\x81\x83\x82</title>\r\n"), std::string::npos) << "the title in CP932";
+  EXPECT_NE(page.find("a&lt;b<br>\r\n"), std::string::npos);
+}
+
+TEST_F(WindowRulesTest, AFailedConversionIsShownAfterTheHourglassAndTheWindowStays) {
+  WriteFile(Path("memo.txt"), "memo\r\n");
+  const std::string output = Path("no/such/dir/memo.html");
+  toolkit_.Fill(Path("memo.txt"), output, "Memo");
+  toolkit_.answer = true;
+  rules_.Convert();
+  ASSERT_EQ(toolkit_.calls.size(), 4u);
+  EXPECT_EQ(toolkit_.calls[1], "WaitCursor on");
+  EXPECT_EQ(toolkit_.calls[2], "WaitCursor off");
+  EXPECT_EQ(toolkit_.calls[3].rfind("Warn ", 0), 0u) << toolkit_.calls[3];
+  EXPECT_NE(toolkit_.calls[3].find(output), std::string::npos) << "names the file: " << toolkit_.calls[3];
+}
+
+TEST_F(WindowRulesTest, QuitClosesTheWindowWithoutAQuestion) {
+  toolkit_.Fill(Path("memo.txt"), Path("memo.html"), "Memo");
+  rules_.Run(Command::kQuit);
+  EXPECT_EQ(toolkit_.calls, Strings{"Close"});
+}
+
+TEST(CommonDialogTest, TellsACancelApartOnlyWhenCancelErrorIsSet) {
+  using Status = FileDialogResult::Status;
+  struct Case {
+    const char* what;
+    bool cancel_error;
+    std::function<FileDialogResult()> dialog;
+    CommonDialog::Outcome outcome;
+    std::string file_name;
+  };
+  const Case cases[] = {
+      {"accepted", true, [] { return FileDialogResult{Status::kAccepted, "/chosen.txt"}; }, CommonDialog::kAccepted,
+       "/chosen.txt"},
+      {"cancelled, CancelError", true, [] { return FileDialogResult{Status::kCancelled, {}}; },
+       CommonDialog::kCancelled, "start.txt"},
+      {"cancelled, no CancelError", false, [] { return FileDialogResult{Status::kCancelled, {}}; },
+       CommonDialog::kAccepted, "start.txt"},
+      {"failed", true, [] { return FileDialogResult{Status::kFailed, "/ignored"}; }, CommonDialog::kFailed,
+       "start.txt"},
+      {"throws", true, []() -> FileDialogResult { throw std::runtime_error("no dialog"); }, CommonDialog::kFailed,
+       "start.txt"},
+  };
+  for (const Case& c : cases) {
+    CommonDialog dialog([&c](const FileDialogRequest&) { return c.dialog(); });
+    dialog.CancelError = c.cancel_error;
+    dialog.FileName = "start.txt";
+    EXPECT_EQ(dialog.ShowOpen(), c.outcome) << c.what;
+    EXPECT_EQ(dialog.FileName, c.file_name) << c.what;
+  }
+}
+
+TEST(FilterEntriesTest, SplitsDescriptionsAndPatterns) {
+  using Entries = std::vector<std::pair<std::string, Strings>>;
+  EXPECT_EQ(FilterEntries(text::kOpenFilter),
+            (Entries{{"Text(*.txt;*.doc)", {"*.txt", "*.doc"}}, {"All Files(*.*)", {"*.*"}}}));
+  EXPECT_EQ(FilterEntries(""), Entries{});
+  EXPECT_EQ(FilterEntries("Text| *.txt ;;|Dangling"), (Entries{{"Text", {"*.txt"}}}));
+}
+
+TEST_F(WindowRulesTest, SaveDialogStartsWithTheOutputOrTheDerivedName) {
+  struct Case {
+    std::string input;
+    std::string output;
+    std::string initial;
+  };
+  const Case cases[] = {
+      {"/data/memo.txt", "", "/data/memo.html"},
+      {"memo", "", "memo.html"},
+      {"/web.old/memo.txt", "", "/web.html"},  // the first dot of the whole text
+      {"/data/memo.txt", "/out/page.htm", "/out/page.htm"},
+      {"/data/memo.txt", "  ", "  "},  // blanks are not empty
+      {"  ", "", "  .html"},
+      {"", "", ""},  // nothing chosen yet: no name
+  };
+  for (const Case& c : cases) {
+    FakeToolkit toolkit;
+    WindowRules rules(toolkit);
+    toolkit.Fill(c.input, c.output);
+    toolkit.Cancel();
+    rules.BrowseOutput();
+    EXPECT_EQ(toolkit.requests.back().file_name, c.initial) << c.input << " | " << c.output;
+  }
+}
+
+TEST_F(WindowRulesTest, WithBothBoxesEmptyTheSaveDialogStartsWithTheLastChosenName) {
+  toolkit_.Accept("/data/memo.txt");
+  rules_.BrowseInput();
+  toolkit_.Fill("", "");
+  toolkit_.Cancel();
+  rules_.BrowseOutput();
+  EXPECT_EQ(LastRequest().file_name, "/data/memo.txt");
+  // The Open dialog always starts with the input box's text, even empty.
+  toolkit_.Cancel();
+  rules_.BrowseInput();
+  EXPECT_EQ(LastRequest().file_name, "");
+}
+
+TEST_F(WindowRulesTest, ACancelLeavesTheBoxAsItWas) {
+  for (const std::string text : {"", "old.txt"}) {
+    for (const TextBox box : {TextBox::txtIFname, TextBox::txtOFname}) {
+      toolkit_.calls.clear();
+      toolkit_.texts[box] = text;
+      // Each operation sets CancelError itself; without it a cancel would
+      // come back as an accepted dialog.
+      rules_.cdlFOpen.CancelError = false;
+      rules_.cdlFOpen.FileName = "/left/over.txt";
+      toolkit_.Cancel();
+      box == TextBox::txtIFname ? rules_.BrowseInput() : rules_.BrowseOutput();
+      EXPECT_EQ(toolkit_.texts[box], text) << Name(box);
+      EXPECT_EQ(toolkit_.calls, Strings{}) << Name(box);
+    }
+  }
+}
+
+TEST_F(WindowRulesTest, AnAcceptedOrFailedDialogWritesTheBox) {
+  struct Case {
+    const char* what;
+    TextBox box;
+    std::function<void(FakeToolkit&)> script;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"Open accepted", TextBox::txtIFname, [](auto& t) { t.Accept("/new/path.txt"); }, "/new/path.txt"},
+      {"Save accepted", TextBox::txtOFname, [](auto& t) { t.Accept("/new/page.html"); }, "/new/page.html"},
+      // A failure counts as accepted: the box gets the name the dialog held.
+      {"Open failed", TextBox::txtIFname, [](auto& t) { t.Fail(); }, "/data/memo.txt"},
+      {"Save failed", TextBox::txtOFname, [](auto& t) { t.Fail(); }, "/data/memo.html"},
+      {"Save throws", TextBox::txtOFname, [](auto& t) { t.dialog_throws = true; }, "/data/memo.html"},
+  };
+  for (const Case& c : cases) {
+    FakeToolkit toolkit;
+    WindowRules rules(toolkit);
+    toolkit.Fill("/data/memo.txt", "");
+    c.script(toolkit);
+    c.box == TextBox::txtIFname ? rules.BrowseInput() : rules.BrowseOutput();
+    EXPECT_EQ(toolkit.texts[c.box], c.expected) << c.what;
+    EXPECT_EQ(toolkit.calls, Strings{std::string("SetText ") + Name(c.box) + " " + c.expected})
+        << c.what << ": no failure is shown";
+  }
+}
+
+TEST_F(WindowRulesTest, EachBrowseSetsItsSettingsAndTheOthersStay) {
+  using Mode = FileDialogRequest::Mode;
+  toolkit_.Cancel();
+  rules_.BrowseInput();
+  EXPECT_EQ(LastRequest().mode, Mode::kOpen);
+  EXPECT_EQ(LastRequest().filter, text::kOpenFilter);
+  EXPECT_FALSE(LastRequest().overwrite_prompt);
+  EXPECT_EQ(LastRequest().default_ext, "") << "before the first Save dialog";
+
+  toolkit_.Cancel();
+  rules_.BrowseOutput();
+  EXPECT_EQ(LastRequest().mode, Mode::kSave);
+  EXPECT_EQ(LastRequest().filter, text::kSaveFilter);
+  EXPECT_TRUE(LastRequest().overwrite_prompt);
+  EXPECT_EQ(LastRequest().default_ext, "html");
+  EXPECT_EQ(rules_.cdlFOpen.Flags, CommonDialog::kOverwritePrompt);
+
+  toolkit_.Cancel();
+  rules_.BrowseInput();
+  EXPECT_EQ(LastRequest().filter, text::kOpenFilter);
+  EXPECT_FALSE(LastRequest().overwrite_prompt);
+  EXPECT_EQ(LastRequest().default_ext, "html") << "kept from the Save dialog";
+  EXPECT_EQ(rules_.cdlFOpen.Flags, 0);
+  EXPECT_TRUE(rules_.cdlFOpen.CancelError);
+}
+
+TEST(HelpDocumentPathTest, IsBesideTheProgramUnderItsName) {
+  struct Case {
+    const char* executable;
+    const char* separators;
+    const char* document;
+  };
+  const Case cases[] = {
+      {"/opt/tools/marbrook", "/", "/opt/tools/marbrook.TXT"},
+      {"/opt/tools/conv", "/", "/opt/tools/conv.TXT"},  // renamed: the new name
+      {"/opt/my.tools/marbrook", "/", "/opt/my.tools/marbrook.TXT"},
+      {"/opt/tools/a.b.exe", "/", "/opt/tools/a.b.TXT"},  // only the last extension goes
+      {"/marbrook", "/", "/marbrook.TXT"},
+      {"C:\\Tools\\Quelm.exe", "\\/", "C:\\Tools\\Quelm.TXT"},
+      {"C:\\Tools\\conv.exe", "\\/", "C:\\Tools\\conv.TXT"},
+      {"C:/Tools/Quelm.exe", "\\/", "C:/Tools\\Quelm.TXT"},  // the separator put in is the platform's
+  };
+  for (const Case& c : cases) EXPECT_EQ(HelpDocumentPath(c.executable, c.separators), c.document) << c.executable;
+}
+
+TEST(AboutTextTest, ShowsTheMinorNumberWithTwoDigitsAtLeast) {
+  struct Case {
+    int major;
+    int minor;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, 21, "Marbrookのバージョン情報#Marbrook Ver.0.21"},
+      {0, 5, "Marbrookのバージョン情報#Marbrook Ver.0.05"},
+      {1, 123, "Marbrookのバージョン情報#Marbrook Ver.1.123"},
+      {10, 0, "Marbrookのバージョン情報#Marbrook Ver.10.00"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AboutText("Marbrook", c.major, c.minor), c.text) << c.minor;
+}
+
+TEST_F(WindowRulesTest, HelpShowsTheDocumentThroughTheDesktopOrItsOwnViewer) {
+  WriteFile(Path("marbrook.TXT"), "help");
+  WriteFile(Path("lower.txt"), "help");
+  fs::create_directory(Path("folder.TXT"));
+  struct Case {
+    const char* program;
+    bool desktop_opens;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"marbrook", true, "ShellOpenDocument " + Path("marbrook.TXT")},
+      // The desktop would give it back to this program, or has none.
+      {"marbrook", false, "ShowDocument " + Path("marbrook.TXT")},
+      {"missing", true, Warning(text::kNoHelpDocument)},
+#ifndef _WIN32
+      // ".TXT" in capitals; Windows' file names ignore letter case.
+      {"lower", true, Warning(text::kNoHelpDocument)},
+#endif
+      {"folder", false, Warning(text::kNoHelpDocument)},  // there, but no file to read
+  };
+  for (const Case& c : cases) {
+    toolkit_.calls.clear();
+    toolkit_.desktop_opens_documents = c.desktop_opens;
+    // Asked at each command: the program may have been renamed since.
+    toolkit_.executable = Path(c.program);
+    rules_.Run(Command::kHelpDocument);
+    EXPECT_EQ(toolkit_.calls, Strings{c.shown}) << c.program;
+  }
+}
+
+TEST_F(WindowRulesTest, HomePageAndAboutBox) {
+  rules_.Run(Command::kHomePage);
+  rules_.Run(Command::kAbout);
+  EXPECT_EQ(toolkit_.calls, (Strings{std::string("ShellOpenAddress ") + build::kHomePage,
+                                     std::string("ShellAbout Marbrookのバージョン情報#Marbrook Ver.0.21 | ") +
+                                         build::kCopyright}));
+}
+
+TEST_F(WindowRulesTest, ADroppedFileGoesIntoTheInputBoxAndNothingElseHappens) {
+  toolkit_.Fill("old.txt", "old.html", "title");
+  rules_.DropFiles({});
+  rules_.DropFiles({"/data/first.txt", "/data/second.txt"});
+  EXPECT_EQ(toolkit_.calls, Strings{"SetText txtIFname /data/first.txt"});
+  EXPECT_EQ(toolkit_.texts[TextBox::txtOFname], "old.html");
+}
+
+TEST(LayoutScaleTest, GrowsTheLayoutOnlyAsFarAsTheWidestNeedAsks) {
+  // What each control needs, as a font would: labels wide, boxes a line,
+  // buttons their caption, all in pixels at 96 DPI.
+  const auto measure = [](int label_width, int box_height, int button_width) {
+    return [=](const Control& c) -> Extent {
+      switch (c.kind) {
+        case ControlKind::kLabel:
+          return {label_width, 16};
+        case ControlKind::kTextBox:
+          return {0, box_height};
+        case ControlKind::kButton:
+          break;
+      }
+      return {button_width, 18};
+    };
+  };
+  // The tightest label has 1440 - 120 - 75 twips: 83 px at 96 DPI.
+  EXPECT_DOUBLE_EQ(LayoutScale(measure(83, 25, 57), 96, 96), 1.0);
+  EXPECT_DOUBLE_EQ(LayoutScale(measure(40, 10, 20), 96, 96), 1.0) << "never smaller";
+  EXPECT_DOUBLE_EQ(LayoutScale(measure(166, 25, 57), 96, 96), 2.0);
+  EXPECT_DOUBLE_EQ(LayoutScale(measure(83, 30, 57), 96, 96), 1.2);
+  EXPECT_DOUBLE_EQ(LayoutScale(measure(83, 25, 114), 96, 96), 2.0) << "the narrow browse buttons";
+  // At 144 DPI the same font takes one and a half times the pixels.
+  EXPECT_DOUBLE_EQ(LayoutScale(measure(124, 37, 85), 144, 144), 1.0);
+  EXPECT_NEAR(LayoutScale(measure(149, 37, 85), 144, 144), 1.2, 0.01);
+
+  EXPECT_EQ(ScaledPixels(kClientWidth, 1.0, 96), 393);
+  EXPECT_EQ(ScaledPixels(kClientHeight, 1.0, 96), 161);
+  EXPECT_EQ(ScaledPixels(kClientWidth, 1.2, 96), 472);
+  // A 16 px label is centred on a 25 px box at 8 px: at 12.
+  EXPECT_EQ(LabelTop(ControlNamed("txtIFname"), 16, 1.0, 96), 12);
+}
+
+TEST(TwipsTest, ConvertsAtTheLogicalDpi) {
+  struct Case {
+    int twips;
+    double dpi;
+    int pixels;
+  };
+  const Case cases[] = {
+      {15, 96, 1}, {5895, 96, 393}, {2415, 96, 161},  // 15 twips to a pixel at 96 DPI
+      {1440, 120, 120}, {375, 120, 31}, {5895, 144, 590},  // 31.25 and 589.5 rounded
+  };
+  for (const Case& c : cases) EXPECT_EQ(TwipsToPixels(c.twips, c.dpi), c.pixels) << c.twips << " at " << c.dpi;
+}
+
+TEST(CentringTest, HalvesTheFreeSpaceTowardZero) {
+  const std::pair<double, int> cases[] = {
+      {301, 150}, {-101, -50}, {300, 150}, {1, 0}, {-1, 0}, {0, 0},
+      {300.6, 150},  // rounded to 301 first
+      {-100.6, -50},
+  };
+  for (const auto& [free, offset] : cases) EXPECT_EQ(CentredOffset(free), offset) << free;
+}
+
+}  // namespace
+}  // namespace marbrook::window

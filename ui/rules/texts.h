@@ -1,0 +1,33 @@
+#pragma once
+
+// Every text the program shows its user, each written once: the window of
+// every toolkit and the command line take them from here. UTF-8.
+
+namespace marbrook::text {
+
+inline constexpr char kWindowCaption[] = "Marbrook for Windows9x";
+
+// Warnings: the convert command's checks, the command line's refusals and
+// the Help command.
+inline constexpr char kNoFileName[] = "ファイル名を指定して下さい.";
+inline constexpr char kSameFile[] = "ファイル名が同じです.";
+inline constexpr char kNoInputFile[] = "入力ファイルが存在しません.";
+inline constexpr char kNoHelpDocument[] = "ドキュメントファイルが見つかりません.";
+
+// The convert command's question and its completion box. Lines are joined
+// with CR LF; a toolkit that shows a CR turns it into its own line break.
+inline constexpr char kConvertQuestion[] = "HTMLファイルに変換します.\r\nよろしいですか?";
+inline constexpr char kConverted[] = "HTMLファイルの変換が終了しました.";
+
+// The file dialogs' choices: description and patterns alternately, "|"
+// between them, ";" between the patterns of one entry.
+inline constexpr char kOpenFilter[] = "Text(*.txt;*.doc)|*.txt;*.doc|All Files(*.*)|*.*";
+inline constexpr char kSaveFilter[] = "Hyper Text(*.htm;*.html)|*.htm;*.html|All Files(*.*)|*.*";
+inline constexpr char kPageExtension[] = "html";
+
+// The About box's application text: before "#" its title, after it the
+// first line.
+inline constexpr char kAboutTitleTail[] = "のバージョン情報";
+inline constexpr char kAboutVersion[] = " Ver.";
+
+}  // namespace marbrook::text
