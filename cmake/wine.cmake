@@ -13,3 +13,6 @@ set(MARBROOK_LOCALE_DIR ${PROJECT_BINARY_DIR}/locale)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.in ${PROJECT_BINARY_DIR}/wine-run
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE
   @ONLY)
+# GoogleTest lists a program's tests when CTest runs, not after each link:
+# the build itself never starts Wine.
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)

@@ -15,10 +15,16 @@ namespace marbrook {
 namespace {
 
 // A test (or a script) sets MARBROOK_NO_MESSAGE_BOXES so that no box waits
-// for a person; the messages still go to standard error.
+// for a person; the messages still go to standard error. Nor is a box shown
+// where nobody could see it (a service's invisible window station).
 bool BoxesWanted() {
   wchar_t value[2];
-  return ::GetEnvironmentVariableW(L"MARBROOK_NO_MESSAGE_BOXES", value, 2) == 0;
+  if (::GetEnvironmentVariableW(L"MARBROOK_NO_MESSAGE_BOXES", value, 2) != 0) return false;
+  USEROBJECTFLAGS flags{};
+  const HWINSTA station = ::GetProcessWindowStation();
+  return station == nullptr ||
+         !::GetUserObjectInformationW(station, UOI_FLAGS, &flags, sizeof flags, nullptr) ||
+         (flags.dwFlags & WSF_VISIBLE) != 0;
 }
 
 // A GUI program has a standard error only when its starter passed one, as a

@@ -9,7 +9,6 @@
 #include "desktop.h"
 #include "file_dialogs.h"
 #include "layout.h"
-#include "resource_ids.h"
 #include "texts.h"
 #include "twips.h"
 #include "wide_text.h"
@@ -19,6 +18,8 @@ namespace marbrook::win32 {
 namespace {
 
 constexpr wchar_t kClassName[] = L"MarbrookMainWindow";
+// The program's first icon, in its resources (app/windows/marbrook.rc.in).
+constexpr WORD kIcon = 1;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 
@@ -274,7 +275,7 @@ Command CommandOf(int id) {
 
 HICON LoadWindowIcon(int size_metric) {
   const int size = GetSystemMetrics(size_metric);
-  return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_MARBROOK), IMAGE_ICON, size,
+  return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kIcon), IMAGE_ICON, size,
                                        size, LR_DEFAULTCOLOR));
 }
 
@@ -470,7 +471,7 @@ bool RegisterWindowClass(HINSTANCE instance) {
   window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   window_class.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
   window_class.lpszClassName = kClassName;
-  window_class.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_MARBROOK));
+  window_class.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(kIcon));
   return RegisterClassExW(&window_class) != 0;
 }
 

@@ -129,6 +129,26 @@ TEST_F(ProgramTest, DroppedNamesGiveThePageTheLongName) {
   }
 }
 
+// The command line is read in UTF-16: a name that code page 932 cannot write
+// still reaches the file, and only the page's title, which is in code page
+// 932, writes that character as a reference.
+TEST_F(ProgramTest, NamesBeyondCodePage932) {
+  struct {
+    std::string input;
+    std::string page;
+    std::string title;
+  } const cases[] = {
+      {"ソース.txt", "ソース.html", test::Sjis(dir_ + "\\ソース.html")},
+      {"café ｶﾅ.txt", "café ｶﾅ.html", test::Sjis(dir_ + "\\caf") + "&#233; " + test::Sjis("ｶﾅ.html")},
+  };
+  for (const auto& c : cases) {
+    WriteFile(Path(c.input), "x");
+    const Result r = RunMarbrook(Name(c.input));
+    EXPECT_EQ(r.status, 0u) << c.input << ": " << r.err;
+    EXPECT_EQ(ReadFile(Path(c.page)), Page(c.title, "x<br>\r\n")) << c.input;
+  }
+}
+
 TEST_F(ProgramTest, RefusalsAndFailuresKeepTheFilesAndTellWhy) {
   WriteFile(Path("page.html"), "page");
   WriteFile(Path("memo.txt"), "memo");
@@ -152,7 +172,7 @@ TEST_F(ProgramTest, RefusalsAndFailuresKeepTheFilesAndTellWhy) {
     const Result r = RunMarbrook(c.argument_text);
     EXPECT_EQ(r.status, c.status) << ToUtf8(c.argument_text);
     EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << ToUtf8(c.argument_text);
-    EXPECT_EQ(r.err.back(), '\n');
+    EXPECT_TRUE(r.err.ends_with('\n')) << r.err;
     EXPECT_EQ(ReadFile(Path("page.html")), "page");
     EXPECT_EQ(ReadFile(Path("memo.html")), "old");
     EXPECT_EQ(Names(tmp_.path()), (std::set<std::string>{"page.html", "memo.txt", "memo.html"}));
