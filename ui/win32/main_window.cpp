@@ -1,10 +1,12 @@
 #include "main_window.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "desktop.h"
 #include "file_dialogs.h"
@@ -361,6 +363,7 @@ void OnCreate(frmQuelm& w) {
   SizeWindow(w);
   Centre(w);
   w.focus = w.Box(TextBox::txtIFname);
+  DragAcceptFiles(w.hwnd, TRUE);
 }
 
 // Each handler calls its command and does nothing else; the window may be
@@ -392,6 +395,18 @@ void OnActivate(frmQuelm& w, bool active) {
   } else if (w.focus != nullptr) {
     SetFocus(w.focus);
   }
+}
+
+void OnDropFiles(frmQuelm& w, HDROP drop) {
+  std::vector<std::string> paths;
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    std::wstring path(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+    path.resize(DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
+    paths.push_back(Narrow(path));
+  }
+  DragFinish(drop);
+  w.rules.DropFiles(paths);
 }
 
 void OnDpiChanged(frmQuelm& w, UINT dpi, const RECT& suggested) {
@@ -445,6 +460,9 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
       // The labels show the window's own background.
       SetBkMode(reinterpret_cast<HDC>(wparam), TRANSPARENT);
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    case WM_DROPFILES:
+      OnDropFiles(*w, reinterpret_cast<HDROP>(wparam));
+      return 0;
     case WM_DPICHANGED:
       OnDpiChanged(*w, HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
       return 0;

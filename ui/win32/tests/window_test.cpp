@@ -3,6 +3,9 @@
 
 #include <windows.h>
 
+#include <shlobj.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -237,6 +240,21 @@ TEST_F(WindowTest, AFailingConversionIsShownAndTheWindowStays) {
   EXPECT_EQ(Text(ktxtIFname), memo);
   EXPECT_EQ(Text(ktxtOFname), page);
   EXPECT_EQ(Text(ktxtTitle), L"t");
+}
+
+// Files dropped from Explorer: the first one's path goes into the input box.
+TEST_F(WindowTest, ADroppedFileFillsTheInputBox) {
+  const std::wstring names = L"C:\\文書\\メモ.txt" + std::wstring(1, L'\0') + L"C:\\b.txt" + std::wstring(2, L'\0');
+  HGLOBAL drop = GlobalAlloc(GHND, sizeof(DROPFILES) + names.size() * sizeof(wchar_t));
+  auto* files = static_cast<DROPFILES*>(GlobalLock(drop));
+  files->pFiles = sizeof(DROPFILES);
+  files->fWide = TRUE;
+  std::copy(names.begin(), names.end(), reinterpret_cast<wchar_t*>(files + 1));
+  GlobalUnlock(drop);
+  SendMessageW(window_, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+  EXPECT_EQ(Text(ktxtIFname), L"C:\\文書\\メモ.txt");
+  EXPECT_EQ(Text(ktxtOFname), L"");
+  EXPECT_TRUE(desktop_.shown.empty());
 }
 
 }  // namespace
