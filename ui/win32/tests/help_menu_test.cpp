@@ -65,6 +65,32 @@ TEST_F(WindowTest, AboutShowsTitleVersionCopyrightAndTheWindowsIcon) {
   EXPECT_EQ(call.icon, reinterpret_cast<HICON>(SendMessageW(window_, WM_GETICON, ICON_BIG, 0)));
 }
 
+// The program's version information, which this test carries too: what
+// Explorer shows of the file, the same as the About box.
+TEST(VersionInformation, GivesVersionCopyrightAndProductName) {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  DWORD ignored = 0;
+  std::vector<char> info(GetFileVersionInfoSizeW(self, &ignored));
+  ASSERT_FALSE(info.empty());
+  ASSERT_TRUE(GetFileVersionInfoW(self, 0, static_cast<DWORD>(info.size()), info.data()));
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT size = 0;
+  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &size));
+  EXPECT_EQ(fixed->dwFileVersionMS, (0u << 16) | 21u);
+  EXPECT_EQ(fixed->dwFileVersionLS, 15u << 16);
+  const auto text = [&info](const wchar_t* name) {
+    wchar_t* value = nullptr;
+    UINT length = 0;
+    const std::wstring path = std::wstring(L"\\StringFileInfo\\041104B0\\") + name;
+    if (!VerQueryValueW(info.data(), path.c_str(), reinterpret_cast<void**>(&value), &length)) return std::wstring();
+    return std::wstring(value);
+  };
+  EXPECT_EQ(text(L"FileVersion"), L"0.21.15");
+  EXPECT_EQ(text(L"LegalCopyright"), Widen(build::kCopyright));
+  EXPECT_EQ(text(L"ProductName"), Widen(build::kTitle));
+}
+
 TEST(ExecutablePath, IsTheRunningProgramsFile) {
   const std::wstring path = SystemDesktop().ExecutablePath();
   wchar_t expected[MAX_PATH];
