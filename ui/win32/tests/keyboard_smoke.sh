@@ -122,6 +122,8 @@ xdotool key alt+f
 sleep 0.3
 xdotool key i
 dialog=$(active_other_than "$main")
+sleep 0.5
+import -window root "$work/open-dialog.png"
 xdotool key Escape
 active_named "Marbrook for Windows9x" >/dev/null
 
