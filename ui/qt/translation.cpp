@@ -3,12 +3,14 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QTranslator>
 
 namespace marbrook {
 
 bool InstallJapaneseTranslation() {
-  static QTranslator* translator = nullptr;
+  // Owned by the application, and gone with it.
+  static QPointer<QTranslator> translator;
   if (translator != nullptr) return true;
   auto* loaded = new QTranslator(QCoreApplication::instance());
   if (!loaded->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
