@@ -28,7 +28,7 @@ class Desktop {
   // ShellExecuteW "open" with SW_SHOW; whether it worked is not told.
   virtual void Open(HWND owner, const std::wstring& file);
   // True when the shell would open the document with a program other than
-  // this one, which would convert it instead of showing it.
+  // this one (which would convert the document rather than show it).
   virtual bool OpensWithAnotherProgram(const std::wstring& document);
   // Notepad, which every Windows has, shows the document.
   virtual void ShowInNotepad(HWND owner, const std::wstring& document);
