@@ -6,13 +6,13 @@
 #include <string>
 
 #include "command_line.h"
+#include "desktop.h"
+#include "main_window.h"
 #include "marbrook/build_info.h"
 #include "startup.h"
 
 namespace marbrook {
 namespace {
-
-constexpr char kNoWindowYet[] = "このプログラムのウィンドウはまだできていません. 変換するファイルをプログラムにドロップしてください.";
 
 // A test (or a script) sets MARBROOK_NO_MESSAGE_BOXES so that no box waits
 // for a person; the messages still go to standard error. Nor is a box shown
@@ -49,11 +49,8 @@ class BoxReporter : public Reporter {
   void Warn(const std::string& text) override { ShowWarning(text); }
 };
 
-int Main(const std::wstring& argument_text) {
-  if (argument_text.empty()) {
-    ShowWarning(kNoWindowYet);
-    return kFailed;
-  }
+int Main(HINSTANCE instance, int show, const std::wstring& argument_text) {
+  if (argument_text.empty()) return win32::RunMainWindow(instance, win32::SystemDesktop(), show);
   BoxReporter reporter;
   return ConvertArgument(ToUtf8(argument_text), reporter);
 }
@@ -61,8 +58,8 @@ int Main(const std::wstring& argument_text) {
 }  // namespace
 }  // namespace marbrook
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   // The whole command line: the one wWinMain passes has lost the program's
   // name, and the rule for where that ends is ours to apply.
-  return marbrook::Main(marbrook::ArgumentText(::GetCommandLineW()));
+  return marbrook::Main(instance, show, marbrook::ArgumentText(::GetCommandLineW()));
 }

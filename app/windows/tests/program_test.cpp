@@ -167,7 +167,6 @@ TEST_F(ProgramTest, RefusalsAndFailuresKeepTheFilesAndTellWhy) {
       {Name("page.html"), 1, "marbrook: ファイル名が同じです.\n"},
       {Name("PAGE.HTML"), 1, "marbrook: ファイル名が同じです.\n"},
       {Name("memo.txt"), 2, "marbrook: 出力ファイルを作成できません: " + dir_ + "\\memo.html: "},
-      {L"", 2, "marbrook: このプログラムのウィンドウはまだできていません."},
   };
   for (const auto& c : cases) {
     const Result r = RunMarbrook(c.argument_text);

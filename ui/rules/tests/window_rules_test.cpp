@@ -358,8 +358,9 @@ TEST_F(WindowRulesTest, HelpShowsTheDocumentThroughTheDesktopOrItsOwnViewer) {
       // The desktop would give it back to this program, or has none.
       {"marbrook", false, "ShowDocument " + Path("marbrook.TXT")},
       {"missing", true, Warning(text::kNoHelpDocument)},
-#ifndef _WIN32  // Windows' names ignore case
-      {"lower", true, Warning(text::kNoHelpDocument)},  // ".TXT" in capitals
+#ifndef _WIN32
+      // ".TXT" in capitals; Windows' file names ignore letter case.
+      {"lower", true, Warning(text::kNoHelpDocument)},
 #endif
       {"folder", false, Warning(text::kNoHelpDocument)},  // there, but no file to read
   };

@@ -1,0 +1,72 @@
+#include "desktop.h"
+
+#include <shellapi.h>
+#include <shlwapi.h>
+
+#include <vector>
+
+#include "marbrook/build_info.h"
+#include "marbrook/engine.h"
+#include "wide_text.h"
+
+namespace marbrook::win32 {
+namespace {
+
+int ShowBox(HWND owner, const std::wstring& text, UINT style) {
+  const std::wstring caption = Widen(build::kTitle);
+  return MessageBoxW(owner, text.c_str(), caption.c_str(), style);
+}
+
+}  // namespace
+
+void Desktop::Warn(HWND owner, const std::wstring& text) { ShowBox(owner, text, MB_OK | MB_ICONEXCLAMATION); }
+
+bool Desktop::Ask(HWND owner, const std::wstring& text) {
+  return ShowBox(owner, text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON1) == IDYES;
+}
+
+void Desktop::Inform(HWND owner, const std::wstring& text) { ShowBox(owner, text, MB_OK | MB_ICONINFORMATION); }
+
+DialogRunner Desktop::FileDialogs() { return &RunSystemFileDialog; }
+
+void Desktop::Open(HWND owner, const std::wstring& file) {
+  ShellExecuteW(owner, L"open", file.c_str(), nullptr, L"", SW_SHOW);
+}
+
+bool Desktop::OpensWithAnotherProgram(const std::wstring& document) {
+  const std::size_t dot = document.find_last_of(L'.');
+  if (dot == std::wstring::npos) return false;
+  const std::wstring extension = document.substr(dot);
+  wchar_t program[MAX_PATH];
+  DWORD size = MAX_PATH;
+  if (AssocQueryStringW(ASSOCF_NOTRUNCATE, ASSOCSTR_EXECUTABLE, extension.c_str(), L"open", program, &size) != S_OK) {
+    return false;
+  }
+  return !SameFile(Narrow(program), Narrow(ExecutablePath()));
+}
+
+void Desktop::ShowInNotepad(HWND owner, const std::wstring& document) {
+  const std::wstring quoted = L"\"" + document + L"\"";
+  ShellExecuteW(owner, L"open", L"notepad.exe", quoted.c_str(), L"", SW_SHOW);
+}
+
+void Desktop::About(HWND owner, const std::wstring& application_text, const std::wstring& other_text, HICON icon) {
+  ShellAboutW(owner, application_text.c_str(), other_text.c_str(), icon);
+}
+
+std::wstring Desktop::ExecutablePath() {
+  std::vector<wchar_t> path(MAX_PATH);
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) return std::wstring(path.data(), length);
+    path.resize(path.size() * 2);
+  }
+}
+
+Desktop& SystemDesktop() {
+  static Desktop desktop;
+  return desktop;
+}
+
+}  // namespace marbrook::win32

@@ -1,0 +1,261 @@
+// The Win32 main window: its frame and layout, its keys, and the convert
+// command with ParCheck's checks in their order.
+
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "layout.h"
+#include "main_window.h"
+#include "twips.h"
+#include "window_fixture.h"
+
+namespace marbrook::win32::testing {
+namespace {
+
+const std::wstring kEmptyName = L"ファイル名を指定して下さい.";
+const std::wstring kSameName = L"ファイル名が同じです.";
+const std::wstring kNoInput = L"入力ファイルが存在しません.";
+const std::wstring kQuestion = L"HTMLファイルに変換します.\r\nよろしいですか?";
+const std::wstring kDone = L"HTMLファイルの変換が終了しました.";
+
+// A small Shift_JIS text: "<a> & ｶﾞ" and an address, CR LF.
+const std::string kInput = "<a> & \xB6\xDE\r\nhttp://example.com/\r\n";
+
+UINT Dpi(HWND window) {
+  HDC dc = GetDC(window);
+  const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+  ReleaseDC(window, dc);
+  return static_cast<UINT>(dpi);
+}
+
+TEST_F(WindowTest, HasItsCaptionFixedFrameAndClientArea) {
+  wchar_t caption[64];
+  GetWindowTextW(window_, caption, 64);
+  EXPECT_EQ(std::wstring(caption), L"Marbrook for Windows9x");
+
+  const LONG_PTR style = GetWindowLongPtrW(window_, GWL_STYLE);
+  EXPECT_TRUE(style & WS_SYSMENU);
+  EXPECT_FALSE(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+  EXPECT_NE(GetMenu(window_), nullptr);
+
+  const UINT dpi = Dpi(window_);
+  RECT client{};
+  GetClientRect(window_, &client);
+  EXPECT_EQ(client.right, TwipsToPixels(window::kClientWidth, dpi));
+  EXPECT_EQ(client.bottom, TwipsToPixels(window::kClientHeight, dpi));
+  if (dpi == 96) {
+    EXPECT_EQ(client.right, 393);
+    EXPECT_EQ(client.bottom, 161);
+  }
+
+  // The buttons' places, in twips from the client area's corner.
+  RECT ok{};
+  GetWindowRect(Control(kcmdOK), &ok);
+  MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&ok), 2);
+  EXPECT_EQ(ok.left, TwipsToPixels(3360, dpi));
+  EXPECT_EQ(ok.top, TwipsToPixels(1920, dpi));
+  EXPECT_EQ(ok.right - ok.left, TwipsToPixels(1095, dpi));
+}
+
+TEST_F(WindowTest, IsCentredByHalvingWhatTheScreenLeaves) {
+  const double dpi = Dpi(window_);
+  RECT outer{};
+  GetWindowRect(window_, &outer);
+  const int left = CentredOffset(PixelsToTwips(GetSystemMetrics(SM_CXSCREEN), dpi) -
+                                 PixelsToTwips(outer.right - outer.left, dpi));
+  const int top = CentredOffset(PixelsToTwips(GetSystemMetrics(SM_CYSCREEN), dpi) -
+                                PixelsToTwips(outer.bottom - outer.top, dpi));
+  EXPECT_EQ(outer.left, TwipsToPixels(left, static_cast<UINT>(dpi)));
+  EXPECT_EQ(outer.top, TwipsToPixels(top, static_cast<UINT>(dpi)));
+}
+
+TEST_F(WindowTest, TabOrderAndAccessKeys) {
+  EXPECT_EQ(GetFocus(), Control(ktxtIFname));
+  const int order[] = {ktxtIFname, kcmdIBrows, ktxtOFname, kcmdOBrows, ktxtTitle, kcmdOK, kcmdCancel, ktxtIFname};
+  for (std::size_t i = 1; i < std::size(order); ++i) {
+    EXPECT_EQ(GetNextDlgTabItem(window_, Control(order[i - 1]), FALSE), Control(order[i])) << i;
+  }
+  Key(VK_TAB);
+  EXPECT_EQ(GetFocus(), Control(kcmdIBrows));
+
+  // A label's access key passes the focus to its box.
+  AltKey(L't');
+  EXPECT_EQ(GetFocus(), Control(ktxtTitle));
+  AltKey(L'o');
+  EXPECT_EQ(GetFocus(), Control(ktxtOFname));
+  AltKey(L'i');
+  EXPECT_EQ(GetFocus(), Control(ktxtIFname));
+  EXPECT_TRUE(desktop_.shown.empty());
+}
+
+TEST_F(WindowTest, EnterInAnyBoxAndAltCConvert) {
+  for (const int box : {ktxtIFname, ktxtOFname, ktxtTitle}) {
+    SetFocus(Control(box));
+    Key(VK_RETURN);
+  }
+  AltKey(L'c');
+  EXPECT_EQ(desktop_.Texts(), std::vector<std::wstring>(4, kEmptyName));
+}
+
+TEST_F(WindowTest, EnterOnAnotherButtonPressesThatButton) {
+  desktop_.dialog_answers.push_back({FakeDesktop::DialogAnswer::kCancel, {}});
+  SetFocus(Control(kcmdIBrows));
+  Key(VK_RETURN);
+  EXPECT_EQ(desktop_.dialogs.size(), 1u);
+  EXPECT_TRUE(desktop_.shown.empty());
+}
+
+TEST_F(WindowTest, EscEndsTheProgramWithoutAQuestion) {
+  Fill(L"a.txt", L"a.html");
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(WindowAlive());
+  EXPECT_TRUE(desktop_.shown.empty());
+  MSG quit;
+  EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+}
+
+TEST_F(WindowTest, QuitCommandsCloseTheWindow) {
+  Press(kcmdCancel);
+  EXPECT_FALSE(WindowAlive());
+  TearDown();
+  SetUp();
+  Choose(kmnuExit);
+  EXPECT_FALSE(WindowAlive());
+  TearDown();
+  SetUp();
+  SendMessageW(window_, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(WindowAlive());
+}
+
+TEST_F(WindowTest, ParCheckRefusesInItsOrder) {
+  const std::wstring memo = folder_.Path(L"memo.txt");
+  WriteAll(memo, kInput);
+  CreateDirectoryW(folder_.Path(L"folder.txt").c_str(), nullptr);
+  const std::wstring missing = folder_.Path(L"missing.txt");
+  const std::wstring page = folder_.Path(L"memo.html");
+  struct Case {
+    std::wstring input;
+    std::wstring output;
+    std::wstring warning;
+  };
+  const Case cases[] = {
+      {L"", L"", kEmptyName},
+      {memo, L"", kEmptyName},
+      {L"", page, kEmptyName},
+      // Sameness comes before existence.
+      {missing, missing, kSameName},
+      {memo, memo, kSameName},
+      // One file under another letter case.
+      {memo, folder_.Path(L"MEMO.TXT"), kSameName},
+      {missing, page, kNoInput},
+      {folder_.Path(L"folder.txt"), page, kNoInput},
+      // Blanks are a name, of no file.
+      {L" ", page, kNoInput},
+  };
+  for (const Case& c : cases) {
+    desktop_.shown.clear();
+    Fill(c.input, c.output);
+    Press(kcmdOK);
+    ASSERT_EQ(desktop_.shown.size(), 1u) << Utf8(c.input) << " / " << Utf8(c.output);
+    EXPECT_EQ(desktop_.shown[0].kind, FakeDesktop::kWarning);
+    EXPECT_EQ(desktop_.shown[0].text, c.warning) << Utf8(c.input) << " / " << Utf8(c.output);
+    EXPECT_EQ(Text(ktxtIFname), c.input);
+    EXPECT_EQ(Text(ktxtOFname), c.output);
+  }
+  EXPECT_EQ(ReadAll(memo), kInput);
+  EXPECT_EQ(GetFileAttributesW(page.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(WindowTest, NoLeavesEveryFileAsItWas) {
+  const std::wstring memo = folder_.Path(L"memo.txt");
+  const std::wstring page = folder_.Path(L"memo.html");
+  WriteAll(memo, kInput);
+  WriteAll(page, "old page");
+  Fill(memo, page);
+  desktop_.answer = false;
+  Press(kcmdOK);
+  ASSERT_EQ(desktop_.shown.size(), 1u);
+  EXPECT_EQ(desktop_.shown[0].kind, FakeDesktop::kQuestion);
+  EXPECT_EQ(desktop_.shown[0].text, kQuestion);
+  EXPECT_FALSE(desktop_.shown[0].hourglass);
+  EXPECT_EQ(ReadAll(page), "old page");
+}
+
+TEST_F(WindowTest, YesConvertsTheSampleByteForByteAndKeepsTheBoxes) {
+  const std::wstring page = folder_.Path(L"memo.html");
+  WriteAll(page, "old page");
+  // The sample's page carries the name it was given as its title.
+  Fill(SourcePath(L"samples/memo.txt"), page, L"samples/memo.html");
+  desktop_.answer = true;
+  Press(kcmdOK);
+  ASSERT_EQ(desktop_.shown.size(), 2u);
+  EXPECT_EQ(desktop_.shown[0].text, kQuestion);
+  EXPECT_EQ(desktop_.shown[1].kind, FakeDesktop::kInformation);
+  EXPECT_EQ(desktop_.shown[1].text, kDone);
+  EXPECT_FALSE(desktop_.shown[1].hourglass);
+  EXPECT_EQ(ReadAll(page), ReadAll(SourcePath(L"samples/memo.expected.html")));
+  EXPECT_EQ(Text(ktxtOFname), page);
+  EXPECT_EQ(Text(ktxtTitle), L"samples/memo.html");
+
+  // Again, with the boxes as they are.
+  DeleteFileW(page.c_str());
+  Press(kcmdOK);
+  EXPECT_EQ(desktop_.shown.size(), 4u);
+  EXPECT_EQ(ReadAll(page), ReadAll(SourcePath(L"samples/memo.expected.html")));
+}
+
+TEST_F(WindowTest, AJapaneseTitleAndNamesReachThePage) {
+  const std::wstring memo = folder_.Path(L"メモ.txt");
+  const std::wstring page = folder_.Path(L"メモ.html");
+  WriteAll(memo, kInput);
+  Fill(memo, page, L"題名");
+  desktop_.answer = true;
+  Press(kcmdOK);
+  ASSERT_EQ(desktop_.Texts(), (std::vector<std::wstring>{kQuestion, kDone}));
+  // 題名 in Shift_JIS.
+  EXPECT_NE(ReadAll(page).find("<title>\x91\xE8\x96\xBC</title>"), std::string::npos);
+}
+
+TEST_F(WindowTest, AFailingConversionIsShownAndTheWindowStays) {
+  const std::wstring memo = folder_.Path(L"memo.txt");
+  WriteAll(memo, kInput);
+  const std::wstring page = folder_.Path(L"no folder\\memo.html");
+  Fill(memo, page, L"t");
+  desktop_.answer = true;
+  Press(kcmdOK);
+  ASSERT_EQ(desktop_.shown.size(), 2u);
+  EXPECT_EQ(desktop_.shown[1].kind, FakeDesktop::kWarning);
+  // The failure names the page.
+  EXPECT_NE(desktop_.shown[1].text.find(L"memo.html"), std::wstring::npos) << Utf8(desktop_.shown[1].text);
+  EXPECT_FALSE(desktop_.shown[1].hourglass);
+  EXPECT_NE(GetCursor(), LoadCursorW(nullptr, IDC_WAIT));
+  EXPECT_TRUE(WindowAlive());
+  EXPECT_EQ(Text(ktxtIFname), memo);
+  EXPECT_EQ(Text(ktxtOFname), page);
+  EXPECT_EQ(Text(ktxtTitle), L"t");
+}
+
+// Files dropped from Explorer: the first one's path goes into the input box.
+TEST_F(WindowTest, ADroppedFileFillsTheInputBox) {
+  const std::wstring names = L"C:\\文書\\メモ.txt" + std::wstring(1, L'\0') + L"C:\\b.txt" + std::wstring(2, L'\0');
+  HGLOBAL drop = GlobalAlloc(GHND, sizeof(DROPFILES) + names.size() * sizeof(wchar_t));
+  auto* files = static_cast<DROPFILES*>(GlobalLock(drop));
+  files->pFiles = sizeof(DROPFILES);
+  files->fWide = TRUE;
+  std::copy(names.begin(), names.end(), reinterpret_cast<wchar_t*>(files + 1));
+  GlobalUnlock(drop);
+  SendMessageW(window_, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+  EXPECT_EQ(Text(ktxtIFname), L"C:\\文書\\メモ.txt");
+  EXPECT_EQ(Text(ktxtOFname), L"");
+  EXPECT_TRUE(desktop_.shown.empty());
+}
+
+}  // namespace
+}  // namespace marbrook::win32::testing
