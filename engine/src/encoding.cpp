@@ -1,0 +1,113 @@
+#include "encoding.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace marbrook {
+
+std::size_t FirstHighByte(std::string_view bytes) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  const char* const data = bytes.data();
+  std::size_t i = 0;
+  // 64 bytes a word at a time, their high bits gathered, which compilers
+  // turn into vector code: text that is all ASCII is read at memory speed.
+  for (; i + 64 <= bytes.size(); i += 64) {
+    std::uint64_t words[8];
+    std::memcpy(words, data + i, 64);
+    std::uint64_t any = 0;
+    for (std::uint64_t w : words) any |= w;
+    if ((any & kHigh) != 0) break;
+  }
+  while (i < bytes.size() && static_cast<unsigned char>(data[i]) <= 0x7F) ++i;
+  return i;
+}
+
+bool IsUtf8Window(std::string_view window) {
+  const auto* p = reinterpret_cast<const unsigned char*>(window.data());
+  const auto* const end = p + window.size();
+  while (p < end) {
+    const unsigned lead = *p;
+    if (lead <= 0x7F) {
+      ++p;
+      continue;
+    }
+    // The well-formed sequences by their lead byte: how long they are, and
+    // the range of their second byte that rules out overlong forms,
+    // surrogates and code points above U+10FFFF.
+    std::size_t length;
+    unsigned low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      low = lead == 0xE0 ? 0xA0 : 0x80;
+      high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      low = lead == 0xF0 ? 0x90 : 0x80;
+      high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+      return false;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+      if (p + k == end) return true;  // cut short by the window's end
+      const unsigned b = p[k];
+      if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF)) return false;
+    }
+    p += length;
+  }
+  return true;
+}
+
+Encoding DecideEncoding(const ReadAt& read_at, std::uint64_t search) {
+  std::vector<char> buffer(128 * 1024);
+  std::size_t got = read_at(0, buffer.data(), buffer.size());
+  if (std::string_view(buffer.data(), got).starts_with(kUtf8Bom)) return Encoding::kUtf8;
+  std::uint64_t offset = 0;
+  for (;;) {
+    const std::size_t first = FirstHighByte(std::string_view(buffer.data(), got));
+    if (offset + first >= search) return Encoding::kCp932;
+    if (first < got) {
+      offset += first;
+      break;
+    }
+    if (got < buffer.size()) return Encoding::kCp932;  // the input's end
+    offset += got;
+    got = read_at(offset, buffer.data(), buffer.size());
+  }
+  const std::size_t window = read_at(offset, buffer.data(), kUtf8Window);
+  return IsUtf8Window(std::string_view(buffer.data(), window)) ? Encoding::kUtf8 : Encoding::kCp932;
+}
+
+DecidedSource::DecidedSource(ByteSource& source) : source_(source) {
+  const auto read_at = [this](std::uint64_t offset, char* buffer, std::size_t size) {
+    // Reads on until the bytes asked for are held, or the input ends.
+    while (!ended_ && ahead_.size() < offset + size) {
+      const std::size_t old = ahead_.size();
+      ahead_.resize(std::max<std::size_t>(old + 64 * 1024, offset + size));
+      const std::size_t n = source_.Read(ahead_.data() + old, ahead_.size() - old);
+      ahead_.resize(old + n);
+      ended_ = n == 0;
+    }
+    if (offset >= ahead_.size()) return std::size_t{0};
+    const std::size_t n = std::min<std::size_t>(size, ahead_.size() - offset);
+    std::memcpy(buffer, ahead_.data() + offset, n);
+    return n;
+  };
+  encoding_ = DecideEncoding(read_at, kStreamLookahead);
+  if (encoding_ == Encoding::kUtf8 && std::string_view(ahead_).starts_with(kUtf8Bom)) given_ = kUtf8Bom.size();
+}
+
+std::size_t DecidedSource::Read(char* buffer, std::size_t size) {
+  if (given_ < ahead_.size()) {
+    const std::size_t n = std::min(size, ahead_.size() - given_);
+    std::memcpy(buffer, ahead_.data() + given_, n);
+    given_ += n;
+    if (given_ == ahead_.size()) std::string().swap(ahead_), given_ = 0;
+    return n;
+  }
+  return ended_ ? 0 : source_.Read(buffer, size);
+}
+
+}  // namespace marbrook
