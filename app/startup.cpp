@@ -1,6 +1,5 @@
 #include "startup.h"
 
-#include "marbrook/document.h"
 #include "marbrook/engine.h"
 
 namespace marbrook {

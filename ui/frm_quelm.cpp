@@ -20,7 +20,6 @@
 #include "common_dialog.h"
 #include "help_menu.h"
 #include "marbrook/build_info.h"
-#include "marbrook/document.h"
 #include "marbrook/engine.h"
 #include "message_boxes.h"
 #include "twips.h"

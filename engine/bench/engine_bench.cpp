@@ -2,8 +2,8 @@
 #include <benchmark/benchmark.h>
 
 #include "corpus.h"
-#include "marbrook/document.h"
-#include "scan.h"
+#include "document.h"
+#include "scan/scan.h"
 
 namespace marbrook::bench {
 namespace {

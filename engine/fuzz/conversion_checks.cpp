@@ -6,10 +6,11 @@
 #include <cstring>
 
 #include "marbrook/build_info.h"
-#include "marbrook/document.h"
-#include "marbrook/io.h"
+#include "document.h"
+#include "io.h"
+#include "line.h"
 #include "reference_converter.h"
-#include "scan.h"
+#include "scan/scan.h"
 
 namespace marbrook::fuzz {
 namespace {

@@ -1,13 +1,12 @@
-#include "marbrook/document.h"
+#include "document.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <string>
 
+#include "line.h"
 #include "marbrook/build_info.h"
 #include "marbrook/engine.h"
-#include "output_target.h"
 #include "pieces.h"
+#include "platform.h"
 #include "title.h"
 #include "write_behind.h"
 
@@ -35,62 +34,28 @@ void ConvertDocument(OutputFile& out, InputFile& in, std::string_view title) {
   out.Flush();
 }
 
-namespace {
-
-class InputFd {
- public:
-  explicit InputFd(const std::string& name) {
-    // O_NONBLOCK only for the open: a FIFO with no writer then reads as empty
-    // instead of hanging.
-    fd_ = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd_ < 0) throw SystemError(kOpen, name, errno);
-    if (::fstat(fd_, &stat_) != 0) throw SystemError(kOpen, name, errno);
-    if (S_ISDIR(stat_.st_mode)) throw SystemError(kOpen, name, EISDIR);
-    const int flags = ::fcntl(fd_, F_GETFL);
-    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) throw SystemError(kOpen, name, errno);
-    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
-  }
-  ~InputFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  InputFd(const InputFd&) = delete;
-  InputFd& operator=(const InputFd&) = delete;
-
-  int fd() const { return fd_; }
-  const struct stat& stat() const { return stat_; }
-
- private:
-  static constexpr char kOpen[] = "入力ファイルを開けません";
-  int fd_ = -1;
-  struct stat stat_ {};
-};
-
-}  // namespace
-
 void ConvertFile(const std::string& output, const std::string& input, const std::string& title) {
-  InputFd in_fd(input);  // first: an input that cannot be opened leaves the output alone
-  OutputTarget target(output, in_fd.stat());
-  FdSource source(in_fd.fd(), input);
-  FdSink file(target.fd(), output);
+  platform::SourceFile source(input);  // first: an input that cannot be opened leaves the output alone
+  platform::PageFile page(output, source.id());
   const std::string_view page_title = title.empty() ? output : title;
   // A file of some size is converted on both cores, each writing its own
   // pieces; a pipe, a device or a small file as one stream, written behind.
   constexpr std::size_t kPiece = 512 * 1024;
-  if (S_ISREG(in_fd.stat().st_mode) && in_fd.stat().st_size >= static_cast<off_t>(4 * kPiece)) {
-    OutputFile out(file);
+  if (source.regular() && source.size() >= 4 * kPiece) {
+    OutputFile out(page);
     WriteHtmlHeader(out, page_title);
     out.Flush();
-    ConvertBodyInPieces(source, file, kPiece);
+    ConvertBodyInPieces(source, page, kPiece);
     WriteHtmlFooter(out);
     out.Flush();
   } else {
-    WriteBehind sink(file);
+    WriteBehind sink(page);
     OutputFile out(sink);
     InputFile in(source);
     ConvertDocument(out, in, page_title);
     sink.Finish();
   }
-  target.Commit();
+  page.Commit();
 }
 
 }  // namespace marbrook

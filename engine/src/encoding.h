@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "marbrook/io.h"
+#include "io.h"
 
 namespace marbrook {
 

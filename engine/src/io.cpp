@@ -1,21 +1,9 @@
-#include "marbrook/io.h"
-
-#include <unistd.h>
+#include "io.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 namespace marbrook {
-
-FileError SystemError(std::string_view action, std::string_view path, int error) {
-  std::string text(action);
-  text += ": ";
-  text += path;
-  text += ": ";
-  text += std::strerror(error);
-  return FileError(text);
-}
 
 InputFile::InputFile(ByteSource& source, std::size_t buffer_size)
     : source_(source),
@@ -88,26 +76,6 @@ void OutputFile::Flush() {
   if (used_ > 0) sink_.Write(buffer_.data(), used_);
   drained_ += used_;
   used_ = 0;
-}
-
-std::size_t FdSource::Read(char* buffer, std::size_t size) {
-  for (;;) {
-    const ssize_t got = ::read(fd_, buffer, size);
-    if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) throw SystemError("入力ファイルを読み込めません", name_, errno);
-  }
-}
-
-void FdSink::Write(const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t put = ::write(fd_, data, size);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      throw SystemError("出力ファイルに書き込めません", name_, errno);
-    }
-    data += put;
-    size -= static_cast<std::size_t>(put);
-  }
 }
 
 std::size_t MemorySource::Read(char* buffer, std::size_t size) {

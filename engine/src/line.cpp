@@ -1,8 +1,6 @@
-#include "marbrook/line.h"
+#include "line.h"
 
-#include "marbrook/document.h"
-#include "marbrook/engine.h"
-#include "scan.h"
+#include "scan/scan.h"
 
 namespace marbrook {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "marbrook/document.h"
+#include "line.h"
 #include "write_behind.h"
 
 namespace marbrook {

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "marbrook/io.h"
+#include "io.h"
 
 namespace marbrook {
 

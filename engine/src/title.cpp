@@ -1,8 +1,8 @@
 #include "title.h"
 
-#include <iconv.h>
-
 #include <cstdint>
+
+#include "platform.h"
 
 namespace marbrook {
 namespace {
@@ -34,41 +34,9 @@ std::size_t SequenceLength(std::string_view s, char32_t& code) {
   return n;
 }
 
-class Converter {
- public:
-  Converter() : cd_(iconv_open("CP932", "UTF-8")) {}
-  ~Converter() {
-    if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
-  }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-
-  // Appends the CP932 form of one UTF-8 character; false when it has none.
-  bool Append(std::string_view character, std::string& out) {
-    if (cd_ == reinterpret_cast<iconv_t>(-1)) return false;
-    char in_buf[4];
-    char out_buf[8];
-    character.copy(in_buf, character.size());
-    char* in = in_buf;
-    char* o = out_buf;
-    std::size_t in_left = character.size();
-    std::size_t out_left = sizeof out_buf;
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd_, &in, &in_left, &o, &out_left) == static_cast<std::size_t>(-1) || in_left != 0) {
-      return false;
-    }
-    out.append(out_buf, static_cast<std::size_t>(o - out_buf));
-    return true;
-  }
-
- private:
-  iconv_t cd_;
-};
-
 }  // namespace
 
 std::string TitleToCp932(std::string_view utf8) {
-  Converter converter;
   std::string out;
   while (!utf8.empty()) {
     char32_t code = 0;
@@ -80,7 +48,7 @@ std::string TitleToCp932(std::string_view utf8) {
     }
     if (n == 1) {
       out += utf8.front();
-    } else if (!converter.Append(utf8.substr(0, n), out)) {
+    } else if (!platform::AppendCp932(code, out)) {
       out += "&#" + std::to_string(static_cast<std::uint32_t>(code)) + ";";
     }
     utf8.remove_prefix(n);

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "marbrook/io.h"
+#include "io.h"
 
 namespace marbrook {
 

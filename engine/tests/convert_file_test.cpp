@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <set>
 
-#include "marbrook/document.h"
+#include "document.h"
 #include "marbrook/engine.h"
 #include "test_support.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "marbrook/document.h"
+#include "document.h"
 #include "test_support.h"
 
 namespace marbrook {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "marbrook/io.h"
+#include "io.h"
 
 namespace marbrook {
 namespace {

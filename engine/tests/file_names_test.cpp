@@ -6,7 +6,6 @@
 
 #include <filesystem>
 
-#include "marbrook/document.h"
 #include "marbrook/engine.h"
 #include "test_support.h"
 

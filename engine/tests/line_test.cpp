@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "marbrook/document.h"
-#include "marbrook/engine.h"
-#include "marbrook/line.h"
+#include "document.h"
+#include "line.h"
 #include "pieces.h"
-#include "scan.h"
+#include "scan/scan.h"
 #include "test_support.h"
 
 namespace marbrook {

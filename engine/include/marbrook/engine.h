@@ -1,25 +1,29 @@
 #pragma once
 
-// The conversion of one Shift_JIS (code page 932) text file into one HTML page,
-// and the file-name operations that the program shares.
+// The conversion of one Shift_JIS (code page 932) text file into one HTML
+// page, and the file-name operations that the program shares. This is all
+// that the program around the engine uses.
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
-#include "marbrook/io.h"
-
 namespace marbrook {
+
+// A failure of a file operation. what() is one line that names the file and
+// gives the system's reason; callers show it as it is.
+class FileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // Converts the file `input` into the HTML document `output`, with `title`
 // (UTF-8; the output name when empty) as the page title.
 // The output appears only when complete: on failure an existing output keeps
 // its content and nothing partial is left. The input is never written.
-// Throws FileError, whose text names the file and the system's reason.
+// Throws FileError, and nothing else, whose text names the file and the
+// reason: also when memory runs out.
 void ConvertFile(const std::string& output, const std::string& input, const std::string& title);
-
-// Reads one line of `in` (which must not be at its end) and writes it,
-// converted and followed by "<br>", as one line of `out`.
-void ConvertLine(OutputFile& out, InputFile& in);
 
 // True when `name` can be opened for reading now and is not a directory.
 // Never blocks, never throws, and leaves nothing open.
@@ -32,5 +36,8 @@ std::string HtmlFileName(std::string_view name);
 // `name` with its last component replaced by the stored name of the regular,
 // not hidden file that it names; the directory part alone when there is none.
 std::string LongFileName(const std::string& name);
+
+// True when both names lead to one existing file, also through links.
+bool SameFile(const std::string& a, const std::string& b);
 
 }  // namespace marbrook

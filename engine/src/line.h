@@ -1,10 +1,13 @@
 #pragma once
 
-// The character rules of the line conversion, over CP932 codes.
+// The line conversion: the character rules over CP932 codes, and the
+// conversion of one line or of every line of a body.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "io.h"
 
 namespace marbrook {
 
@@ -24,5 +27,12 @@ std::string MakeAnchor(std::string_view address);
 // The five schemes, in the order they are tried.
 inline constexpr std::string_view kSchemes[] = {"http://", "ftp://", "file://", "news:",
                                                 "mailto:"};
+
+// Reads one line of `in` (which must not be at its end) and writes it,
+// converted and followed by "<br>", as one line of `out`.
+void ConvertLine(OutputFile& out, InputFile& in);
+
+// Converts every line of `in` until its end.
+void ConvertBody(OutputFile& out, InputFile& in);
 
 }  // namespace marbrook

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "marbrook/io.h"
+#include "io.h"
 #include "scan_blocks.h"
 
 namespace marbrook::scan {

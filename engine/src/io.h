@@ -1,21 +1,17 @@
 #pragma once
 
+// The engine's buffered input and output: the protocol between the scan and
+// the bytes it reads and writes, with the padding that lets it move short
+// runs in fixed-size copies.
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace marbrook {
-
-// A failure of a file operation. what() is one line that names the file and
-// gives the system's reason; callers show it as it is.
-class FileError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // Where the input's bytes come from: a file, memory, or a test's pieces.
 class ByteSource {
@@ -162,27 +158,6 @@ class OutputFile {
   std::string scratch_;
 };
 
-// Sources and sinks over file descriptors and memory.
-class FdSource : public ByteSource {
- public:
-  FdSource(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
-  std::size_t Read(char* buffer, std::size_t size) override;
-
- private:
-  int fd_;
-  std::string name_;
-};
-
-class FdSink : public ByteSink {
- public:
-  FdSink(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
-  void Write(const char* data, std::size_t size) override;
-
- private:
-  int fd_;
-  std::string name_;
-};
-
 // Gives its text in pieces of at most `piece` bytes, as a pipe might.
 class MemorySource : public ByteSource {
  public:
@@ -200,8 +175,5 @@ class StringSink : public ByteSink {
   void Write(const char* data, std::size_t size) override { text.append(data, size); }
   std::string text;
 };
-
-// "<action>: <path>: <the system's reason for errno>"
-FileError SystemError(std::string_view action, std::string_view path, int error);
 
 }  // namespace marbrook

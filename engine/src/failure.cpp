@@ -1,0 +1,20 @@
+#include "failure.h"
+
+#include <string>
+
+namespace marbrook {
+
+FileError Failure(std::string_view what, std::string_view file, std::string_view reason) {
+  std::string text(what);
+  text += ": ";
+  text += file;
+  text += ": ";
+  text += reason;
+  return FileError(text);
+}
+
+FileError Failure(std::string_view what, std::string_view file, platform::Error error) {
+  return Failure(what, file, platform::Reason(error));
+}
+
+}  // namespace marbrook

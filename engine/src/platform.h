@@ -1,0 +1,104 @@
+#pragma once
+
+// The engine's calls to the operating system, behind one small interface
+// with one implementation a platform (posix/, and beside it each other).
+// No other engine file calls the system. File names are narrow strings
+// everywhere in the program: the file system's own bytes on POSIX, UTF-8
+// where the system's names are wide.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "io.h"
+
+namespace marbrook::platform {
+
+// A failure as the system numbers it (errno; GetLastError()).
+using Error = unsigned long;
+
+// The system's reason for `error`, one line of text.
+std::string Reason(Error error);
+// The error that says memory ran out.
+Error OutOfMemory();
+
+// Which file a name leads to: device and inode, or volume and file index.
+struct FileId {
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+  friend bool operator==(const FileId&, const FileId&) = default;
+};
+
+// The file that `name` leads to, links followed; false when there is none.
+bool Identify(const std::string& name, FileId& id);
+
+// A file open for reading from its start. Opening never waits: a FIFO
+// without a writer reads as empty.
+class SourceFile final : public ByteSource {
+ public:
+  // Throws FileError when `name` cannot be opened for reading or is a
+  // directory.
+  explicit SourceFile(const std::string& name);
+  ~SourceFile() override;
+  SourceFile(const SourceFile&) = delete;
+  SourceFile& operator=(const SourceFile&) = delete;
+
+  // Throws FileError when the read fails.
+  std::size_t Read(char* buffer, std::size_t size) override;
+
+  // A regular file (not a pipe or a device), whose size is known.
+  bool regular() const { return regular_; }
+  std::uint64_t size() const { return size_; }
+  const FileId& id() const { return id_; }
+
+ private:
+  std::string name_;  // for messages
+  std::intptr_t handle_ = -1;
+  bool regular_ = false;
+  std::uint64_t size_ = 0;
+  FileId id_;
+};
+
+// The page while it is written: into a new file in the same directory, put
+// in place of the name only by Commit(), so that until then an existing page
+// keeps its content; the destructor leaves nothing behind. An existing page
+// keeps its permissions; a link stays, and the file it leads to gets the
+// page; a device is written directly.
+class PageFile final : public ByteSink {
+ public:
+  // Throws FileError; refuses a page that is the file `input`.
+  PageFile(const std::string& name, const FileId& input);
+  ~PageFile() override;
+  PageFile(const PageFile&) = delete;
+  PageFile& operator=(const PageFile&) = delete;
+
+  // Throws FileError when the write fails.
+  void Write(const char* data, std::size_t size) override;
+  // Puts the complete page in place and closes it; throws FileError.
+  void Commit();
+
+ private:
+  std::string name_;       // as given, for messages
+  std::string target_;     // the file that gets the page, links followed
+  std::string temporary_;  // the new file's name, while it has one
+  std::intptr_t handle_ = -1;
+  bool direct_ = false;    // written in place: a device, a FIFO
+};
+
+// The length of the directory part of `name`: up to and including its last
+// directory separator ("/" here; "\" or "/", else a drive's ":", on
+// Windows); 0 when it has none.
+std::size_t DirectoryPartLength(std::string_view name);
+
+// The name under which the directory lists the ordinary file (not hidden,
+// not a system file, not a directory) that `name` matches, without its
+// directory part, which is the first `directory_length` bytes of `name`;
+// "" when it lists none.
+std::string ListedName(const std::string& name, std::size_t directory_length);
+
+// Appends the code page 932 form of the character `code`; false, appending
+// nothing, when code page 932 has none.
+bool AppendCp932(char32_t code, std::string& out);
+
+}  // namespace marbrook::platform

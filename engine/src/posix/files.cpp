@@ -1,0 +1,102 @@
+// Reading a file, which file a name leads to, and the directory search, on
+// POSIX systems.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "failure.h"
+#include "platform.h"
+
+namespace marbrook::platform {
+namespace {
+
+FileId IdOf(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+struct DirCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+bool IsListed(const std::string& path, struct stat& st) {
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+bool Identify(const std::string& name, FileId& id) {
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0) return false;
+  id = IdOf(st);
+  return true;
+}
+
+SourceFile::SourceFile(const std::string& name) : name_(name) {
+  // O_NONBLOCK only for the open: a FIFO with no writer then reads as empty
+  // instead of hanging.
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) throw Failure(kCannotOpenInput, name, static_cast<Error>(errno));
+  // A constructor that throws has no destructor to close it.
+  const auto fail = [&](int error) {
+    ::close(fd);
+    return Failure(kCannotOpenInput, name, static_cast<Error>(error));
+  };
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw fail(errno);
+  if (S_ISDIR(st.st_mode)) throw fail(EISDIR);
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) throw fail(errno);
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  handle_ = fd;
+  regular_ = S_ISREG(st.st_mode);
+  size_ = regular_ ? static_cast<std::uint64_t>(st.st_size) : 0;
+  id_ = IdOf(st);
+}
+
+SourceFile::~SourceFile() {
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+}
+
+std::size_t SourceFile::Read(char* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t got = ::read(static_cast<int>(handle_), buffer, size);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) throw Failure(kCannotReadInput, name_, static_cast<Error>(errno));
+  }
+}
+
+std::size_t DirectoryPartLength(std::string_view name) {
+  const std::size_t slash = name.rfind('/');
+  return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
+std::string ListedName(const std::string& name, std::size_t directory_length) {
+  const std::string head = name.substr(0, directory_length);
+  const std::string base = name.substr(directory_length);
+  // Names are taken literally: "*" and "?" are ordinary characters here. A
+  // name that begins with "." is hidden.
+  struct stat target {};
+  if (base.empty() || base.front() == '.' || !IsListed(name, target)) return "";
+
+  std::unique_ptr<DIR, DirCloser> dir(::opendir(head.empty() ? "." : head.c_str()));
+  if (!dir) return "";
+  // On a case-insensitive file system the name given may differ from the
+  // stored one; the stored entry is the one that is the same file.
+  std::string same_file;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const std::string_view stored = entry->d_name;
+    if (stored == base) return base;
+    if (!same_file.empty() || stored.front() == '.') continue;
+    struct stat st {};
+    if (IsListed(head + std::string(stored), st) && st.st_dev == target.st_dev && st.st_ino == target.st_ino) {
+      same_file = stored;
+    }
+  }
+  return same_file;
+}
+
+}  // namespace marbrook::platform
