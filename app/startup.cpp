@@ -26,7 +26,9 @@ ExitStatus ConvertArgument(const std::string& argument_text, Reporter& reporter)
   }
   try {
     ConvertFile(output, input, output);
-  } catch (const FileError& e) {
+  } catch (const std::exception& e) {
+    // FileError, or a failure that is none of the files' (memory): either
+    // way the page was not written, and the old one stays.
     reporter.Warn(e.what());
     return kFailed;
   }

@@ -70,7 +70,14 @@ std::string Big(std::size_t size) {
   return text;
 }
 
-enum class Way { kAsUser, kUnprivileged, kFileSizeLimit, kSmallDisk, kReadOnlyDisk };
+enum class Way {
+  kAsUser,
+  kUnprivileged,
+  kFileSizeLimit,
+  kSmallDisk,
+  kReadOnlyDisk,
+  kNoThreads,  // unprivileged, allowed no process or thread but its own
+};
 
 struct Fault {
   const char* name;
@@ -79,7 +86,7 @@ struct Fault {
   Way way;
   int status;
   std::string err;
-  std::vector<std::string> written = {};  // the new entries a success leaves
+  std::vector<std::string> written = {};  // the new entries a success leaves, as an ordinary run writes them
 };
 
 constexpr char kInput[] = "A memo: <b> & http://example.jp/?a=1&b=2\r\n";
@@ -91,6 +98,14 @@ void Memo(const ScratchDir& d) { WriteFile(d / "memo.txt", kInput); }
 void MemoAndOldPage(const ScratchDir& d) {
   Memo(d);
   WriteFile(d / "memo.html", kOldPage);
+}
+// In a directory that an unprivileged user may write.
+void OpenDirectoryWith(const ScratchDir& d, std::size_t input_size) {
+  fs::create_directory(d / "open");
+  fs::permissions(d / "open", fs::perms(0777));
+  WriteFile(d / "open/memo.txt", Big(input_size));
+  WriteFile(d / "open/memo.html", kOldPage);
+  fs::permissions(d / "open/memo.html", fs::perms(0666));
 }
 
 const Fault kFaults[] = {
@@ -199,6 +214,12 @@ const Fault kFaults[] = {
      "memo.txt", Way::kAsUser, 2, Failure(kWrite, "memo.html", ENOSPC)},
     // Once failed with "File name too long": the page's hidden name while it
     // was written was 14 bytes longer than its own.
+    // The threads only make it faster: where none can be started, a large
+    // file's pieces and a small file's writing are done on the one thread.
+    {"NoThreadForThePieces", [](const ScratchDir& d) { OpenDirectoryWith(d, 6 << 20); }, "open/memo.txt",
+     Way::kNoThreads, 0, "", {"open/memo.html"}},
+    {"NoThreadForTheWriting", [](const ScratchDir& d) { OpenDirectoryWith(d, 100 << 10); }, "open/memo.txt",
+     Way::kNoThreads, 0, "", {"open/memo.html"}},
     {"OutputNameOf255Bytes", [](const ScratchDir& d) { WriteFile(d / (kLongName + ".txt"), kInput); },
      kLongName + ".txt", Way::kAsUser, 0, "", {kLongName + ".html"}},
 };
@@ -248,15 +269,19 @@ TEST_P(FaultMatrix, ReportsAndLosesNothing) {
     disk.emplace(dir.path());
     if (!disk->mounted()) GTEST_SKIP() << disk->reason();
   }
+  if (fault.way == Way::kNoThreads && ::geteuid() != 0) {
+    GTEST_SKIP() << "only root can run the program as another user, whose processes are few";
+  }
   fault.setup(dir);
   if (fault.way == Way::kReadOnlyDisk) {
     ASSERT_NO_FATAL_FAILURE(disk->MakeReadOnly());
   }
   Snapshot expected = Take(dir.path());
 
-  ChildSpec request{.args = {fault.argument}, .directory = dir.path()};
-  request.unprivileged = fault.way == Way::kUnprivileged;
+  ChildRequest request{.args = {fault.argument}, .directory = dir.path()};
+  request.unprivileged = fault.way == Way::kUnprivileged || fault.way == Way::kNoThreads;
   if (fault.way == Way::kFileSizeLimit) request.file_size_limit = 64 << 10;
+  if (fault.way == Way::kNoThreads) request.process_limit = 1;
   const ChildResult r = RunChild(request);
 
   ASSERT_TRUE(r.in_time) << "still running after " << request.time_limit.count() << " s";
@@ -264,8 +289,16 @@ TEST_P(FaultMatrix, ReportsAndLosesNothing) {
   EXPECT_EQ(r.err, fault.err);
   EXPECT_EQ(r.out, "");
   Snapshot after = Take(dir.path());
-  for (const std::string& name : fault.written) {
-    EXPECT_EQ(after.erase(name), 1u) << name << " was not written";
+  if (!fault.written.empty()) {
+    ScratchDir ordinary;
+    fault.setup(ordinary);
+    ASSERT_EQ(RunChild({.args = {fault.argument}, .directory = ordinary.path()}).exit_status, 0);
+    const Snapshot ordinary_run = Take(ordinary.path());
+    for (const std::string& name : fault.written) {
+      EXPECT_EQ(after[name], ordinary_run.at(name)) << name << " is not what an ordinary run writes";
+      after.erase(name);
+      expected.erase(name);  // the old page it replaced
+    }
   }
   EXPECT_EQ(after, expected);
 }
@@ -303,7 +336,7 @@ TEST(FaultMatrixKill, KilledMidwayKeepsTheOldPage) {
   // the end of its input.
   const int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(writer, 0) << std::strerror(errno);
-  Child child(ChildSpec{.args = {"memo.txt"}, .directory = dir.path()});
+  Child child(ChildRequest{.args = {"memo.txt"}, .directory = dir.path()});
 
   const std::string input = Big(1 << 20);
   const auto deadline = std::chrono::steady_clock::now() + 30s;

@@ -141,7 +141,7 @@ TEST_P(PathologicalInput, ConvertsInLinearTimeAndFlatMemory) {
   const long tiny_kib = PeakForATinyInput();
   const std::size_t mib = SizeOf(c.input) / kMiB;
 
-  const ChildSpec request{.args = {"memo.txt"}, .directory = dir.path(),
+  const ChildRequest request{.args = {"memo.txt"}, .directory = dir.path(),
                        .time_limit = std::chrono::seconds(30 + mib)};
   const ChildResult r = RunChild(request);
 

@@ -81,7 +81,7 @@ std::string ReadFile(const fs::path& path) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-Child::Child(const ChildSpec& request) : deadline_(std::chrono::steady_clock::now() + request.time_limit) {
+Child::Child(const ChildRequest& request) : deadline_(std::chrono::steady_clock::now() + request.time_limit) {
   std::vector<std::string> argv;
   if (request.unprivileged && ::geteuid() == 0) {
     argv = {SetprivPath(), "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"};
@@ -118,6 +118,10 @@ Child::Child(const ChildSpec& request) : deadline_(std::chrono::steady_clock::no
       const rlimit limit{request.file_size_limit, request.file_size_limit};
       ::setrlimit(RLIMIT_FSIZE, &limit);
       ::signal(SIGXFSZ, SIG_IGN);  // an ignored signal stays ignored across exec
+    }
+    if (request.process_limit != RLIM_INFINITY) {
+      const rlimit limit{request.process_limit, request.process_limit};
+      ::setrlimit(RLIMIT_NPROC, &limit);
     }
     ::execve(c_argv[0], c_argv.data(), c_env.data());
     ::_exit(127);

@@ -39,7 +39,7 @@ class ScratchDir {
 void WriteFile(const fs::path& path, std::string_view bytes);
 std::string ReadFile(const fs::path& path);
 
-struct ChildSpec {
+struct ChildRequest {
   std::vector<std::string> args;  // after the program's own name
   fs::path directory;             // the child's working directory
   // Run as an ordinary user: "nobody" under setpriv when we are root (root
@@ -47,6 +47,8 @@ struct ChildSpec {
   bool unprivileged = false;
   // With SIGXFSZ ignored, a write past this size fails as on a full disk.
   rlim_t file_size_limit = RLIM_INFINITY;
+  // The processes and threads the child's user may have, itself included.
+  rlim_t process_limit = RLIM_INFINITY;
   std::chrono::seconds time_limit{30};
 };
 
@@ -61,7 +63,7 @@ struct ChildResult {
 // A running child, with no display, its standard input empty.
 class Child {
  public:
-  explicit Child(const ChildSpec& request);
+  explicit Child(const ChildRequest& request);
   ~Child();  // kills a child that still runs
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
@@ -76,6 +78,6 @@ class Child {
   std::chrono::steady_clock::time_point deadline_;
 };
 
-inline ChildResult RunChild(const ChildSpec& request) { return Child(request).Wait(); }
+inline ChildResult RunChild(const ChildRequest& request) { return Child(request).Wait(); }
 
 }  // namespace marbrook::robustness

@@ -53,9 +53,9 @@ TEST(ReferenceConverter, ConvertsLinesAsTheRulesSay) {
   for (const LineCase& c : cases) EXPECT_EQ(ConvertLine(c.input), c.expected) << "input: " << c.input;
 }
 
-TEST(ReferenceConverter, WidensKanaByTheDesignTable) {
-  // Every half-width character whose CP932 form the table spells out, and
-  // the first and last of the run from ｱ to ﾝ.
+TEST(ReferenceConverter, WidensKanaToTheirFullWidthForms) {
+  // Every half-width character outside the run from ｱ to ﾝ, whose full-width
+  // forms lie apart, and the first and last of that run.
   const std::string half = "\xA1\xA2\xA3\xA4\xA5\xA6\xA7\xA8\xA9\xAA\xAB\xAC\xAD\xAE\xAF\xB0\xB1\xDD\xDE\xDF";
   const std::string wide =
       "\x81\x42\x81\x75\x81\x76\x81\x41\x81\x45\x83\x92\x83\x40\x83\x42\x83\x44\x83\x46"

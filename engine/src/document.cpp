@@ -1,7 +1,10 @@
 #include "document.h"
 
+#include <exception>
+#include <new>
 #include <string>
 
+#include "failure.h"
 #include "line.h"
 #include "marbrook/build_info.h"
 #include "marbrook/engine.h"
@@ -34,7 +37,9 @@ void ConvertDocument(OutputFile& out, InputFile& in, std::string_view title) {
   out.Flush();
 }
 
-void ConvertFile(const std::string& output, const std::string& input, const std::string& title) {
+namespace {
+
+void Convert(const std::string& output, const std::string& input, const std::string& title) {
   platform::SourceFile source(input);  // first: an input that cannot be opened leaves the output alone
   platform::PageFile page(output, source.id());
   const std::string_view page_title = title.empty() ? output : title;
@@ -56,6 +61,22 @@ void ConvertFile(const std::string& output, const std::string& input, const std:
     sink.Finish();
   }
   page.Commit();
+}
+
+}  // namespace
+
+void ConvertFile(const std::string& output, const std::string& input, const std::string& title) {
+  // Whatever else goes wrong is told as the page's failure; by then the page
+  // file has removed what it wrote.
+  try {
+    Convert(output, input, title);
+  } catch (const FileError&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw Failure(kCannotWriteOutput, output, platform::OutOfMemory());
+  } catch (const std::exception& e) {
+    throw Failure(kCannotWriteOutput, output, e.what());
+  }
 }
 
 }  // namespace marbrook

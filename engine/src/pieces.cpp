@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "line.h"
@@ -127,9 +128,15 @@ class Pipeline {
       : reader_(source, piece), source_(source), sink_(sink), piece_(piece) {}
 
   void Run() {
-    std::thread helper([this] { Work(); });
+    std::thread helper;
+    try {
+      helper = std::thread([this] { Work(); });
+    } catch (const std::system_error&) {
+      // Out of threads (a process limit): one worker takes every turn, and
+      // the page is the same.
+    }
     Work();
-    helper.join();
+    if (helper.joinable()) helper.join();
     if (error_) std::rethrow_exception(error_);
   }
 

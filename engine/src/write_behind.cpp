@@ -1,16 +1,23 @@
 #include "write_behind.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace marbrook {
 
 WriteBehind::WriteBehind(ByteSink& target, std::size_t chunk)
-    : target_(target), chunk_(chunk), thread_([this] { Loop(); }) {
+    : target_(target), chunk_(chunk) {
   filling_.reserve(chunk_);
   writing_.reserve(chunk_);
+  try {
+    thread_ = std::thread([this] { Loop(); });
+  } catch (const std::system_error&) {
+    // Out of threads (a process limit): the page is the same without one.
+  }
 }
 
 WriteBehind::~WriteBehind() {
+  if (!thread_.joinable()) return;
   {
     std::lock_guard lock(mutex_);
     stop_ = true;
@@ -41,6 +48,7 @@ void WriteBehind::WaitIdle(std::unique_lock<std::mutex>& lock) {
 }
 
 void WriteBehind::HandOver() {
+  if (!thread_.joinable()) return WriteNow();
   {
     std::unique_lock lock(mutex_);
     WaitIdle(lock);
@@ -48,6 +56,11 @@ void WriteBehind::HandOver() {
     pending_ = true;
   }
   changed_.notify_all();
+  filling_.clear();
+}
+
+void WriteBehind::WriteNow() {
+  target_.Write(filling_.data(), filling_.size());
   filling_.clear();
 }
 

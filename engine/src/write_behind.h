@@ -12,7 +12,8 @@ namespace marbrook {
 
 // Hands the output to a thread of its own in large chunks, so that the
 // conversion goes on while the file system takes the last chunk. Writing to
-// a file costs about as much as converting it.
+// a file costs about as much as converting it. Where no thread can be
+// started, each chunk is written at once on the caller's thread.
 class WriteBehind : public ByteSink {
  public:
   explicit WriteBehind(ByteSink& target, std::size_t chunk = 1 << 20);
@@ -29,6 +30,7 @@ class WriteBehind : public ByteSink {
   void HandOver();
   void WaitIdle(std::unique_lock<std::mutex>& lock);
   void Loop();
+  void WriteNow();
 
   ByteSink& target_;
   const std::size_t chunk_;
@@ -39,7 +41,7 @@ class WriteBehind : public ByteSink {
   bool pending_ = false;  // writing_ waits for, or is in, the thread's write
   bool stop_ = false;
   std::exception_ptr error_;
-  std::thread thread_;
+  std::thread thread_;  // not joinable when it could not be started
 };
 
 }  // namespace marbrook
