@@ -1,15 +1,17 @@
 #include "line.h"
 
+#include "scan/cp932.h"
+#include "scan/rules.h"
 #include "scan/scan.h"
 
 namespace marbrook {
 
 bool IsUrlChar(CharCode c) { return c >= 0 && scan::IsUrlByte(static_cast<unsigned>(c)); }
 
-bool IsHalfKana(CharCode c) { return c >= 161 && c <= 223; }
+bool IsHalfKana(CharCode c) { return c >= 0 && scan::cp932::IsKanaByte(static_cast<unsigned>(c)); }
 
 bool IsUrlScheme(std::string_view text) {
-  for (std::string_view scheme : kSchemes) {
+  for (std::string_view scheme : scan::kSchemes) {
     if (text.substr(0, scheme.size()) == scheme) return true;
   }
   return false;
@@ -22,11 +24,11 @@ std::size_t UrlLength(std::string_view text) {
 }
 
 std::string MakeAnchor(std::string_view address) {
-  std::string anchor = "<a href=\"";
+  std::string anchor(scan::kAnchorOpen);
   anchor += address;
-  anchor += "\">";
+  anchor += scan::kAnchorMiddle;
   anchor += address;
-  anchor += "</a>";
+  anchor += scan::kAnchorClose;
   return anchor;
 }
 

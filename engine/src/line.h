@@ -24,10 +24,6 @@ bool IsUrlScheme(std::string_view text);
 std::size_t UrlLength(std::string_view text);
 std::string MakeAnchor(std::string_view address);
 
-// The five schemes, in the order they are tried.
-inline constexpr std::string_view kSchemes[] = {"http://", "ftp://", "file://", "news:",
-                                                "mailto:"};
-
 // Reads one line of `in` (which must not be at its end) and writes it,
 // converted and followed by "<br>", as one line of `out`.
 void ConvertLine(OutputFile& out, InputFile& in);

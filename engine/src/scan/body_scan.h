@@ -10,31 +10,22 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
+#include "cp932.h"
 #include "io.h"
+#include "rules.h"
 #include "scan_blocks.h"
 
 namespace marbrook::scan {
 namespace {
 
-constexpr std::array<bool, 256> MakeTable(bool (*test)(unsigned)) {
+constexpr std::array<bool, 256> MakeLeadTable() {
   std::array<bool, 256> t{};
-  for (unsigned b = 0; b < 256; ++b) t[b] = test(b);
+  for (unsigned b = 0; b < 256; ++b) t[b] = cp932::IsLeadByte(b);
   return t;
 }
-constexpr std::array<bool, 256> kLead = MakeTable([](unsigned b) { return IsLeadByte(b); });
-
-// Full-width forms of 0xA1 to 0xDF, in CP932.
-constexpr char kWide[63][3] = {
-    "\x81\x42", "\x81\x75", "\x81\x76", "\x81\x41", "\x81\x45", "\x83\x92", "\x83\x40", "\x83\x42",
-    "\x83\x44", "\x83\x46", "\x83\x48", "\x83\x83", "\x83\x85", "\x83\x87", "\x83\x62", "\x81\x5b",
-    "\x83\x41", "\x83\x43", "\x83\x45", "\x83\x47", "\x83\x49", "\x83\x4a", "\x83\x4c", "\x83\x4e",
-    "\x83\x50", "\x83\x52", "\x83\x54", "\x83\x56", "\x83\x58", "\x83\x5a", "\x83\x5c", "\x83\x5e",
-    "\x83\x60", "\x83\x63", "\x83\x65", "\x83\x67", "\x83\x69", "\x83\x6a", "\x83\x6b", "\x83\x6c",
-    "\x83\x6d", "\x83\x6e", "\x83\x71", "\x83\x74", "\x83\x77", "\x83\x7a", "\x83\x7d", "\x83\x7e",
-    "\x83\x80", "\x83\x81", "\x83\x82", "\x83\x84", "\x83\x86", "\x83\x88", "\x83\x89", "\x83\x8a",
-    "\x83\x8b", "\x83\x8c", "\x83\x8d", "\x83\x8f", "\x83\x93", "\x81\x4a", "\x81\x4b",
-};
+constexpr std::array<bool, 256> kLead = MakeLeadTable();
 
 enum ActionKind : std::uint8_t { kReplace, kLineEnd, kColon };
 
@@ -52,15 +43,40 @@ constexpr std::array<Action, 256> MakeActions() {
     t[b].length = static_cast<std::uint8_t>(text.size());
     t[b].kind = kind;
   };
-  set('<', "&lt;", kReplace);
-  set('>', "&gt;", kReplace);
-  set('&', "&amp;", kReplace);
-  set('\r', "<br>\r\n", kLineEnd);
+  for (unsigned b = 0; b < 256; ++b) {
+    if (!Escaped(b).empty()) set(b, Escaped(b), kReplace);
+    if (cp932::IsKanaByte(b)) set(b, cp932::FullWidth(b), kReplace);
+  }
+  set('\r', kLineBreak, kLineEnd);
   set(':', ":", kColon);
-  for (unsigned b = 0xA1; b <= 0xDF; ++b) set(b, std::string_view(kWide[b - 0xA1], 2), kReplace);
   return t;
 }
 constexpr std::array<Action, 256> kActions = MakeActions();
+// Every stop the scan reports has its action.
+constexpr bool EveryStopHasAnAction() {
+  for (unsigned b = 0; b < 256; ++b) {
+    if ((IsStopByte(b) || cp932::IsKanaByte(b)) != (kActions[b].length != 0)) return false;
+  }
+  return true;
+}
+static_assert(EveryStopHasAnAction());
+
+// The most output a byte of input can give: a CR's line break.
+constexpr std::size_t LongestAction() {
+  std::size_t n = 0;
+  for (const Action& a : kActions) n = a.length > n ? a.length : n;
+  return n;
+}
+constexpr std::size_t kLongestAction = LongestAction();
+static_assert(kLongestAction <= 8, "an action's text is one move of 8 bytes");
+
+// `text` in N bytes, zeros after it, for a move of a fixed size.
+template <std::size_t N>
+constexpr std::array<char, N> Padded(std::string_view text) {
+  std::array<char, N> a{};
+  for (std::size_t i = 0; i < text.size() && i < N; ++i) a[i] = text[i];
+  return a;
+}
 
 // The bytes of s as a word, the first lowest, as a little-endian load of
 // them gives.
@@ -77,42 +93,48 @@ inline std::uint64_t LoadWord(const Byte* p) {
   return w;
 }
 
-// A scheme is recognised at its ":", by the letters before it, and then by
-// the slashes after it.
+// A scheme as the scan finds it: at its ":", by the letters before it, and
+// then by what must follow the ":".
 struct Scheme {
-  constexpr Scheme(std::string_view letters, std::string_view after, std::string_view all)
-      : name(letters),
-        slashes(after),
-        whole(all),
-        slash_word(Word(after)),
-        slash_mask((std::uint64_t{1} << (8 * after.size())) - 1) {}
-  // Whether the bytes from p on begin with the slashes.
+  constexpr Scheme() = default;
+  constexpr explicit Scheme(std::string_view scheme)
+      : name(SchemeLetters(scheme)),
+        slashes(SchemeAfterColon(scheme)),
+        whole(scheme),
+        name_word(Word(name)),
+        slash_word(Word(slashes)),
+        slash_mask((std::uint64_t{1} << (8 * slashes.size())) - 1) {}
+  // Whether the bytes from p on begin with what follows the ":".
   bool SlashesAt(const Byte* p) const { return (LoadWord(p) & slash_mask) == slash_word; }
 
   std::string_view name;     // the letters before ":"
   std::string_view slashes;  // what must follow ":"
   std::string_view whole;
-  std::uint64_t slash_word, slash_mask;
+  std::uint64_t name_word = 0, slash_word = 0, slash_mask = 0;
 };
-constexpr Scheme kSchemesByIndex[] = {{"", "", ""},
-                                      {"http", "//", "http://"},
-                                      {"ftp", "//", "ftp://"},
-                                      {"file", "//", "file://"},
-                                      {"news", "", "news:"},
-                                      {"mailto", "", "mailto:"}};
-constexpr std::size_t kLongestName = 6;
 
-// The scheme whose name ends `before`, the 8 bytes just before a ":", or
-// null. No two names can both match, so their tests are added up without a
-// branch to guess.
-inline const Scheme* SchemeEndingWord(std::uint64_t before) {
-  const std::uint64_t last4 = before >> 32, last3 = before >> 40, last6 = before >> 16;
-  const unsigned index = (last4 == Word("http")) * 1u + (last3 == Word("ftp")) * 2u + (last4 == Word("file")) * 3u +
-                         (last4 == Word("news")) * 4u + (last6 == Word("mailto")) * 5u;
-  return index == 0 ? nullptr : &kSchemesByIndex[index];
+// Index 0 is no scheme, then kSchemes in order.
+constexpr std::array<Scheme, kSchemeCount + 1> MakeSchemesByIndex() {
+  std::array<Scheme, kSchemeCount + 1> t{};
+  for (std::size_t i = 0; i < kSchemeCount; ++i) t[i + 1] = Scheme(kSchemes[i]);
+  return t;
+}
+constexpr std::array<Scheme, kSchemeCount + 1> kSchemesByIndex = MakeSchemesByIndex();
+
+// The index of the scheme whose letters end `before`, the 8 bytes just
+// before a ":", or 0. No two can both match (rules.h), so their tests are
+// added up without a branch to guess.
+template <std::size_t... I>
+inline unsigned SchemeIndexEnding(std::uint64_t before, std::index_sequence<I...>) {
+  return ((unsigned{(before >> (64 - 8 * kSchemesByIndex[I + 1].name.size())) == kSchemesByIndex[I + 1].name_word} *
+           unsigned{I + 1}) +
+          ...);
 }
 
-constexpr bool IsNameLetter(Byte b) { return b >= 'a' && b <= 'z'; }
+inline const Scheme* SchemeEndingWord(std::uint64_t before) {
+  const unsigned index = SchemeIndexEnding(before, std::make_index_sequence<kSchemeCount>());
+  return index == 0 ? nullptr : &kSchemesByIndex[index];
+}
 
 // Converts lines of the input. Only the bytes that the scan reports need a
 // decision; the runs between them are copied as they are. Character
@@ -203,10 +225,11 @@ class BodyScan {
   // after it, and a whole move from there.
   static constexpr std::ptrdiff_t kBlockAhead = 2 * 64 + 1;
   // What WriteAnchor() may write, overrun included.
-  static constexpr std::size_t kAnchorRoom = 9 + 64 + 2 + 64 + 4 + 64;
-  // Output it may write for a block before it asks for more: six bytes for
-  // each byte at most, then an anchor or a move's overrun.
-  static constexpr std::size_t kBlockRoom = 6 * 64 + kAnchorRoom;
+  static constexpr std::size_t kAnchorRoom =
+      kAnchorOpen.size() + 64 + kAnchorMiddle.size() + 64 + kAnchorClose.size() + 64;
+  // Output it may write for a block before it asks for more: the longest
+  // action for each byte at most, then an anchor or a move's overrun.
+  static constexpr std::size_t kBlockRoom = kLongestAction * 64 + kAnchorRoom;
 
   // The common case, a block of 64 bytes at a time while the input holds
   // well more than one: each run and each replacement is one move of a fixed
@@ -306,7 +329,7 @@ class BodyScan {
   // starts at them again, with the lead run before them.
   void Reopen(const Byte* q, bool parity, const Byte* segment, bool segment_parity) {
     std::size_t k = 0;
-    while (k < kLongestName && q - k > segment && IsNameLetter(q[-1 - static_cast<std::ptrdiff_t>(k)])) ++k;
+    while (k < kLongestSchemeLetters && q - k > segment && IsSchemeLetter(q[-1 - static_cast<std::ptrdiff_t>(k)])) ++k;
     out_.TakeBack(k);
     p_ = q - k;
     parity_ = k == 0 ? parity : OddLeadRunBefore(p_, segment, segment_parity);
@@ -328,7 +351,7 @@ class BodyScan {
   }
 
   void EndLine() {
-    out_.Append("<br>\r\n", 6);
+    out_.Append(kLineBreak);
     line_mark_ = out_.Total();
     parity_ = false;
   }
@@ -348,7 +371,7 @@ class BodyScan {
   // lead run before them is carried.
   bool Refill() {
     const Byte* keep = end_;
-    while (keep > p_ && static_cast<std::size_t>(end_ - keep) < kLongestName && IsNameLetter(keep[-1])) --keep;
+    while (keep > p_ && static_cast<std::size_t>(end_ - keep) < kLongestSchemeLetters && IsSchemeLetter(keep[-1])) --keep;
     const bool parity = OddLeadRunBefore(keep);
     Copy(keep);
     parity_ = parity;
@@ -417,25 +440,27 @@ class BodyScan {
   // Writes the anchor for the n <= 64 bytes at `first`, which must be
   // followed by 64 readable ones, at o; returns its end.
   static char* WriteAnchor(char* o, const Byte* first, std::size_t n) {
-    static constexpr char kOpen[16] = "<a href=\"", kMiddle[8] = "\">", kClose[8] = "</a>";
-    std::memcpy(o, kOpen, 16);
-    o += 9;
+    static constexpr auto kOpen = Padded<16>(kAnchorOpen);
+    static constexpr auto kMiddle = Padded<8>(kAnchorMiddle);
+    static constexpr auto kClose = Padded<8>(kAnchorClose);
+    std::memcpy(o, kOpen.data(), kOpen.size());
+    o += kAnchorOpen.size();
     std::memcpy(o, first, 64);
     o += n;
-    std::memcpy(o, kMiddle, 8);
-    o += 2;
+    std::memcpy(o, kMiddle.data(), kMiddle.size());
+    o += kAnchorMiddle.size();
     std::memcpy(o, first, 64);
     o += n;
-    std::memcpy(o, kClose, 8);
-    return o + 4;
+    std::memcpy(o, kClose.data(), kClose.size());
+    return o + kAnchorClose.size();
   }
 
   void EmitAnchor(std::string_view address) {
-    out_.Append("<a href=\"", 9);
+    out_.Append(kAnchorOpen);
     out_.Append(address);
-    out_.Append("\">", 2);
+    out_.Append(kAnchorMiddle);
     out_.Append(address);
-    out_.Append("</a>", 4);
+    out_.Append(kAnchorClose);
   }
 
   OutputFile& out_;

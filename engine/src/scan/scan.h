@@ -10,6 +10,8 @@
 // byte exactly when the run of lead bytes just before it is odd in length,
 // as with runs of backslashes before a quote. The scan tracks that parity,
 // for 64 bytes at a time with bit arithmetic.
+//
+// The rules themselves are in rules.h (those of any encoding) and cp932.h.
 
 #include <cstdint>
 
@@ -32,10 +34,5 @@ ConvertFn Converter();
 // Chooses a path, for tests and benchmarks; false when it is not available.
 bool UsePath(Path path);
 bool PathAvailable(Path path);
-
-inline constexpr bool IsLeadByte(unsigned b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-inline constexpr bool IsUrlByte(unsigned b) { return b > 32 && b <= 126 && b != 34 && b != 60 && b != 62; }
-inline constexpr bool IsKanaByte(unsigned b) { return b >= 0xA1 && b <= 0xDF; }
-inline constexpr bool IsSpecialByte(unsigned b) { return b == '<' || b == '>' || b == '&' || b == '\r' || b == ':'; }
 
 }  // namespace marbrook::scan

@@ -1,12 +1,15 @@
 #pragma once
 
-// The block scan shared by the portable and the vector paths. Everything here
-// has internal linkage, so that each path's translation unit, built with its
-// own instruction set, keeps its own copy.
+// The block scan of CP932 text shared by the portable and the vector paths:
+// which of 64 bytes are stops, with the lead-byte parity that settles a
+// kana byte. Everything here has internal linkage, so that each path's
+// translation unit, built with its own instruction set, keeps its own copy.
 
 #include <array>
 #include <cstdint>
 
+#include "cp932.h"
+#include "rules.h"
 #include "scan.h"
 
 namespace marbrook::scan {
@@ -17,12 +20,22 @@ namespace {
 constexpr std::array<std::uint8_t, 256> MakeClasses() {
   std::array<std::uint8_t, 256> t{};
   for (unsigned b = 0; b < 256; ++b) {
-    t[b] = static_cast<std::uint8_t>((IsLeadByte(b) ? 1 : 0) | (IsKanaByte(b) || IsSpecialByte(b) ? 2 : 0) |
+    t[b] = static_cast<std::uint8_t>((cp932::IsLeadByte(b) ? 1 : 0) | (cp932::IsKanaByte(b) || IsStopByte(b) ? 2 : 0) |
                                      (b >= 0x80 ? 4 : 0));
   }
   return t;
 }
 constexpr std::array<std::uint8_t, 256> kClass = MakeClasses();
+
+// A stop byte of any encoding is ASCII, below 0x80, and never the second
+// byte of a CP932 character: after a lead it shows the lead stands alone.
+constexpr bool StopBytesNeverTrail() {
+  for (unsigned b = 0; b < 256; ++b) {
+    if (IsStopByte(b) && (b >= 0x80 || cp932::IsTrailByte(b))) return false;
+  }
+  return true;
+}
+static_assert(StopBytesNeverTrail());
 
 struct Block {
   std::uint64_t lead, candidates, high;  // one bit a byte
@@ -32,6 +45,31 @@ struct Block {
 // its start, lands just past its end; runs that start at even and at odd
 // positions are added apart, so that the end's position tells the length's
 // parity. `odd` carries the run that crosses into the next block.
+//
+// Worked example, the first 12 bytes of a block (bit i is byte i, written
+// here from the left; L a lead byte, k a kana byte, . any other), with no
+// run carried in:
+//
+//   bytes                    L k L L k L L L k . L .
+//   lead                     1 0 1 1 0 1 1 1 0 0 1 0
+//   starts = lead & ~(lead << 1)
+//                            1 0 1 0 0 1 0 0 0 0 1 0
+//   even_starts (kEven)      1 0 1 0 0 0 0 0 0 0 1 0   runs at 0, 2, 10
+//   odd_starts               0 0 0 0 0 1 0 0 0 0 0 0   the run at 5
+//   lead + even_starts       0 1 0 0 1 1 1 1 0 0 0 1   carries land at 1, 4, 11
+//     & ~lead & ~kEven       0 1 0 0 0 0 0 0 0 0 0 1   kept where odd: 1, 11
+//   lead + odd_starts        1 0 1 1 0 0 0 0 1 0 1 0   the carry lands at 8
+//     & ~lead & kEven        0 0 0 0 0 0 0 0 1 0 0 0   kept where even: 8
+//   ends                     0 1 0 0 0 0 0 0 1 0 0 1
+//
+// 1. A run of one lead (at 0) ends at 1, an odd position: the k at 1 is the
+//    lead's second byte.
+// 2. The run of two at 2 ends at 4, even for an even start: the k at 4
+//    begins a character and is a stop.
+// 3. The run of three at 5 ends at 8, even for an odd start: the k at 8 is
+//    a second byte.
+// 4. The run of one at 10 ends at 11: whatever byte 11 is, it is a second
+//    byte, which matters only for a kana byte.
 inline std::uint64_t OddRunEnds(std::uint64_t lead, bool& odd) {
   constexpr std::uint64_t kEven = 0x5555555555555555ULL;
   const std::uint64_t starts = lead & ~(lead << 1);
@@ -67,6 +105,18 @@ constexpr std::uint64_t Equal(std::uint64_t x, unsigned c) {
 // The bits 7 of the eight bytes, as eight bits.
 constexpr std::uint64_t Gather(std::uint64_t m) { return ((m >> 7) * 0x0102040810204080ULL) >> 56; }
 
+// A range of bytes of 0x80 and above is told by the low seven bits alone,
+// which AtLeast compares: its bounds are the low seven bits of its first
+// byte and of the byte after its last (0x81 and 0xA0 give 0x01 and 0x20).
+constexpr unsigned Low7(unsigned b) { return b & 0x7F; }
+// Bit 7 of each byte whose low seven bits `y` (with bit 7 set) put it in
+// `r`, a range of high bytes; bit 7 of the byte itself must be tested too.
+constexpr std::uint64_t InHighRange(std::uint64_t y, cp932::ByteRange r) {
+  return AtLeast(y, Low7(r.first)) & ~AtLeast(y, Low7(r.last + 1));
+}
+static_assert(cp932::kLeadRanges[0].first >= 0x80 && cp932::kLeadRanges[1].last + 1 <= 0xFF &&
+              cp932::kKanaRange.first >= 0x80 && cp932::kKanaRange.last + 1 <= 0xFF);
+
 }  // namespace swar
 
 [[maybe_unused]] inline Block ClassifyPortable(const Byte* p) {
@@ -77,9 +127,11 @@ constexpr std::uint64_t Gather(std::uint64_t m) { return ((m >> 7) * 0x010204081
     __builtin_memcpy(&x, p + i, 8);
     const std::uint64_t high = x & kHigh;
     const std::uint64_t y = x | kHigh;  // the low seven bits, above any borrow
-    const std::uint64_t lead = high & ((AtLeast(y, 0x01) & ~AtLeast(y, 0x20)) | (AtLeast(y, 0x60) & ~AtLeast(y, 0x7D)));
-    const std::uint64_t kana = high & AtLeast(y, 0x21) & ~AtLeast(y, 0x60);
+    const std::uint64_t lead =
+        high & (InHighRange(y, cp932::kLeadRanges[0]) | InHighRange(y, cp932::kLeadRanges[1]));
+    const std::uint64_t kana = high & InHighRange(y, cp932::kKanaRange);
     // "<" and ">" differ in one bit only.
+    static_assert(('<' | 2) == '>');
     const std::uint64_t special =
         ~high & (Equal(x, '\r') | Equal(x, '&') | Equal(x, ':') | Equal(x | (2 * kOnes), '>'));
     b.lead |= Gather(lead) << i;
