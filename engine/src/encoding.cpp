@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace marbrook {
 
@@ -61,50 +61,62 @@ bool IsUtf8Window(std::string_view window) {
 }
 
 Encoding DecideEncoding(const ReadAt& read_at, std::uint64_t search) {
-  std::vector<char> buffer(128 * 1024);
-  std::size_t got = read_at(0, buffer.data(), buffer.size());
-  if (std::string_view(buffer.data(), got).starts_with(kUtf8Bom)) return Encoding::kUtf8;
+  // Not cleared: only what was read is looked at.
+  constexpr std::size_t kChunk = kUtf8Window;
+  const std::unique_ptr<char[]> buffer(new char[kChunk]);
+  std::size_t got = read_at(0, buffer.get(), kChunk);
+  if (std::string_view(buffer.get(), got).starts_with(kUtf8Bom)) return Encoding::kUtf8;
   std::uint64_t offset = 0;
   for (;;) {
-    const std::size_t first = FirstHighByte(std::string_view(buffer.data(), got));
+    const std::size_t first = FirstHighByte(std::string_view(buffer.get(), got));
     if (offset + first >= search) return Encoding::kCp932;
     if (first < got) {
       offset += first;
       break;
     }
-    if (got < buffer.size()) return Encoding::kCp932;  // the input's end
+    if (got < kChunk) return Encoding::kCp932;  // the input's end
     offset += got;
-    got = read_at(offset, buffer.data(), buffer.size());
+    got = read_at(offset, buffer.get(), kChunk);
   }
-  const std::size_t window = read_at(offset, buffer.data(), kUtf8Window);
-  return IsUtf8Window(std::string_view(buffer.data(), window)) ? Encoding::kUtf8 : Encoding::kCp932;
+  const std::size_t window = read_at(offset, buffer.get(), kUtf8Window);
+  return IsUtf8Window(std::string_view(buffer.get(), window)) ? Encoding::kUtf8 : Encoding::kCp932;
 }
 
 DecidedSource::DecidedSource(ByteSource& source) : source_(source) {
   const auto read_at = [this](std::uint64_t offset, char* buffer, std::size_t size) {
     // Reads on until the bytes asked for are held, or the input ends.
-    while (!ended_ && ahead_.size() < offset + size) {
-      const std::size_t old = ahead_.size();
-      ahead_.resize(std::max<std::size_t>(old + 64 * 1024, offset + size));
-      const std::size_t n = source_.Read(ahead_.data() + old, ahead_.size() - old);
-      ahead_.resize(old + n);
+    while (!ended_ && ahead_size_ < offset + size) {
+      if (ahead_size_ == ahead_capacity_) {
+        const std::size_t capacity = std::max<std::size_t>(2 * ahead_capacity_, 4096);
+        std::unique_ptr<char[]> grown(new char[capacity]);
+        if (ahead_size_ > 0) std::memcpy(grown.get(), ahead_.get(), ahead_size_);
+        ahead_ = std::move(grown);
+        ahead_capacity_ = capacity;
+      }
+      const std::size_t n = source_.Read(ahead_.get() + ahead_size_, ahead_capacity_ - ahead_size_);
+      ahead_size_ += n;
       ended_ = n == 0;
     }
-    if (offset >= ahead_.size()) return std::size_t{0};
-    const std::size_t n = std::min<std::size_t>(size, ahead_.size() - offset);
-    std::memcpy(buffer, ahead_.data() + offset, n);
+    if (offset >= ahead_size_) return std::size_t{0};
+    const std::size_t n = std::min<std::size_t>(size, ahead_size_ - offset);
+    std::memcpy(buffer, ahead_.get() + offset, n);
     return n;
   };
   encoding_ = DecideEncoding(read_at, kStreamLookahead);
-  if (encoding_ == Encoding::kUtf8 && std::string_view(ahead_).starts_with(kUtf8Bom)) given_ = kUtf8Bom.size();
+  if (encoding_ == Encoding::kUtf8 && std::string_view(ahead_.get(), ahead_size_).starts_with(kUtf8Bom)) {
+    given_ = kUtf8Bom.size();
+  }
 }
 
 std::size_t DecidedSource::Read(char* buffer, std::size_t size) {
-  if (given_ < ahead_.size()) {
-    const std::size_t n = std::min(size, ahead_.size() - given_);
-    std::memcpy(buffer, ahead_.data() + given_, n);
+  if (given_ < ahead_size_) {
+    const std::size_t n = std::min(size, ahead_size_ - given_);
+    std::memcpy(buffer, ahead_.get() + given_, n);
     given_ += n;
-    if (given_ == ahead_.size()) std::string().swap(ahead_), given_ = 0;
+    if (given_ == ahead_size_) {
+      ahead_.reset();
+      ahead_size_ = ahead_capacity_ = given_ = 0;
+    }
     return n;
   }
   return ended_ ? 0 : source_.Read(buffer, size);

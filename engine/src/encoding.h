@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -52,7 +53,8 @@ class DecidedSource : public ByteSource {
 
  private:
   ByteSource& source_;
-  std::string ahead_;  // what was read to decide
+  std::unique_ptr<char[]> ahead_;  // what was read to decide
+  std::size_t ahead_size_ = 0, ahead_capacity_ = 0;
   std::size_t given_ = 0;
   bool ended_ = false;
   Encoding encoding_;

@@ -46,6 +46,9 @@ class SourceFile final : public ByteSource {
 
   // Throws FileError when the read fails.
   std::size_t Read(char* buffer, std::size_t size) override;
+  // A regular file's bytes from `offset` on, at most `size`, fewer only at
+  // its end; where Read() goes on stays as it was. Throws FileError.
+  std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t size);
 
   // A regular file (not a pipe or a device), whose size is known.
   bool regular() const { return regular_; }
