@@ -221,6 +221,12 @@ struct Utf8Text {
 // at the first letter of a scheme, settled here. The run of lead bytes before
 // a byte never reaches back past the last stop byte, which is no lead; across
 // a buffer edge it is carried as `parity_`.
+// Converts lines of the input. Only the bytes that the scan reports need a
+// decision; the runs between them are copied as they are. Character
+// boundaries (see scan.h) matter at a kana byte, which the scan settles, and
+// at the first letter of a scheme, settled here. The run of lead bytes before
+// a byte never reaches back past the last stop byte, which is no lead; across
+// a buffer edge it is carried as `parity_`.
 template <class Text>
 class BodyScan {
  public:
@@ -300,6 +306,13 @@ class BodyScan {
     return Text::StopTail(from, end_, odd);
   }
 
+  // Where the last stop left off, and whether an odd run of lead bytes ends
+  // just before it: written scheme letters are taken back to there at most.
+  struct Segment {
+    const Byte* start;
+    bool parity;
+  };
+
   // Input that Blocks() may read from a block's start: the block, the bytes
   // of a character or a line end that begins in it, and a whole move from
   // there.
@@ -314,12 +327,15 @@ class BodyScan {
   // The common case, a block of 64 bytes at a time while the input holds
   // well more than one: each run and each replacement is one move of a fixed
   // size, which the output's room allows, so that little is left for the
-  // processor to guess but which stop comes next. A ":" goes to Colon().
+  // processor to guess but which stop comes next. A plain ":" is one more
+  // replacement; one after a scheme's letters goes to BlockAddress().
+  //
+  // Its state: the block b with its stops, how much of it is written (pos)
+  // and where (o), and two things carried from block to block, the segment
+  // and the line mark. It leaves the blocks near the input's end, or where
+  // an address took the scan past a block.
   void Blocks() {
-    // Where the last stop left off, and the lead run before it: Reopen()
-    // needs them when scheme letters cross a block's edge.
-    const Byte* segment = p_;
-    bool segment_parity = parity_;
+    Segment segment{p_, parity_};
     // Kept here, not in members that every store through a char* might change.
     std::uint64_t line_mark = line_mark_;
     while (end_ - p_ >= kBlockAhead) {
@@ -330,53 +346,31 @@ class BodyScan {
       char* o = out_.Reserve(kBlockRoom);
       // The output's total at o is origin + o.
       std::uint64_t origin = out_.TotalAt(o) - reinterpret_cast<std::uintptr_t>(o);
-      bool past = false;  // an address went on past the block
-      while (stops != 0) {
+      for (;;) {
+        if (stops == 0) {
+          // The rest of the block is one run. A CR LF, or a character, may
+          // end a byte or two past it.
+          const std::size_t next = std::max<std::size_t>(pos, 64);
+          std::memcpy(o, b + pos, 64);
+          out_.Commit(o + (next - pos));
+          p_ = b + next;
+          parity_ = odd;
+          if (pos != 0) segment = {b + pos, false};
+          break;
+        }
         const std::size_t i = static_cast<std::size_t>(__builtin_ctzll(stops));
         stops &= stops - 1;
         const Action& action = Text::ActionAt(b + i);
-        if (action.kind == kColon) [[unlikely]] {
-          // The usual address, whose letters lie in this block's part of the
-          // segment and which ends in the buffer, is written here; a plain
-          // ":" is one more replacement; Colon() takes the rest.
-          const Byte* const c = b + i;
-          const Byte* const from = b + pos;
-          const Scheme* const scheme = SchemeEndingWord(LoadWord(c - 8));
-          const Byte* const first = scheme == nullptr ? c : c - scheme->name.size();
-          const bool anchor = scheme != nullptr && first >= from &&
-                              !OddLeadRunBefore(first, from, pos == 0 && parity_) && scheme->SlashesAt(c + 1);
-          if (anchor || first < from) {
-            const std::uint64_t refills = refills_;
-            const Byte* const run_end = anchor ? Text::UrlEnd(c + 1 + scheme->slashes.size(), end_) : end_;
-            if (run_end < end_ && run_end - first <= 64) {
-              std::memcpy(o, from, 64);
-              o += first - from;
-              out_.Commit(WriteAnchor(o, first, static_cast<std::size_t>(run_end - first)));
-              p_ = run_end;
-              parity_ = false;
-            } else {
-              out_.Commit(o);
-              if (pos == 0) {
-                Reopen(b, parity_, segment, segment_parity);
-              } else {
-                p_ = from;
-                parity_ = false;
-              }
-              Colon(c);
-            }
-            segment = p_;
-            segment_parity = false;
-            // An address that ends within the block leaves its later stops valid.
-            if (refills != refills_ || p_ - b >= 64) {
-              past = true;
-              break;
-            }
-            pos = static_cast<std::size_t>(p_ - b);
-            stops &= ~0ULL << pos;
-            o = out_.Reserve(kBlockRoom);
-            origin = out_.TotalAt(o) - reinterpret_cast<std::uintptr_t>(o);
-            continue;
-          }
+        const Scheme* scheme;
+        if (action.kind == kColon && (scheme = SchemeEndingWord(LoadWord(b + i - 8))) != nullptr) [[unlikely]] {
+          o = BlockAddress(*scheme, b, pos, b + i, o, segment);
+          segment = {p_, false};
+          if (o == nullptr) break;  // the scan goes on where the address ended
+          // An address that ends within the block leaves its later stops valid.
+          pos = static_cast<std::size_t>(p_ - b);
+          stops &= ~0ULL << pos;
+          origin = out_.TotalAt(o) - reinterpret_cast<std::uintptr_t>(o);
+          continue;
         }
         std::memcpy(o, b + pos, 64);
         o += i - pos;
@@ -388,31 +382,60 @@ class BodyScan {
         const std::uint64_t take = 0 - std::uint64_t{line_end};
         line_mark = ((origin + reinterpret_cast<std::uintptr_t>(o)) & take) | (line_mark & ~take);
       }
-      if (past) continue;
-      // A CR LF, or a character, may end a byte or two past the block.
-      const std::size_t next = std::max<std::size_t>(pos, 64);
-      std::memcpy(o, b + pos, 64);
-      out_.Commit(o + (next - pos));
-      p_ = b + next;
-      parity_ = odd;
-      if (pos != 0) {
-        segment = b + pos;
-        segment_parity = false;
-      }
     }
-    Reopen(p_, parity_, segment, segment_parity);
+    TakeBackLetters(p_, parity_, segment);
     block_ = nullptr;
     line_mark_ = line_mark;
   }
 
-  // Takes back the written scheme letters just before q, so that the segment
-  // starts at them again, with the lead run before them.
-  void Reopen(const Byte* q, bool parity, const Byte* segment, bool segment_parity) {
+  // The ":" at c in the block at b follows the letters of `scheme`; the block's
+  // bytes before pos are written, up to o. Writes the address, or else the
+  // ":", and all before it. Returns where the block's output goes on, or
+  // null when the scan goes on outside the block (the address went past its
+  // end, or the input was read on) from p_; p_ and parity_ are set either way.
+  char* BlockAddress(const Scheme& scheme, const Byte* b, std::size_t pos, const Byte* c, char* o, Segment segment) {
+    const Byte* const from = b + pos;
+    if (BeginsScheme(scheme, c, from, pos == 0 && parity_) && scheme.SlashesAt(c + 1)) {
+      const Byte* const first = c - scheme.name.size();
+      const Byte* const run_end = Text::UrlEnd(c + 1 + scheme.slashes.size(), end_);
+      // The usual address, which ends in the buffer, goes in moves of a
+      // fixed size into the room the block has.
+      if (run_end < end_ && run_end - first <= 64) {
+        std::memcpy(o, from, 64);
+        o += first - from;
+        out_.Commit(WriteAnchor(o, first, static_cast<std::size_t>(run_end - first)));
+        p_ = run_end;
+        parity_ = false;
+        return p_ - b < 64 ? out_.Reserve(kBlockRoom) : nullptr;
+      }
+    }
+    // The rest, Colon() writes: a long address, a plain ":", or letters that
+    // began in the block before, written with it.
+    out_.Commit(o);
+    if (pos == 0) {
+      TakeBackLetters(b, parity_, segment);
+    } else {
+      p_ = from;
+      parity_ = false;
+    }
+    const std::uint64_t refills = refills_;
+    Colon(c);
+    return refills == refills_ && p_ - b < 64 ? out_.Reserve(kBlockRoom) : nullptr;
+  }
+
+  // Takes back the written letters just before q, which may begin a scheme,
+  // so that the segment starts at them again, with the lead run before them.
+  // The block loop writes whole blocks, and only a ":" tells whether their
+  // last letters were a scheme's.
+  void TakeBackLetters(const Byte* q, bool parity, Segment segment) {
+    static_assert(kLongestSchemeLetters <= OutputFile::kKeptTail);
     std::size_t k = 0;
-    while (k < kLongestSchemeLetters && q - k > segment && IsSchemeLetter(q[-1 - static_cast<std::ptrdiff_t>(k)])) ++k;
+    while (k < kLongestSchemeLetters && q - k > segment.start && IsSchemeLetter(q[-1 - static_cast<std::ptrdiff_t>(k)])) {
+      ++k;
+    }
     out_.TakeBack(k);
     p_ = q - k;
-    parity_ = k == 0 ? parity : OddLeadRunBefore(p_, segment, segment_parity);
+    parity_ = k == 0 ? parity : OddLeadRunBefore(p_, segment.start, segment.parity);
   }
 
   // Makes n bytes from p_ on available; everything before p_ is written.
@@ -436,9 +459,8 @@ class BodyScan {
     parity_ = false;
   }
 
-  // Whether the lead bytes just before q, back to the segment start p_,
-  // and the run carried in from before p_ are odd in number.
-  bool OddLeadRunBefore(const Byte* q) const { return OddLeadRunBefore(q, p_, parity_); }
+  // Whether the lead bytes just before q, back to the segment start `from`,
+  // and the run carried in from before it (`parity`) are odd in number.
   static bool OddLeadRunBefore(const Byte* q, const Byte* from, bool parity) {
     const Byte* r = q;
     while (r > from && Text::IsLead(r[-1])) --r;
@@ -457,57 +479,63 @@ class BodyScan {
         --keep;
       }
     }
-    const bool parity = OddLeadRunBefore(keep);
+    const bool parity = OddLeadRunBefore(keep, p_, parity_);
     Copy(keep);
     parity_ = parity;
     return Ensure(static_cast<std::size_t>(end_ - p_) + 1);
   }
 
   // The scheme whose letters end just before the ":" at c, if they lie in
-  // this segment and begin a character.
+  // the segment that starts at `from` (where an odd lead run ends just
+  // before it when `parity`) and begin a character. The one place that
+  // decides it; what must follow the ":" its callers check.
   // InputFile's front padding makes the 8 bytes before c readable.
-  const Scheme* SchemeBefore(const Byte* c) const {
+  static const Scheme* SchemeBefore(const Byte* c, const Byte* from, bool parity) {
     const Scheme* scheme = SchemeEndingWord(LoadWord(c - 8));
-    if (scheme == nullptr) return nullptr;
-    const std::size_t n = scheme->name.size();
-    const Byte* first = c - n;
-    if (static_cast<std::size_t>(c - p_) < n) return nullptr;
-    return OddLeadRunBefore(first) ? nullptr : scheme;
+    return scheme != nullptr && BeginsScheme(*scheme, c, from, parity) ? scheme : nullptr;
+  }
+  // The second half, for a caller that has the scheme whose letters end
+  // just before c.
+  static bool BeginsScheme(const Scheme& scheme, const Byte* c, const Byte* from, bool parity) {
+    const std::size_t n = scheme.name.size();
+    return static_cast<std::size_t>(c - from) >= n && !OddLeadRunBefore(c - n, from, parity);
   }
 
+  // The ":" at c, in the segment that starts at p_: an address when a
+  // scheme's letters end just before it and what must follow it does, else
+  // a plain ":". Writes the segment up to the address's end or the ":".
   void Colon(const Byte* c) {
-    const Scheme* scheme = SchemeBefore(c);
+    if (const Scheme* scheme = SchemeBefore(c, p_, parity_)) {
+      // All before the letters is written whatever comes; the letters wait
+      // until what follows the ":" is read.
+      Copy(c - scheme->name.size());
+      parity_ = false;
+      static_assert(kLongestScheme <= InputFile::kMinBuffer, "a scheme is read whole");
+      if (Ensure(scheme->whole.size()) && scheme->SlashesAt(p_ + scheme->name.size() + 1)) {
+        return WriteAddress(p_ + scheme->whole.size());
+      }
+      c = p_ + scheme->name.size();
+    }
     Copy(c);
+    ++p_;
+    out_.Append(':');
     parity_ = false;
-    if (scheme == nullptr) {
-      ++p_;
-      out_.Append(':');
-      return;
-    }
-    const std::size_t need = 1 + scheme->slashes.size();
-    const bool in_place = static_cast<std::size_t>(end_ - c) >= need;
-    if (!Ensure(need) || !scheme->SlashesAt(p_ + 1)) {
-      ++p_;
-      out_.Append(':');
-      return;
-    }
-    out_.TakeBack(scheme->name.size());
-    const Byte* run_end = Text::UrlEnd(p_ + need, end_);
-    if (in_place && run_end < end_) {
-      // The whole address lies in the buffer, its letters included.
-      const Byte* first = c - scheme->name.size();
-      p_ = run_end;
-      EmitAnchorInPlace(first, static_cast<std::size_t>(run_end - first));
-      return;
-    }
+  }
+
+  // Writes the address that begins at p_, whose URL characters go on from
+  // `rest`.
+  void WriteAddress(const Byte* rest) {
+    const Byte* const first = p_;
+    p_ = Text::UrlEnd(rest, end_);
+    if (p_ < end_) return EmitAnchorInPlace(first, static_cast<std::size_t>(p_ - first));
+    // It goes on past what was read: gathered, then written.
     std::string& address = out_.scratch();
-    address.assign(scheme->whole);
-    p_ += need;
-    for (;;) {
-      const Byte* run = p_;
+    address.assign(reinterpret_cast<const char*>(first), static_cast<std::size_t>(p_ - first));
+    while (Ensure(1)) {
+      const Byte* const run = p_;
       p_ = Text::UrlEnd(p_, end_);
       address.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p_ - run));
-      if (p_ < end_ || !Ensure(1)) break;
+      if (p_ < end_) break;
     }
     EmitAnchor(address);
   }

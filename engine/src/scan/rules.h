@@ -31,6 +31,13 @@ constexpr std::size_t LongestSchemeLetters() {
 }
 inline constexpr std::size_t kLongestSchemeLetters = LongestSchemeLetters();
 
+constexpr std::size_t LongestScheme() {
+  std::size_t n = 0;
+  for (std::string_view s : kSchemes) n = s.size() > n ? s.size() : n;
+  return n;
+}
+inline constexpr std::size_t kLongestScheme = LongestScheme();
+
 // What the scan relies on: the letters are lower-case ASCII and at most 8,
 // so that a scheme is found by the word of 8 bytes before a ":"; no
 // scheme's letters end another's, so that at most one matches; every byte
