@@ -56,11 +56,11 @@ std::string Convert(ByteSource& source, std::size_t in_buffer, std::size_t out_b
 
 Encoding DecideInMemory(std::string_view input) {
   return DecideEncoding([input](std::uint64_t offset, char* buffer, std::size_t size) {
-    if (offset >= input.size()) return std::size_t{0};
-    const std::size_t n = std::min<std::size_t>(size, input.size() - offset);
-    std::memcpy(buffer, input.data() + offset, n);
-    return n;
-  });
+           if (offset >= input.size()) return std::size_t{0};
+           const std::size_t n = std::min<std::size_t>(size, input.size() - offset);
+           std::memcpy(buffer, input.data() + offset, n);
+           return n;
+         }).value();
 }
 
 // Bytes as C-style text, so that a report shows CR, stray leads and the like.

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "failure.h"
@@ -47,51 +48,109 @@ void ConvertDocument(ByteSource& source, OutputFile& out, std::string_view title
 
 namespace {
 
-// A regular file is decided where it lies, read from wherever its first
-// byte above 0x7F is; its byte-order mark, if it is UTF-8, is read past.
-Encoding DecideFile(platform::SourceFile& source) {
-  const Encoding encoding = DecideEncoding([&source](std::uint64_t offset, char* buffer, std::size_t size) {
-    return source.ReadAt(offset, buffer, size);
-  });
-  char head[kUtf8Bom.size()];
-  if (encoding == Encoding::kUtf8 && source.ReadAt(0, head, sizeof head) == sizeof head &&
-      std::string_view(head, sizeof head) == kUtf8Bom) {
-    for (std::size_t skipped = 0; skipped < sizeof head;) {
-      const std::size_t n = source.Read(head, sizeof head - skipped);
-      if (n == 0) break;
-      skipped += n;
-    }
+// A regular file read where it lies, from `offset` on: its encoding is
+// decided by reading ahead, and its byte-order mark is no text.
+class FileFrom : public ByteSource {
+ public:
+  FileFrom(platform::SourceFile& file, std::uint64_t offset) : file_(file), offset_(offset) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    const std::size_t n = file_.ReadAt(offset_, buffer, size);
+    offset_ += n;
+    return n;
   }
-  return encoding;
+
+ private:
+  platform::SourceFile& file_;
+  std::uint64_t offset_;
+};
+
+ReadAt ReaderOf(platform::SourceFile& file) {
+  return [&file](std::uint64_t offset, char* buffer, std::size_t size) { return file.ReadAt(offset, buffer, size); };
 }
+
+// The first byte above 0x7F turned up in a large file that was begun as
+// CP932, and it begins UTF-8 text: its page is begun again.
+struct EncodingChanged {};
+
+// A large file whose first MiB is ASCII is converted as CP932 while every
+// byte read is looked at, so that a file which is all ASCII, and CP932 by
+// the rule, is read once. At its first byte above 0x7F the window there
+// decides, and a UTF-8 file starts over.
+class WatchedSource : public ByteSource {
+ public:
+  explicit WatchedSource(platform::SourceFile& file) : file_(file), from_(file, 0) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    const std::size_t n = from_.Read(buffer, size);
+    if (!settled_) {
+      const std::size_t first = FirstHighByte(std::string_view(buffer, n));
+      if (first < n) {
+        settled_ = true;
+        if (DecideAt(ReaderOf(file_), offset_ + first) == Encoding::kUtf8) throw EncodingChanged();
+      }
+    }
+    offset_ += n;
+    return n;
+  }
+
+ private:
+  platform::SourceFile& file_;
+  FileFrom from_;
+  std::uint64_t offset_ = 0;
+  bool settled_ = false;
+};
 
 void Convert(const std::string& output, const std::string& input, const std::string& title) {
   platform::SourceFile source(input);  // first: an input that cannot be opened leaves the output alone
-  platform::PageFile page(output, source.id());
   const std::string_view page_title = title.empty() ? output : title;
-  // A file of some size is converted on both cores, each writing its own
-  // pieces; a pipe, a device or a small file as one stream, written behind.
-  constexpr std::size_t kPiece = 512 * 1024;
   if (!source.regular()) {
+    platform::PageFile page(output, source.id());
     WriteBehind sink(page);
     OutputFile out(sink);
     ConvertDocument(source, out, page_title);
     sink.Finish();
-  } else if (const Encoding encoding = DecideFile(source); source.size() >= 4 * kPiece) {
-    OutputFile out(page);
-    WriteHtmlHeader(out, page_title, encoding);
-    out.Flush();
-    ConvertBodyInPieces(source, page, kPiece, encoding);
-    WriteHtmlFooter(out);
-    out.Flush();
-  } else {
-    WriteBehind sink(page);
-    OutputFile out(sink);
-    InputFile in(source);
-    ConvertDocument(out, in, page_title, encoding);
-    sink.Finish();
+    page.Commit();
+    return;
   }
-  page.Commit();
+  // A file of some size is converted on both cores, each writing its own
+  // pieces; a small file as one stream, written behind.
+  constexpr std::size_t kPiece = 512 * 1024;
+  constexpr std::uint64_t kLookFirst = 1 << 20;
+  const bool large = source.size() >= 4 * kPiece;
+  const std::optional<Encoding> decided = DecideEncoding(ReaderOf(source), large ? kLookFirst : UINT64_MAX);
+  Encoding encoding = decided.value_or(Encoding::kCp932);
+  bool watch = !decided;
+  for (;;) {
+    platform::PageFile page(output, source.id());
+    const bool bom = encoding == Encoding::kUtf8 && source.size() >= kUtf8Bom.size() && [&] {
+      char head[kUtf8Bom.size()];
+      return source.ReadAt(0, head, sizeof head) == sizeof head && std::string_view(head, sizeof head) == kUtf8Bom;
+    }();
+    FileFrom text(source, bom ? kUtf8Bom.size() : 0);
+    if (large) {
+      OutputFile out(page);
+      WriteHtmlHeader(out, page_title, encoding);
+      out.Flush();
+      try {
+        WatchedSource watched(source);
+        ConvertBodyInPieces(watch ? static_cast<ByteSource&>(watched) : text, page, kPiece, encoding);
+      } catch (const EncodingChanged&) {
+        // Nothing of this page stays; the next is UTF-8 from the start.
+        encoding = Encoding::kUtf8;
+        watch = false;
+        continue;
+      }
+      WriteHtmlFooter(out);
+      out.Flush();
+    } else {
+      WriteBehind sink(page);
+      OutputFile out(sink);
+      InputFile in(text);
+      ConvertDocument(out, in, page_title, encoding);
+      sink.Finish();
+    }
+    page.Commit();
+    return;
+  }
 }
 
 }  // namespace

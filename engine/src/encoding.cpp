@@ -10,14 +10,20 @@ std::size_t FirstHighByte(std::string_view bytes) {
   constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
   const char* const data = bytes.data();
   std::size_t i = 0;
-  // 64 bytes a word at a time, their high bits gathered, which compilers
-  // turn into vector code: text that is all ASCII is read at memory speed.
-  for (; i + 64 <= bytes.size(); i += 64) {
-    std::uint64_t words[8];
-    std::memcpy(words, data + i, 64);
+  // 256 bytes at a time, their words or-ed together, which compilers turn
+  // into vector code: a large file that is all ASCII is looked at for well
+  // under an instruction a byte.
+  for (; i + 256 <= bytes.size(); i += 256) {
+    std::uint64_t words[32];
+    std::memcpy(words, data + i, 256);
     std::uint64_t any = 0;
     for (std::uint64_t w : words) any |= w;
     if ((any & kHigh) != 0) break;
+  }
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, data + i, 8);
+    if ((word & kHigh) != 0) break;
   }
   while (i < bytes.size() && static_cast<unsigned char>(data[i]) <= 0x7F) ++i;
   return i;
@@ -60,26 +66,26 @@ bool IsUtf8Window(std::string_view window) {
   return true;
 }
 
-Encoding DecideEncoding(const ReadAt& read_at, std::uint64_t search) {
+Encoding DecideAt(const ReadAt& read_at, std::uint64_t first) {
   // Not cleared: only what was read is looked at.
-  constexpr std::size_t kChunk = kUtf8Window;
+  const std::unique_ptr<char[]> window(new char[kUtf8Window]);
+  const std::size_t n = read_at(first, window.get(), kUtf8Window);
+  return IsUtf8Window(std::string_view(window.get(), n)) ? Encoding::kUtf8 : Encoding::kCp932;
+}
+
+std::optional<Encoding> DecideEncoding(const ReadAt& read_at, std::uint64_t search) {
+  constexpr std::size_t kChunk = 64 * 1024;
   const std::unique_ptr<char[]> buffer(new char[kChunk]);
   std::size_t got = read_at(0, buffer.get(), kChunk);
   if (std::string_view(buffer.get(), got).starts_with(kUtf8Bom)) return Encoding::kUtf8;
-  std::uint64_t offset = 0;
-  for (;;) {
+  for (std::uint64_t offset = 0;;) {
     const std::size_t first = FirstHighByte(std::string_view(buffer.get(), got));
-    if (offset + first >= search) return Encoding::kCp932;
-    if (first < got) {
-      offset += first;
-      break;
-    }
+    if (offset + first >= search) return std::nullopt;
+    if (first < got) return DecideAt(read_at, offset + first);
     if (got < kChunk) return Encoding::kCp932;  // the input's end
     offset += got;
     got = read_at(offset, buffer.get(), kChunk);
   }
-  const std::size_t window = read_at(offset, buffer.get(), kUtf8Window);
-  return IsUtf8Window(std::string_view(buffer.get(), window)) ? Encoding::kUtf8 : Encoding::kCp932;
 }
 
 DecidedSource::DecidedSource(ByteSource& source) : source_(source) {
@@ -102,7 +108,7 @@ DecidedSource::DecidedSource(ByteSource& source) : source_(source) {
     std::memcpy(buffer, ahead_.get() + offset, n);
     return n;
   };
-  encoding_ = DecideEncoding(read_at, kStreamLookahead);
+  encoding_ = DecideEncoding(read_at, kStreamLookahead).value_or(Encoding::kCp932);
   if (encoding_ == Encoding::kUtf8 && std::string_view(ahead_.get(), ahead_size_).starts_with(kUtf8Bom)) {
     given_ = kUtf8Bom.size();
   }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,8 +40,13 @@ bool IsUtf8Window(std::string_view window);
 using ReadAt = std::function<std::size_t(std::uint64_t offset, char* buffer, std::size_t size)>;
 
 // The decision over an input read through `read_at`, looking for its first
-// byte above 0x7F in its first `search` bytes (all of them when SIZE_MAX).
-Encoding DecideEncoding(const ReadAt& read_at, std::uint64_t search = UINT64_MAX);
+// byte above 0x7F in its first `search` bytes (all of them by default);
+// none when no such byte came by then, which for the whole input means
+// CP932.
+std::optional<Encoding> DecideEncoding(const ReadAt& read_at, std::uint64_t search = UINT64_MAX);
+
+// The decision when the input's first byte above 0x7F is at `first`.
+Encoding DecideAt(const ReadAt& read_at, std::uint64_t first);
 
 // An input that cannot be read twice, read ahead (kept in memory) until its
 // encoding is decided, then given from its start, without the byte-order

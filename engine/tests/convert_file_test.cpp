@@ -104,6 +104,37 @@ TEST(ConvertFile, LargeFileGivesWhatOneStreamGives) {
   }
 }
 
+// A large file is looked at only so far before its page is begun; a first
+// byte above 0x7F further on still decides, whichever of the two it gives.
+TEST(ConvertFile, LargeFileDecidedByAByteAboveTheFirstMiB) {
+  std::string ascii;
+  for (int i = 0; ascii.size() < (3u << 19); ++i) ascii += "line " + std::to_string(i) + " <&> http://x.jp/?a=1" + (i % 2 ? "\n" : "\r\n");
+  const struct {
+    std::string late;
+    Encoding encoding;
+  } cases[] = {
+      {"日本語 ｶﾅ😀\n", Encoding::kUtf8},
+      {Sjis("日本語 ｶﾅ") + "\n", Encoding::kCp932},
+      {"", Encoding::kCp932},  // no byte above 0x7F at all
+  };
+  TempDir tmp;
+  for (const auto& c : cases) {
+    const std::string input = ascii + c.late + ascii;
+    WriteFile(tmp / "in.txt", input);
+    ConvertFile(tmp / "out.html", tmp / "in.txt", "T");
+
+    MemorySource source(input);
+    StringSink sink;
+    InputFile in(source);
+    OutputFile out(sink);
+    ConvertDocument(out, in, "T", c.encoding);
+    const std::string page = ReadFile(tmp / "out.html");
+    EXPECT_EQ(page.size(), sink.text.size()) << c.late;
+    EXPECT_TRUE(page == sink.text) << "the page differs from one stream's in the encoding decided: " << c.late;
+  }
+  EXPECT_EQ(Names(tmp.path()), (std::set<std::string>{"in.txt", "out.html"}));
+}
+
 // Today's text files: a Linux memo (UTF-8, LF) gives one page line for each
 // of its lines, in UTF-8 behind the byte-order mark, with the title as given.
 TEST(ConvertFile, Utf8TextGivesAUtf8Page) {

@@ -60,7 +60,7 @@ TEST(FirstHighByte, FindsItAtEveryOffset) {
   }
 }
 
-Encoding DecideInMemory(std::string_view input, std::uint64_t search = UINT64_MAX) {
+std::optional<Encoding> DecideInMemory(std::string_view input, std::uint64_t search = UINT64_MAX) {
   return DecideEncoding(
       [input](std::uint64_t offset, char* buffer, std::size_t size) {
         if (offset >= input.size()) return std::size_t{0};
@@ -94,9 +94,10 @@ TEST(DecideEncoding, ByTheMarkOrTheWindowAtTheFirstHighByte) {
       {"a sequence cut by its end", "ab\xE3\x81\x82" + window_fill.substr(1) + "\xE3\x81\x82", Encoding::kUtf8},
   };
   for (const auto& c : cases) EXPECT_EQ(DecideInMemory(c.input), c.expected) << c.what;
-  // A stream is looked at only so far.
-  EXPECT_EQ(DecideInMemory(far + "é", far.size()), Encoding::kCp932);
+  // Looked at only so far, it may stay undecided.
+  EXPECT_EQ(DecideInMemory(far + "é", far.size()), std::nullopt);
   EXPECT_EQ(DecideInMemory(far + "é", far.size() + 1), Encoding::kUtf8);
+  EXPECT_EQ(DecideInMemory(far, far.size()), std::nullopt);
 }
 
 std::string ReadAll(ByteSource& source, std::size_t chunk) {

@@ -30,25 +30,22 @@ constexpr std::array<bool, 256> MakeLeadTable() {
 }
 constexpr std::array<bool, 256> kLead = MakeLeadTable();
 
-enum ActionKind : std::uint8_t { kReplace, kLineEnd, kColon };
+// A CR (kLineEnd) takes the LF after it along, a LF alone in UTF-8 does not
+// (kBareLineEnd); a UTF-8 kana takes its two bytes after the stop byte.
+enum ActionKind : std::uint8_t { kReplace, kLineEnd, kColon, kKana, kBareLineEnd };
 
 // What a stop becomes. The text is padded to 8 bytes for AppendShort.
 struct Action {
   char text[8];
   std::uint8_t length;
   ActionKind kind;
-  std::uint8_t skip;  // the bytes of the character after the stop byte
-  bool takes_lf;      // a LF right after it belongs to this line end
 };
 
 template <std::size_t N>
-constexpr void SetAction(std::array<Action, N>& t, unsigned i, std::string_view text, ActionKind kind,
-                         unsigned skip = 0) {
+constexpr void SetAction(std::array<Action, N>& t, unsigned i, std::string_view text, ActionKind kind) {
   for (std::size_t k = 0; k < text.size(); ++k) t[i].text[k] = text[k];
   t[i].length = static_cast<std::uint8_t>(text.size());
   t[i].kind = kind;
-  t[i].skip = static_cast<std::uint8_t>(skip);
-  t[i].takes_lf = kind == kLineEnd && i == '\r';
 }
 
 constexpr std::array<Action, 256> MakeActions() {
@@ -80,11 +77,11 @@ constexpr std::array<Action, 256 + 128> MakeUtf8Actions() {
     if (!Escaped(b).empty()) SetAction(t, b, Escaped(b), kReplace);
   }
   SetAction(t, '\r', kLineBreak, kLineEnd);
-  SetAction(t, '\n', kLineBreak, kLineEnd);
+  SetAction(t, '\n', kLineBreak, kBareLineEnd);
   SetAction(t, ':', ":", kColon);
   for (unsigned b1 : {0xBDu, 0xBEu}) {
     for (unsigned b2 = 0x80; b2 <= 0xBF; ++b2) {
-      if (utf8::IsKana(utf8::kKanaFirst, b1, b2)) SetAction(t, 256 + Utf8KanaSlot(b1, b2), utf8::FullWidth(b1, b2), kReplace, 2);
+      if (utf8::IsKana(utf8::kKanaFirst, b1, b2)) SetAction(t, 256 + Utf8KanaSlot(b1, b2), utf8::FullWidth(b1, b2), kKana);
     }
   }
   return t;
@@ -188,6 +185,9 @@ using UrlEndFn = const Byte* (*)(const Byte*, const Byte*);
 //   Unfinished(p, end)   where bytes at the end that the next read may turn
 //                        into a stop begin (end for none);
 //   ActionAt(s)          what the stop at s becomes;
+//   EndsLine(action)     whether it is a line end;
+//   Length(action, s)    the bytes it takes: a CR LF is two, a kana in
+//                        UTF-8 three;
 //   IsLead(b)            whether b begins a CP932 character of two bytes.
 template <Block (*Classify)(const Byte*), UrlEndFn UrlEndOf>
 struct Cp932Text {
@@ -196,6 +196,10 @@ struct Cp932Text {
   static const Byte* StopTail(const Byte* p, const Byte* end, bool odd) { return FindStopTail(p, end, odd); }
   static const Byte* Unfinished(const Byte*, const Byte* end) { return end; }
   static const Action& ActionAt(const Byte* s) { return kActions[*s]; }
+  static bool EndsLine(const Action& action) { return action.kind == kLineEnd; }
+  static std::size_t Length(const Action& action, const Byte* s) {
+    return 1 + static_cast<std::size_t>(EndsLine(action) & (s[1] == '\n'));
+  }
   static bool IsLead(Byte b) { return kLead[b]; }
   static const Byte* UrlEnd(const Byte* p, const Byte* end) { return UrlEndOf(p, end); }
 };
@@ -210,6 +214,11 @@ struct Utf8Text {
   static const Action& ActionAt(const Byte* s) {
     const unsigned slot = *s == utf8::kKanaFirst ? 256 + Utf8KanaSlot(s[1], s[2]) : *s;
     return kUtf8Actions[slot];
+  }
+  static bool EndsLine(const Action& action) { return action.kind == kLineEnd || action.kind == kBareLineEnd; }
+  static std::size_t Length(const Action& action, const Byte* s) {
+    return 1 + 2 * static_cast<std::size_t>(action.kind == kKana) +
+           static_cast<std::size_t>((action.kind == kLineEnd) & (s[1] == '\n'));
   }
   static bool IsLead(Byte) { return false; }
   static const Byte* UrlEnd(const Byte* p, const Byte* end) { return UrlEndOf(p, end); }
@@ -255,13 +264,14 @@ class BodyScan {
         continue;
       }
       Copy(s);
-      const bool line_end = action.kind == kLineEnd;
-      if (action.takes_lf && s + 1 == end_) {
+      const bool line_end = Text::EndsLine(action);
+      if (action.kind == kLineEnd && s + 1 == end_) {
         // Whether an LF follows is in the next read.
         p_ = s + 1;
         if (Ensure(1) && *p_ == '\n') ++p_;
       } else {
-        p_ = s + 1 + action.skip + (action.takes_lf && s[1] == '\n');
+        // Not Length(): a branch here, where stops are few, costs less.
+        p_ = s + 1 + (action.kind == kLineEnd && s[1] == '\n') + 2 * static_cast<std::size_t>(action.kind == kKana);
       }
       out_.AppendShort(action.text, action.length);
       parity_ = false;
@@ -376,8 +386,8 @@ class BodyScan {
         o += i - pos;
         std::memcpy(o, action.text, 8);
         o += action.length;
-        const bool line_end = action.kind == kLineEnd;
-        pos = i + 1 + action.skip + (action.takes_lf & (b[i + 1] == '\n'));
+        const bool line_end = Text::EndsLine(action);
+        pos = i + Text::Length(action, b + i);
         // Where lines end is no pattern a processor could learn: no branch.
         const std::uint64_t take = 0 - std::uint64_t{line_end};
         line_mark = ((origin + reinterpret_cast<std::uintptr_t>(o)) & take) | (line_mark & ~take);

@@ -8,15 +8,12 @@ namespace marbrook::scan {
 void ConvertAvx2(OutputFile& out, InputFile& in, bool one_line);
 void ConvertUtf8Avx2(OutputFile& out, InputFile& in, bool one_line);
 #endif
+void ConvertUtf8Portable(OutputFile& out, InputFile& in, bool one_line);
 
 namespace {
 
 void ConvertPortable(OutputFile& out, InputFile& in, bool one_line) {
   ConvertWith<Cp932Text<ClassifyPortable, UrlEndPortable>>(out, in, one_line);
-}
-
-void ConvertUtf8Portable(OutputFile& out, InputFile& in, bool one_line) {
-  ConvertWith<Utf8Text<Utf8StopsPortable, UrlEndPortable>>(out, in, one_line);
 }
 
 // By encoding: CP932, UTF-8.
