@@ -8,15 +8,9 @@
 namespace marbrook::bench {
 namespace {
 
-std::vector<std::string> Words(std::initializer_list<const char*> utf8) {
-  std::vector<std::string> words;
-  for (const char* w : utf8) words.push_back(support::Sjis(w));
-  return words;
-}
-
 class Generator {
  public:
-  Generator(CorpusKind kind, std::uint64_t seed) : kind_(kind), random_(seed) {
+  Generator(CorpusKind kind, std::uint64_t seed) : kind_(kind), utf8_(kind == CorpusKind::kUtf8), random_(seed) {
     japanese_ = Words({"日本語", "の", "文書", "を", "変換", "します", "ファイル", "は", "テキスト", "です", "が",
                        "東京", "会議", "資料", "確認", "お願いします", "。", "、", "ドキュメント", "表示",
                        "データ", "ソフト", "能力", "予定", "表", "ページ", "作成", "「", "」", "ホームページ"});
@@ -40,7 +34,16 @@ class Generator {
         out += "<>&"[random_() % 3];
       } else if (roll < 100 && kind_ != CorpusKind::kAscii) {
         for (int k = 1 + static_cast<int>(random_() % 4); k > 0; --k) {
-          out += static_cast<char>(0xA1 + random_() % 63);  // half-width kana
+          const auto kana = static_cast<unsigned>(0xA1 + random_() % 63);  // half-width kana
+          if (utf8_) {
+            // U+FF61 to U+FF9F
+            const unsigned code = 0xFF61 + (kana - 0xA1);
+            out += static_cast<char>(0xE0 | code >> 12);
+            out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+          } else {
+            out += static_cast<char>(kana);
+          }
         }
       } else if (kind_ != CorpusKind::kAscii && roll < 780) {
         out += japanese_[random_() % japanese_.size()];
@@ -52,7 +55,14 @@ class Generator {
   }
 
  private:
+  std::vector<std::string> Words(std::initializer_list<const char*> utf8) const {
+    std::vector<std::string> words;
+    for (const char* w : utf8) words.push_back(utf8_ ? std::string(w) : support::Sjis(w));
+    return words;
+  }
+
   CorpusKind kind_;
+  bool utf8_;
   std::mt19937_64 random_;
   std::vector<std::string> japanese_, english_, addresses_;
 };
@@ -68,7 +78,7 @@ void MakeCorpus(CorpusKind kind, std::uint64_t bytes, std::uint64_t seed,
     piece.clear();
     while (piece.size() < 64 * 1024) {
       generator.Line(piece);
-      piece += kind == CorpusKind::kOneLine ? " " : "\r\n";
+      piece += kind == CorpusKind::kOneLine ? " " : kind == CorpusKind::kUtf8 ? "\n" : "\r\n";
     }
     write(piece);
     written += piece.size();

@@ -11,10 +11,12 @@ enum class CorpusKind {
   kMixed,    // half Japanese, addresses, half-width kana, "<", ">", "&", CR LF
   kAscii,    // English prose with the same addresses and specials
   kOneLine,  // the mixed text with no CR at all: one single line
+  kUtf8,     // the mixed text in UTF-8, lines ending in LF as on Linux
 };
 
 // Calls `write` with successive pieces of about `bytes` bytes of corpus text
-// in CP932. The same kind, size and seed always give the same text.
+// in CP932 (UTF-8 for kUtf8). The same kind, size and seed always give the
+// same text.
 void MakeCorpus(CorpusKind kind, std::uint64_t bytes, std::uint64_t seed,
                 const std::function<void(std::string_view)>& write);
 

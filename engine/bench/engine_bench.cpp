@@ -3,6 +3,7 @@
 
 #include "corpus.h"
 #include "document.h"
+#include "encoding.h"
 #include "scan/scan.h"
 
 namespace marbrook::bench {
@@ -14,7 +15,8 @@ class NullSink : public ByteSink {
   std::size_t bytes = 0;
 };
 
-// Through a 64 KiB input buffer, as a pipe or a small file is read.
+// Through a 64 KiB input buffer, as a pipe is read: its encoding decided
+// first.
 void Convert(benchmark::State& state, CorpusKind kind, scan::Path path) {
   if (!scan::UsePath(path)) {
     state.SkipWithError("this processor lacks the path");
@@ -23,10 +25,11 @@ void Convert(benchmark::State& state, CorpusKind kind, scan::Path path) {
   const std::string corpus = MakeCorpus(kind, 32u << 20);
   for (auto _ : state) {
     MemorySource source(corpus);
+    DecidedSource decided(source);
     NullSink sink;
-    InputFile in(source);
+    InputFile in(decided);
     OutputFile out(sink);
-    ConvertDocument(out, in, "bench");
+    ConvertDocument(out, in, "bench", decided.encoding());
     benchmark::DoNotOptimize(sink.bytes);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(corpus.size()));
@@ -46,7 +49,7 @@ void ConvertInPlace(benchmark::State& state, CorpusKind kind, scan::Path path) {
     NullSink sink;
     InputFile in(InputFile::Padded{padded.data() + InputFile::kFrontPadding, text.size()});
     OutputFile out(sink);
-    ConvertDocument(out, in, "bench");
+    ConvertDocument(out, in, "bench", kind == CorpusKind::kUtf8 ? Encoding::kUtf8 : Encoding::kCp932);
     benchmark::DoNotOptimize(sink.bytes);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
@@ -58,8 +61,10 @@ void ConvertInPlace(benchmark::State& state, CorpusKind kind, scan::Path path) {
 
 MARBROOK_BENCH(mixed, CorpusKind::kMixed, scan::Path::kAvx2);
 MARBROOK_BENCH(ascii, CorpusKind::kAscii, scan::Path::kAvx2);
+MARBROOK_BENCH(utf8, CorpusKind::kUtf8, scan::Path::kAvx2);
 MARBROOK_BENCH(mixed_portable, CorpusKind::kMixed, scan::Path::kPortable);
 MARBROOK_BENCH(ascii_portable, CorpusKind::kAscii, scan::Path::kPortable);
+MARBROOK_BENCH(utf8_portable, CorpusKind::kUtf8, scan::Path::kPortable);
 
 }  // namespace
 }  // namespace marbrook::bench

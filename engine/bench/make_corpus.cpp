@@ -1,4 +1,4 @@
-// make_corpus mixed|ascii|oneline MEGABYTES FILE
+// make_corpus mixed|ascii|oneline|utf8 MEGABYTES FILE
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -8,12 +8,13 @@
 int main(int argc, char** argv) {
   using marbrook::bench::CorpusKind;
   if (argc != 4) {
-    std::fprintf(stderr, "usage: make_corpus mixed|ascii|oneline MEGABYTES FILE\n");
+    std::fprintf(stderr, "usage: make_corpus mixed|ascii|oneline|utf8 MEGABYTES FILE\n");
     return 2;
   }
   const std::string kind_name = argv[1];
   const CorpusKind kind = kind_name == "ascii"     ? CorpusKind::kAscii
                           : kind_name == "oneline" ? CorpusKind::kOneLine
+                          : kind_name == "utf8"    ? CorpusKind::kUtf8
                                                    : CorpusKind::kMixed;
   std::FILE* out = std::fopen(argv[3], "wb");
   if (out == nullptr) {

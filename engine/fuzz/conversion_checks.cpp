@@ -7,8 +7,10 @@
 
 #include "marbrook/build_info.h"
 #include "document.h"
+#include "encoding.h"
 #include "io.h"
 #include "line.h"
+#include "pieces.h"
 #include "reference_converter.h"
 #include "scan/scan.h"
 
@@ -44,12 +46,21 @@ std::uint64_t Hash(std::string_view s) {
   return h;
 }
 
+// As an input that cannot be read twice: its encoding decided first.
 std::string Convert(ByteSource& source, std::size_t in_buffer, std::size_t out_buffer) {
   StringSink sink;
   OutputFile out(sink, out_buffer);
-  InputFile in(source, in_buffer);
-  ConvertDocument(out, in, kTitle);
+  ConvertDocument(source, out, kTitle, in_buffer);
   return std::move(sink.text);
+}
+
+Encoding DecideInMemory(std::string_view input) {
+  return DecideEncoding([input](std::uint64_t offset, char* buffer, std::size_t size) {
+           if (offset >= input.size()) return std::size_t{0};
+           const std::size_t n = std::min<std::size_t>(size, input.size() - offset);
+           std::memcpy(buffer, input.data() + offset, n);
+           return n;
+         }).value();
 }
 
 // Bytes as C-style text, so that a report shows CR, stray leads and the like.
@@ -152,6 +163,19 @@ std::vector<std::string> CheckDocument(std::string_view input, std::string_view 
   std::vector<std::string> problems;
   Report report(problems);
 
+  // A UTF-8 page, and only that, begins with the byte-order mark.
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  const bool utf8 = reference::IsUtf8(input);
+  if (document.starts_with(kBom) != utf8) {
+    report.Add(utf8 ? "the page of a UTF-8 input does not begin with the byte-order mark"
+                    : "the page of a CP932 input begins with the byte-order mark");
+    return problems;
+  }
+  if (utf8) {
+    document.remove_prefix(kBom.size());
+    if (input.starts_with(kBom)) input.remove_prefix(kBom.size());
+  }
+
   std::vector<std::string_view> lines;
   std::string_view rest = document;
   for (std::size_t end; (end = rest.find("\r\n")) != std::string_view::npos; rest.remove_prefix(end + 2)) {
@@ -162,7 +186,7 @@ std::vector<std::string> CheckDocument(std::string_view input, std::string_view 
     if (lines[i].find('\r') != std::string_view::npos) report.Add(i + 1, lines[i], "holds a CR that ends no line");
   }
 
-  const std::size_t n = reference::SplitLines(input).size();
+  const std::size_t n = utf8 ? reference::SplitUtf8Lines(input).size() : reference::SplitLines(input).size();
   if (lines.size() != n + 8) {
     report.Add("the document has " + std::to_string(lines.size()) + " lines for an input of " + std::to_string(n) +
                " lines, not " + std::to_string(n + 8));
@@ -210,9 +234,15 @@ std::vector<std::string> CheckOnePath(std::string_view input) {
 
 }  // namespace
 
-// Every scan path that the processor has is held to the same promises.
+// Every scan path that the processor has is held to the same promises, and
+// the choice of encoding to the reference's.
 std::vector<std::string> CheckConversion(std::string_view input) {
   std::vector<std::string> problems;
+  const bool utf8 = reference::IsUtf8(input);
+  if ((DecideInMemory(input) == Encoding::kUtf8) != utf8) {
+    problems.push_back(std::string("the input is decided ") + (utf8 ? "CP932" : "UTF-8") + ", the reference says " +
+                       (utf8 ? "UTF-8" : "CP932"));
+  }
   for (const auto& [path, name] : {std::pair{scan::Path::kPortable, "portable"}, std::pair{scan::Path::kAvx2, "AVX2"}}) {
     if (!scan::UsePath(path)) continue;
     for (std::string& problem : CheckOnePath(input)) {
@@ -221,6 +251,21 @@ std::vector<std::string> CheckConversion(std::string_view input) {
   }
   if (!scan::UsePath(scan::Path::kAvx2)) scan::UsePath(scan::Path::kPortable);
   return problems;
+}
+
+std::string CheckConversionInPieces(std::string_view input) {
+  const std::string expected = reference::ConvertDocument(input, kTitle);
+  const bool utf8 = reference::IsUtf8(input);
+  if (utf8 && input.starts_with(kUtf8Bom)) input.remove_prefix(kUtf8Bom.size());
+  const std::size_t body_start = expected.find("<body>\r\n") + 8;
+  const std::size_t body_end = expected.rfind("</body>\r\n");
+  const std::uint64_t seed = Hash(input);
+  const std::size_t piece = 2 + (seed >> 16) % 40;
+  MemorySource source(input, 1 + (seed >> 24) % 9);
+  StringSink sink;
+  ConvertBodyInPieces(source, sink, piece, utf8 ? Encoding::kUtf8 : Encoding::kCp932);
+  return Difference("in pieces of " + std::to_string(piece) + " bytes, the body", sink.text,
+                    std::string_view(expected).substr(body_start, body_end - body_start));
 }
 
 }  // namespace marbrook::fuzz

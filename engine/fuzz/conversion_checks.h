@@ -18,6 +18,11 @@ inline constexpr std::string_view kTitle = "fuzz.html";
 // none when all hold.
 std::vector<std::string> CheckConversion(std::string_view input);
 
+// Converts the body of `input` in small pieces cut at line ends, on two
+// threads, as a large file's; returns what differs from the reference's
+// body, or "".
+std::string CheckConversionInPieces(std::string_view input);
+
 // The promises that a document keeps on its own, for the input it came from:
 // n + 8 lines each ending in CR LF, the head and foot, no "<", ">" or "&"
 // in a body line outside an escape or an anchor, and anchors whose target is

@@ -7,11 +7,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "sjis_text.h"
 
 namespace marbrook::fuzz {
 namespace {
@@ -36,6 +40,7 @@ TEST_P(KeptInput, KeepsEveryPromise) {
   ASSERT_TRUE(file) << GetParam();
   const std::string input((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   for (const std::string& problem : CheckConversion(input)) ADD_FAILURE() << problem;
+  EXPECT_EQ(CheckConversionInPieces(input), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(FuzzInputs, KeptInput, testing::ValuesIn(KeptInputs()),
@@ -85,6 +90,11 @@ TEST(CheckDocument, RejectsEachBrokenPromise) {
   }
   EXPECT_EQ(CheckDocument("&\r\nhttp://x", std::string(kHead) + "&amp;<br>\r\n" + a + "<br>\r\n" + kFoot),
             std::vector<std::string>{});
+  // The encoding shows in the byte-order mark and in the lines counted.
+  const std::string utf8_page = std::string("\xEF\xBB\xBF") + kHead + "\xC3\xA9<br>\r\nb<br>\r\n" + kFoot;
+  EXPECT_EQ(CheckDocument("\xC3\xA9\nb", utf8_page), std::vector<std::string>{});
+  EXPECT_FALSE(CheckDocument("\xC3\xA9\nb", utf8_page.substr(3)).empty());
+  EXPECT_FALSE(CheckDocument("\x82\xA0\nb", utf8_page).empty());
 }
 
 // The converter works on blocks of 64 bytes: each probe at every offset
@@ -112,6 +122,76 @@ TEST(CheckConversion, ProbesAtEveryOffsetOfABlock) {
           ADD_FAILURE() << testing::PrintToString(probe) << " at " << at << ": " << problem;
         }
       }
+    }
+  }
+}
+
+// The same for UTF-8, where a kana is three bytes that may be cut by a
+// block's edge anywhere (and by a buffer's: CheckConversion reads in small
+// pieces). Without a byte-order mark the probe is the first text above 0x7F;
+// behind one the filler may be cut inside a character.
+TEST(CheckConversion, Utf8ProbesAtEveryOffsetOfABlock) {
+  const std::string probes[] = {
+      "\xEF\xBD\xA1",                  // ｡, the first kana
+      "ｶﾞｷﾞﾊﾟ|ﾝ\xEF\xBE\x9F",           // the last
+      "\xEF\xBD\x9A\xEF\xBE\xA0\xEF\xBF\xA8",  // ｚ, U+FFA0, U+FFE8: no kana
+      "http://a.jp/x&y:zｱ <b>",
+      "\r\n\n\r\r\nab:\n",
+      "ftp:/x file://y😀news:a",
+      "é\xEF\xBB\xBFmailto:a",          // a byte-order mark later on is text
+  };
+  for (const std::string& probe : probes) {
+    for (const auto& [head, filler] : {std::pair<std::string, std::string>{"", "x"}, {"\xEF\xBB\xBF", "あ"}}) {
+      for (std::size_t at = 0; at < 140; ++at) {
+        std::string input;
+        while (input.size() < at) input += filler;
+        input.resize(at);
+        input = head + input + probe + std::string(200, 'y') + "\n";
+        for (const std::string& problem : CheckConversion(input)) {
+          ADD_FAILURE() << testing::PrintToString(probe) << " at " << at << ": " << problem;
+        }
+      }
+    }
+  }
+}
+
+// Random files, UTF-8 and CP932, held against the reference: a new seed on
+// every run unless MARBROOK_SEED gives one, so that each run tries inputs
+// no run tried before.
+TEST(CheckConversion, RandomFilesMatchTheReference) {
+  const char* given = std::getenv("MARBROOK_SEED");
+  const std::uint64_t seed = given != nullptr ? std::strtoull(given, nullptr, 10) : std::random_device{}();
+  std::mt19937_64 random(seed);
+  const std::vector<std::string> fragments = {
+      "日本語の", "メモ", "。", "「テキスト」", "ｶﾞｷﾞﾊﾟ", "ｱ", "ﾝﾞ", "｡｢｣", "café", "naïve", "😀", "👍🏽", "Ω",
+      "http://", "ftp://", "file://", "news:", "mailto:", "HTTP://", "http:/", "example.jp/?a=1&b=2",
+      "<", ">", "&", "\"", "'", " ", "\t", "word", "x", ":", "ａｂｃ", "（全角）", "\xEF\xBB\xBF"};
+  const std::vector<std::string> line_ends = {"\n", "\r", "\r\n"};
+  for (int file = 0; file < 40; ++file) {
+    const bool cp932 = file % 3 == 2;
+    std::string input = !cp932 && random() % 3 == 0 ? "\xEF\xBB\xBF" : "";
+    const std::size_t size = random() % 8 == 0 ? 66000 + random() % 2000 : random() % 3000;
+    while (input.size() < size) {
+      // A stray byte: past the first 64 KiB it leaves the file UTF-8.
+      if (random() % 500 == 0) {
+        input += static_cast<char>(0x80 + random() % 128);
+        continue;
+      }
+      std::string piece = fragments[random() % fragments.size()];
+      if (random() % 12 == 0) piece = line_ends[random() % line_ends.size()];
+      if (cp932) {
+        try {
+          piece = support::Sjis(piece);
+        } catch (const std::exception&) {
+          piece = "?";  // no CP932 form
+        }
+      }
+      input += piece;
+    }
+    std::vector<std::string> problems = CheckConversion(input);
+    problems.push_back(CheckConversionInPieces(input));
+    for (const std::string& problem : problems) {
+      if (!problem.empty()) ADD_FAILURE() << "seed " << seed << ", file " << file << " (" << input.size() << " bytes): " << problem;
     }
   }
 }

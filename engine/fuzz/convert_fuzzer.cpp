@@ -4,13 +4,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "conversion_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const auto problems = marbrook::fuzz::CheckConversion(input);
+  auto problems = marbrook::fuzz::CheckConversion(input);
+  if (std::string pieces = marbrook::fuzz::CheckConversionInPieces(input); !pieces.empty()) problems.push_back(pieces);
   if (problems.empty()) return 0;
   for (const auto& problem : problems) std::fprintf(stderr, "broken promise: %s\n", problem.c_str());
   std::abort();  // libFuzzer keeps the input as a finding

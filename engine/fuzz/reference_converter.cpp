@@ -10,19 +10,20 @@
 namespace marbrook::reference {
 namespace {
 
-using Characters = std::span<const Character>;
-
 bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 bool IsTrail(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 
-bool IsUrlChar(std::int16_t c) { return c > 32 && c <= 126 && c != 34 && c != 60 && c != 62; }
+// The classes by code: the same numbers in code page 932 and in Unicode.
+bool IsUrlChar(std::int32_t c) { return c > 32 && c <= 126 && c != 34 && c != 60 && c != 62; }
 bool IsHalfKana(std::int16_t c) { return c >= 161 && c <= 223; }
+bool IsHalfKanaUnicode(std::int32_t c) { return c >= 0xFF61 && c <= 0xFF9F; }
 
 constexpr std::string_view kSchemes[] = {"http://", "ftp://", "file://", "news:", "mailto:"};
 
 // Takes as many leading characters as the scheme is long and compares them
 // with it, character by character.
-bool IsUrlScheme(Characters text) {
+template <typename Char>
+bool IsUrlScheme(std::span<const Char> text) {
   for (std::string_view scheme : kSchemes) {
     if (text.size() < scheme.size()) continue;
     bool same = true;
@@ -32,16 +33,51 @@ bool IsUrlScheme(Characters text) {
   return false;
 }
 
-std::size_t UrlLength(Characters text) {
+template <typename Char>
+std::size_t UrlLength(std::span<const Char> text) {
   std::size_t n = 0;
   while (n < text.size() && IsUrlChar(text[n].code)) ++n;
   return n;
 }
 
-std::string MakeAnchor(Characters address) {
+template <typename Char>
+std::string MakeAnchor(std::span<const Char> address) {
   std::string text;
-  for (const Character& c : address) text += c.bytes;
+  for (const Char& c : address) text += c.bytes;
   return "<a href=\"" + text + "\">" + text + "</a>";
+}
+
+// The steps of the line conversion, for characters of either encoding;
+// `widen` gives a half-width katakana's full-width form, or nothing for a
+// character of another class.
+template <typename Char, typename Widen>
+std::string ConvertCharacters(const std::vector<Char>& chars, Widen widen) {
+  const std::span<const Char> all(chars);
+  std::string out;
+  for (std::size_t pos = 0; pos < all.size(); ++pos) {
+    const Char& c = all[pos];
+    if (c.code == '<') {
+      out += "&lt;";
+    } else if (c.code == '>') {
+      out += "&gt;";
+    } else if (c.code == '&') {
+      out += "&amp;";
+    } else if (IsUrlChar(c.code)) {
+      const std::span<const Char> rest = all.subspan(pos);
+      if (IsUrlScheme(rest)) {
+        const std::size_t run = UrlLength(rest);
+        out += MakeAnchor(rest.first(run));
+        pos += run - 1;
+      } else {
+        out += c.bytes;
+      }
+    } else if (const std::string wide = widen(c.code); !wide.empty()) {
+      out += wide;
+    } else {
+      out += c.bytes;
+    }
+  }
+  return out + "<br>";
 }
 
 // The full-width forms of U+FF61 to U+FF9F, in order: the compatibility
@@ -103,42 +139,140 @@ std::vector<std::string_view> SplitLines(std::string_view input) {
 }
 
 std::string ConvertLine(std::string_view line) {
-  const std::vector<Character> chars = SplitCharacters(line);
-  const Characters all(chars);
-  std::string out;
-  for (std::size_t pos = 0; pos < all.size(); ++pos) {
-    const Character& c = all[pos];
-    if (c.code == '<') {
-      out += "&lt;";
-    } else if (c.code == '>') {
-      out += "&gt;";
-    } else if (c.code == '&') {
-      out += "&amp;";
-    } else if (IsUrlChar(c.code)) {
-      const Characters rest = all.subspan(pos);
-      if (IsUrlScheme(rest)) {
-        const std::size_t run = UrlLength(rest);
-        out += MakeAnchor(rest.first(run));
-        pos += run - 1;
-      } else {
-        out += c.bytes;
-      }
-    } else if (IsHalfKana(c.code)) {
-      out += WideningTable()[static_cast<std::size_t>(c.code - 161)];
-    } else {
-      out += c.bytes;
+  return ConvertCharacters(SplitCharacters(line), [](std::int16_t code) {
+    return IsHalfKana(code) ? WideningTable()[static_cast<std::size_t>(code - 161)] : std::string();
+  });
+}
+
+namespace {
+
+// The code point that `s` spells as one whole well-formed UTF-8 sequence,
+// or -1: its lead byte tells the length, the rest must be continuation
+// bytes, and the value must need that length (no overlong form), be no
+// surrogate and lie within Unicode.
+std::int32_t DecodeWhole(std::string_view s) {
+  if (s.empty()) return -1;
+  const auto lead = static_cast<unsigned char>(s[0]);
+  std::size_t n;
+  std::int32_t code, least;
+  if (lead <= 0x7F) {
+    n = 1, code = lead, least = 0;
+  } else if (lead >= 0xC0 && lead <= 0xDF) {
+    n = 2, code = lead & 0x1F, least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    n = 3, code = lead & 0x0F, least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF7) {
+    n = 4, code = lead & 0x07, least = 0x10000;
+  } else {
+    return -1;
+  }
+  if (s.size() != n) return -1;
+  for (std::size_t i = 1; i < n; ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if ((b & 0xC0) != 0x80) return -1;
+    code = code << 6 | (b & 0x3F);
+  }
+  if (code < least || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return -1;
+  return code;
+}
+
+// Whether `s` is the start, cut short, of some well-formed sequence. Tried
+// with continuation bytes at every bound of the well-formed ranges, which
+// is all that decides.
+bool IsCutSequence(std::string_view s) {
+  constexpr unsigned char kBounds[] = {0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF};
+  std::string tail;
+  const auto complete = [&](auto& self, std::size_t total) -> bool {
+    if (s.size() + tail.size() == total) return DecodeWhole(std::string(s) + tail) >= 0;
+    for (unsigned char b : kBounds) {
+      tail.push_back(static_cast<char>(b));
+      const bool ok = self(self, total);
+      tail.pop_back();
+      if (ok) return true;
+    }
+    return false;
+  };
+  for (std::size_t total = s.size() + 1; total <= 4; ++total) {
+    if (complete(complete, total)) return true;
+  }
+  return false;
+}
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+}  // namespace
+
+std::vector<Utf8Character> SplitUtf8Characters(std::string_view line) {
+  std::vector<Utf8Character> chars;
+  for (std::size_t i = 0; i < line.size();) {
+    std::size_t n = 1;
+    std::int32_t code = -1;
+    for (std::size_t k = 1; k <= 4 && code < 0; ++k) {
+      code = DecodeWhole(line.substr(i, k));
+      n = code < 0 ? 1 : k;
+    }
+    chars.push_back({line.substr(i, n), code});
+    i += n;
+  }
+  return chars;
+}
+
+std::vector<std::string_view> SplitUtf8Lines(std::string_view input) {
+  std::vector<std::string_view> lines;
+  std::size_t i = 0;
+  while (i < input.size()) {
+    const std::size_t start = i;
+    while (i < input.size() && input[i] != '\r' && input[i] != '\n') ++i;
+    lines.push_back(input.substr(start, i - start));
+    if (i < input.size()) {  // at the CR or the LF
+      ++i;
+      if (input[i - 1] == '\r' && i < input.size() && input[i] == '\n') ++i;
     }
   }
-  return out + "<br>";
+  return lines;
+}
+
+std::string ConvertUtf8Line(std::string_view line) {
+  return ConvertCharacters(SplitUtf8Characters(line), [](std::int32_t code) {
+    if (!IsHalfKanaUnicode(code)) return std::string();
+    return std::string(kFullWidthUtf8.substr(static_cast<std::size_t>(code - 0xFF61) * 3, 3));
+  });
+}
+
+bool IsUtf8(std::string_view input) {
+  if (input.starts_with(kBom)) return true;
+  std::size_t first = 0;
+  while (first < input.size() && static_cast<unsigned char>(input[first]) <= 0x7F) ++first;
+  if (first == input.size()) return false;
+  const std::string_view window = input.substr(first, 64 * 1024);
+  for (std::size_t i = 0; i < window.size();) {
+    std::size_t n = 0;
+    for (std::size_t k = 1; k <= 4 && n == 0; ++k) {
+      if (DecodeWhole(window.substr(i, k)) >= 0) n = k;
+    }
+    if (n == 0) return IsCutSequence(window.substr(i));
+    i += n;
+  }
+  return true;
 }
 
 std::string ConvertDocument(std::string_view input, std::string_view title) {
-  std::string doc = "<html>\r\n<!-- Generated by ";
+  const bool utf8 = IsUtf8(input);
+  std::string doc;
+  if (utf8) {
+    doc = kBom;
+    if (input.starts_with(kBom)) input.remove_prefix(kBom.size());
+  }
+  doc += "<html>\r\n<!-- Generated by ";
   doc += build::kTitle;
   doc += " -->\r\n<head>\r\n<title>";
   doc += title;
   doc += "</title>\r\n</head>\r\n<body>\r\n";
-  for (std::string_view line : SplitLines(input)) doc += ConvertLine(line) + "\r\n";
+  if (utf8) {
+    for (std::string_view line : SplitUtf8Lines(input)) doc += ConvertUtf8Line(line) + "\r\n";
+  } else {
+    for (std::string_view line : SplitLines(input)) doc += ConvertLine(line) + "\r\n";
+  }
   doc += "</body>\r\n</html>\r\n";
   return doc;
 }

@@ -1,10 +1,11 @@
 #pragma once
 
 // A slow converter written straight from the character rules: the input is
-// cut into lines, every line into characters with their code page 932 codes,
-// and every character is treated by the first class it belongs to. It shares
-// no code with the engine, so tests, the fuzzer and benchmarks can hold the
-// engine's output against it byte for byte.
+// cut into lines, every line into characters with their codes (code page 932
+// or Unicode, as the file's encoding is decided), and every character is
+// treated by the first class it belongs to. It shares no code with the
+// engine, so tests, the fuzzer and benchmarks can hold the engine's output
+// against it byte for byte.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,7 +34,26 @@ std::vector<std::string_view> SplitLines(std::string_view input);
 // One converted line, followed by "<br>" (no line end).
 std::string ConvertLine(std::string_view line);
 
-// The whole document for `input`; `title` is written as it is (CP932 bytes).
+// UTF-8: a character is a well-formed sequence and its code point, or a
+// byte that begins none, alone with the code -1.
+struct Utf8Character {
+  std::string_view bytes;
+  std::int32_t code;
+};
+std::vector<Utf8Character> SplitUtf8Characters(std::string_view line);
+
+// The lines of UTF-8 text: a line ends at CR LF, CR or LF.
+std::vector<std::string_view> SplitUtf8Lines(std::string_view input);
+
+std::string ConvertUtf8Line(std::string_view line);
+
+// Whether `input` is read as UTF-8: it begins with the byte-order mark, or
+// the 64 KiB from its first byte above 0x7F on (fewer where it ends sooner)
+// are well-formed UTF-8 but for a sequence cut short by their end.
+bool IsUtf8(std::string_view input);
+
+// The whole document for `input`, in the encoding decided for it; `title`
+// is written as it is (bytes of that encoding).
 std::string ConvertDocument(std::string_view input, std::string_view title);
 
 }  // namespace marbrook::reference

@@ -34,6 +34,6 @@ std::string MakeAnchor(std::string_view address) {
 
 void ConvertLine(OutputFile& out, InputFile& in) { scan::Converter()(out, in, true); }
 
-void ConvertBody(OutputFile& out, InputFile& in) { scan::Converter()(out, in, false); }
+void ConvertBody(OutputFile& out, InputFile& in, Encoding encoding) { scan::Converter(encoding)(out, in, false); }
 
 }  // namespace marbrook

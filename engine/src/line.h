@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "encoding.h"
 #include "io.h"
 
 namespace marbrook {
@@ -28,7 +29,7 @@ std::string MakeAnchor(std::string_view address);
 // converted and followed by "<br>", as one line of `out`.
 void ConvertLine(OutputFile& out, InputFile& in);
 
-// Converts every line of `in` until its end.
-void ConvertBody(OutputFile& out, InputFile& in);
+// Converts every line of `in`, text in `encoding`, until its end.
+void ConvertBody(OutputFile& out, InputFile& in, Encoding encoding = Encoding::kCp932);
 
 }  // namespace marbrook

@@ -66,7 +66,8 @@ enum class Cut { kNone, kPiece, kLongLine };
 
 class PieceReader {
  public:
-  PieceReader(ByteSource& source, std::size_t piece) : source_(source), carry_(piece) {}
+  PieceReader(ByteSource& source, std::size_t piece, Encoding encoding)
+      : source_(source), carry_(piece), line_ends_(encoding == Encoding::kUtf8 ? "\r\n" : "\r") {}
 
   // Fills `piece` with what was left over from the last one and more bytes,
   // cut just after the last line end whose LF (if any) is known.
@@ -83,9 +84,9 @@ class PieceReader {
     if (size == 0) return Cut::kNone;
     if (eof_) return Cut::kPiece;
     const std::string_view text = piece.text();
-    const std::size_t cr = size < 2 ? std::string_view::npos : text.rfind('\r', size - 2);
-    if (cr == std::string_view::npos) return Cut::kLongLine;
-    const std::size_t cut = cr + 1 + (text[cr + 1] == '\n' ? 1 : 0);
+    const std::size_t end = size < 2 ? std::string_view::npos : text.find_last_of(line_ends_, size - 2);
+    if (end == std::string_view::npos) return Cut::kLongLine;
+    const std::size_t cut = end + 1 + (text[end] == '\r' && text[end + 1] == '\n' ? 1 : 0);
     std::memcpy(carry_.data(), text.data() + cut, size - cut);
     carry_.Resize(size - cut);
     piece.Resize(cut);
@@ -95,26 +96,27 @@ class PieceReader {
  private:
   ByteSource& source_;
   Piece carry_;
+  std::string_view line_ends_;  // the bytes that end a line
   bool eof_ = false;
 };
 
-void ConvertPiece(Piece& piece, std::string& converted) {
+void ConvertPiece(Piece& piece, std::string& converted, Encoding encoding) {
   converted.clear();
   StringRefSink sink(converted);
   InputFile in(InputFile::Padded{piece.data(), piece.size()});
   OutputFile out(sink);
-  ConvertBody(out, in);
+  ConvertBody(out, in, encoding);
   out.Flush();
 }
 
 // The rest of the input, from a line longer than a piece on, as one stream
 // written behind: the other worker has nothing left to do.
-void ConvertStream(std::string_view read, ByteSource& rest, ByteSink& sink) {
+void ConvertStream(std::string_view read, ByteSource& rest, ByteSink& sink, Encoding encoding) {
   PrefixedSource source(read, rest);
   InputFile in(source);
   WriteBehind behind(sink);
   OutputFile out(behind);
-  ConvertBody(out, in);
+  ConvertBody(out, in, encoding);
   out.Flush();
   behind.Finish();
 }
@@ -124,8 +126,8 @@ void ConvertStream(std::string_view read, ByteSource& rest, ByteSink& sink) {
 // goes on while the other reads or writes.
 class Pipeline {
  public:
-  Pipeline(ByteSource& source, ByteSink& sink, std::size_t piece)
-      : reader_(source, piece), source_(source), sink_(sink), piece_(piece) {}
+  Pipeline(ByteSource& source, ByteSink& sink, std::size_t piece, Encoding encoding)
+      : reader_(source, piece, encoding), source_(source), sink_(sink), piece_(piece), encoding_(encoding) {}
 
   void Run() {
     std::thread helper;
@@ -143,7 +145,7 @@ class Pipeline {
  private:
   void Work() {
     Piece piece(piece_);
-    // Room for a piece's largest page (a CR becomes six bytes) at once: pages
+    // Room for a piece's largest page (a line end becomes six bytes) at once: pages
     // untouched cost no memory, and growing would hold two copies.
     std::string converted;
     converted.reserve(6 * piece_ + 64);
@@ -158,7 +160,7 @@ class Pipeline {
           turn = next_read_++;
           read_done_ = cut != Cut::kPiece;
         }
-        if (cut == Cut::kPiece) ConvertPiece(piece, converted);
+        if (cut == Cut::kPiece) ConvertPiece(piece, converted, encoding_);
         std::unique_lock lock(write_mutex_);
         written_.wait(lock, [&] { return next_write_ == turn || failed_; });
         if (failed_) return;
@@ -166,7 +168,7 @@ class Pipeline {
         // Only this worker writes now, and for a long line reads too: the
         // other finds the reading done.
         if (cut == Cut::kPiece) sink_.Write(converted.data(), converted.size());
-        if (cut == Cut::kLongLine) ConvertStream(piece.text(), source_, sink_);
+        if (cut == Cut::kLongLine) ConvertStream(piece.text(), source_, sink_, encoding_);
         lock.lock();
         ++next_write_;
         written_.notify_all();
@@ -191,6 +193,7 @@ class Pipeline {
   ByteSource& source_;
   ByteSink& sink_;
   const std::size_t piece_;
+  const Encoding encoding_;
 
   std::mutex read_mutex_;  // guards reader_ and the two below
   bool read_done_ = false;
@@ -205,8 +208,8 @@ class Pipeline {
 
 }  // namespace
 
-void ConvertBodyInPieces(ByteSource& source, ByteSink& sink, std::size_t piece) {
-  Pipeline(source, sink, std::max<std::size_t>(piece, 2)).Run();
+void ConvertBodyInPieces(ByteSource& source, ByteSink& sink, std::size_t piece, Encoding encoding) {
+  Pipeline(source, sink, std::max<std::size_t>(piece, 2), encoding).Run();
 }
 
 }  // namespace marbrook

@@ -46,6 +46,9 @@ class SourceFile final : public ByteSource {
 
   // Throws FileError when the read fails.
   std::size_t Read(char* buffer, std::size_t size) override;
+  // A regular file's bytes from `offset` on, at most `size`, fewer only at
+  // its end; where Read() goes on stays as it was. Throws FileError.
+  std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t size);
 
   // A regular file (not a pipe or a device), whose size is known.
   bool regular() const { return regular_; }
@@ -77,6 +80,9 @@ class PageFile final : public ByteSink {
   void Write(const char* data, std::size_t size) override;
   // Puts the complete page in place and closes it; throws FileError.
   void Commit();
+  // Whether what is written goes straight where it is read (a device, a
+  // FIFO), and so cannot be taken back.
+  bool direct() const { return direct_; }
 
  private:
   std::string name_;       // as given, for messages

@@ -30,12 +30,12 @@ const Setup kSetups[] = {
     {SIZE_MAX, InputFile::kMinBuffer + 1, OutputFile::kMinBuffer + 3},
 };
 
-std::string Body(std::string_view input, const Setup& s) {
+std::string Body(std::string_view input, const Setup& s, Encoding encoding = Encoding::kCp932) {
   MemorySource source(input, s.piece);
   StringSink sink;
   InputFile in(source, s.in_buffer);
   OutputFile out(sink, s.out_buffer);
-  ConvertBody(out, in);
+  ConvertBody(out, in, encoding);
   out.Flush();
   return sink.text;
 }
@@ -48,12 +48,12 @@ class PathGuard {
   ~PathGuard() { scan::UsePath(scan::Path::kAvx2) || scan::UsePath(scan::Path::kPortable); }
 };
 
-void ExpectBody(std::string_view input, std::string_view expected) {
+void ExpectBody(std::string_view input, std::string_view expected, Encoding encoding = Encoding::kCp932) {
   PathGuard guard;
   for (scan::Path path : kPaths) {
     if (!scan::UsePath(path)) continue;
     for (const Setup& s : kSetups) {
-      EXPECT_EQ(Body(input, s), expected) << "path " << static_cast<int>(path) << ", piece " << s.piece
+      EXPECT_EQ(Body(input, s, encoding), expected) << "path " << static_cast<int>(path) << ", piece " << s.piece
                                           << ", buffers " << s.in_buffer << "/" << s.out_buffer
                                           << ", input: " << input;
     }
@@ -146,6 +146,29 @@ TEST(ConvertBody, LineEnds) {
       {"ftp\r://a", "ftp<br>\r\n://a<br>\r\n"},
   };
   for (const Case& c : cases) ExpectBody(c.input, c.expected);
+}
+
+// UTF-8 text: the same classes in their Unicode form, and its line ends.
+TEST(ConvertBody, Utf8Text) {
+  const std::vector<Case> cases = {
+      {"a<b>&c 日本語\n", "a&lt;b&gt;&amp;c 日本語<br>\r\n"},
+      {"see ftp://a/b?c=1&d=2. next", "see " + A("ftp://a/b?c=1&d=2.") + " next<br>\r\n"},
+      {"ftp://aあ http://aｱ http://a\xC3(", A("ftp://a") + "あ " + A("http://a") + "ア " + A("http://a") + "\xC3(<br>\r\n"},
+      {"ｈｔｔｐ://a HTTP://a", "ｈｔｔｐ://a HTTP://a<br>\r\n"},
+      {"｡｢｣､･ｦｧｨｩｪｫｬｭｮｯｰｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜﾝﾞﾟ",
+       "。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン゛゜<br>\r\n"},
+      // Neighbours of the kana block, and kana bytes that are no kana.
+      {"ｚ～｟￠ﾠ", "ｚ～｟￠ﾠ<br>\r\n"},
+      {"\xEF\xBD\xA0 \xEF\xBE\xA0 \xBD\xA1 \xEF\xEF\xBD\xA1 \xEF\xBD", "\xEF\xBD\xA0 \xEF\xBE\xA0 \xBD\xA1 \xEF。 \xEF\xBD<br>\r\n"},
+      // A byte-order mark past the start is text; LF ends a line.
+      {"a\xEF\xBB\xBF" "b\nc", "a\xEF\xBB\xBF" "b<br>\r\nc<br>\r\n"},
+      {"a\nb\n", "a<br>\r\nb<br>\r\n"},
+      {"a\n\rb", "a<br>\r\n<br>\r\nb<br>\r\n"},
+      {"\r\r\n\n\n", "<br>\r\n<br>\r\n<br>\r\n<br>\r\n"},
+      {"news:a\nb", A("news:a") + "<br>\r\nb<br>\r\n"},
+      {"ftp\n://a", "ftp<br>\r\n://a<br>\r\n"},
+  };
+  for (const Case& c : cases) ExpectBody(c.input, c.expected, Encoding::kUtf8);
 }
 
 TEST(ConvertLine, LongLinesAndAddressesCrossBuffers) {

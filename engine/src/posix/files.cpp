@@ -69,6 +69,20 @@ std::size_t SourceFile::Read(char* buffer, std::size_t size) {
   }
 }
 
+std::size_t SourceFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::pread(static_cast<int>(handle_), buffer + done, size - done, static_cast<off_t>(offset + done));
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw Failure(kCannotReadInput, name_, static_cast<Error>(errno));
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
 std::size_t DirectoryPartLength(std::string_view name) {
   const std::size_t slash = name.rfind('/');
   return slash == std::string_view::npos ? 0 : slash + 1;

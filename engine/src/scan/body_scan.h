@@ -1,8 +1,9 @@
 #pragma once
 
-// The conversion of a body's lines, written once for every scan path: each
-// path's translation unit includes it with its own block classifier and
-// instruction set, so everything here has internal linkage.
+// The conversion of a body's lines, written once for every scan path and
+// both encodings: each path's translation unit includes it with its own
+// block classifiers and instruction set, so everything here has internal
+// linkage.
 
 #include <algorithm>
 #include <array>
@@ -16,6 +17,8 @@
 #include "io.h"
 #include "rules.h"
 #include "scan_blocks.h"
+#include "utf8.h"
+#include "utf8_blocks.h"
 
 namespace marbrook::scan {
 namespace {
@@ -27,28 +30,32 @@ constexpr std::array<bool, 256> MakeLeadTable() {
 }
 constexpr std::array<bool, 256> kLead = MakeLeadTable();
 
-enum ActionKind : std::uint8_t { kReplace, kLineEnd, kColon };
+// A CR (kLineEnd) takes the LF after it along, a LF alone in UTF-8 does not
+// (kBareLineEnd); a UTF-8 kana takes its two bytes after the stop byte.
+enum ActionKind : std::uint8_t { kReplace, kLineEnd, kColon, kKana, kBareLineEnd };
 
-// What a stop byte becomes. The text is padded to 8 bytes for AppendShort.
+// What a stop becomes. The text is padded to 8 bytes for AppendShort.
 struct Action {
   char text[8];
   std::uint8_t length;
   ActionKind kind;
 };
 
+template <std::size_t N>
+constexpr void SetAction(std::array<Action, N>& t, unsigned i, std::string_view text, ActionKind kind) {
+  for (std::size_t k = 0; k < text.size(); ++k) t[i].text[k] = text[k];
+  t[i].length = static_cast<std::uint8_t>(text.size());
+  t[i].kind = kind;
+}
+
 constexpr std::array<Action, 256> MakeActions() {
   std::array<Action, 256> t{};
-  const auto set = [&t](unsigned b, std::string_view text, ActionKind kind) {
-    for (std::size_t i = 0; i < text.size(); ++i) t[b].text[i] = text[i];
-    t[b].length = static_cast<std::uint8_t>(text.size());
-    t[b].kind = kind;
-  };
   for (unsigned b = 0; b < 256; ++b) {
-    if (!Escaped(b).empty()) set(b, Escaped(b), kReplace);
-    if (cp932::IsKanaByte(b)) set(b, cp932::FullWidth(b), kReplace);
+    if (!Escaped(b).empty()) SetAction(t, b, Escaped(b), kReplace);
+    if (cp932::IsKanaByte(b)) SetAction(t, b, cp932::FullWidth(b), kReplace);
   }
-  set('\r', kLineBreak, kLineEnd);
-  set(':', ":", kColon);
+  SetAction(t, '\r', kLineBreak, kLineEnd);
+  SetAction(t, ':', ":", kColon);
   return t;
 }
 constexpr std::array<Action, 256> kActions = MakeActions();
@@ -61,10 +68,41 @@ constexpr bool EveryStopHasAnAction() {
 }
 static_assert(EveryStopHasAnAction());
 
-// The most output a byte of input can give: a CR's line break.
+// UTF-8: the actions of the stop bytes, then those of the kana, found at
+// 256 + Utf8KanaSlot of their last two bytes.
+constexpr unsigned Utf8KanaSlot(unsigned b1, unsigned b2) { return ((b1 & 2) << 5) | (b2 & 0x3F); }
+constexpr std::array<Action, 256 + 128> MakeUtf8Actions() {
+  std::array<Action, 256 + 128> t{};
+  for (unsigned b = 0; b < 256; ++b) {
+    if (!Escaped(b).empty()) SetAction(t, b, Escaped(b), kReplace);
+  }
+  SetAction(t, '\r', kLineBreak, kLineEnd);
+  SetAction(t, '\n', kLineBreak, kBareLineEnd);
+  SetAction(t, ':', ":", kColon);
+  for (unsigned b1 : {0xBDu, 0xBEu}) {
+    for (unsigned b2 = 0x80; b2 <= 0xBF; ++b2) {
+      if (utf8::IsKana(utf8::kKanaFirst, b1, b2)) SetAction(t, 256 + Utf8KanaSlot(b1, b2), utf8::FullWidth(b1, b2), kKana);
+    }
+  }
+  return t;
+}
+constexpr std::array<Action, 256 + 128> kUtf8Actions = MakeUtf8Actions();
+// Every stop has its action, and no two kana share a slot.
+constexpr bool EveryUtf8StopHasAnAction() {
+  for (unsigned b = 0; b < 256; ++b) {
+    if (IsUtf8StopByte(b) != (kUtf8Actions[b].length != 0)) return false;
+  }
+  unsigned kana = 0;
+  for (unsigned i = 256; i < kUtf8Actions.size(); ++i) kana += kUtf8Actions[i].length != 0;
+  return kana == std::size(utf8::kFullWidthCodes);
+}
+static_assert(EveryUtf8StopHasAnAction());
+
+// The most output a byte of input can give: a line break.
 constexpr std::size_t LongestAction() {
   std::size_t n = 0;
   for (const Action& a : kActions) n = a.length > n ? a.length : n;
+  for (const Action& a : kUtf8Actions) n = a.length > n ? a.length : n;
   return n;
 }
 constexpr std::size_t kLongestAction = LongestAction();
@@ -136,13 +174,69 @@ inline const Scheme* SchemeEndingWord(std::uint64_t before) {
   return index == 0 ? nullptr : &kSchemesByIndex[index];
 }
 
+using UrlEndFn = const Byte* (*)(const Byte*, const Byte*);
+
+// What the scan needs of an encoding, with a path's classifier:
+//   Stops(p, odd)        the stops among the 64 bytes at p, with the
+//                        lead-run parity carried from block to block;
+//   kLookahead           the bytes after a block that Stops() reads;
+//   StopTail(p, end, odd) the first stop in [p, end) one byte at a time,
+//                        or end;
+//   Unfinished(p, end)   where bytes at the end that the next read may turn
+//                        into a stop begin (end for none);
+//   ActionAt(s)          what the stop at s becomes;
+//   EndsLine(action)     whether it is a line end;
+//   Length(action, s)    the bytes it takes: a CR LF is two, a kana in
+//                        UTF-8 three;
+//   IsLead(b)            whether b begins a CP932 character of two bytes.
+template <Block (*Classify)(const Byte*), UrlEndFn UrlEndOf>
+struct Cp932Text {
+  static constexpr std::ptrdiff_t kLookahead = 0;
+  static std::uint64_t Stops(const Byte* p, bool& odd) { return BlockStopsWith<Classify>(p, odd); }
+  static const Byte* StopTail(const Byte* p, const Byte* end, bool odd) { return FindStopTail(p, end, odd); }
+  static const Byte* Unfinished(const Byte*, const Byte* end) { return end; }
+  static const Action& ActionAt(const Byte* s) { return kActions[*s]; }
+  static bool EndsLine(const Action& action) { return action.kind == kLineEnd; }
+  static std::size_t Length(const Action& action, const Byte* s) {
+    return 1 + static_cast<std::size_t>(EndsLine(action) & (s[1] == '\n'));
+  }
+  static bool IsLead(Byte b) { return kLead[b]; }
+  static const Byte* UrlEnd(const Byte* p, const Byte* end) { return UrlEndOf(p, end); }
+};
+
+// UTF-8 has no lead bytes in this sense, so the parity stays even.
+template <std::uint64_t (*Classify)(const Byte*), UrlEndFn UrlEndOf>
+struct Utf8Text {
+  static constexpr std::ptrdiff_t kLookahead = kUtf8Lookahead;
+  static std::uint64_t Stops(const Byte* p, bool&) { return Classify(p); }
+  static const Byte* StopTail(const Byte* p, const Byte* end, bool) { return FindUtf8StopTail(p, end); }
+  static const Byte* Unfinished(const Byte* p, const Byte* end) { return Utf8Unfinished(p, end); }
+  static const Action& ActionAt(const Byte* s) {
+    const unsigned slot = *s == utf8::kKanaFirst ? 256 + Utf8KanaSlot(s[1], s[2]) : *s;
+    return kUtf8Actions[slot];
+  }
+  static bool EndsLine(const Action& action) { return action.kind == kLineEnd || action.kind == kBareLineEnd; }
+  static std::size_t Length(const Action& action, const Byte* s) {
+    return 1 + 2 * static_cast<std::size_t>(action.kind == kKana) +
+           static_cast<std::size_t>((action.kind == kLineEnd) & (s[1] == '\n'));
+  }
+  static bool IsLead(Byte) { return false; }
+  static const Byte* UrlEnd(const Byte* p, const Byte* end) { return UrlEndOf(p, end); }
+};
+
 // Converts lines of the input. Only the bytes that the scan reports need a
 // decision; the runs between them are copied as they are. Character
 // boundaries (see scan.h) matter at a kana byte, which the scan settles, and
 // at the first letter of a scheme, settled here. The run of lead bytes before
 // a byte never reaches back past the last stop byte, which is no lead; across
 // a buffer edge it is carried as `parity_`.
-template <Block (*Classify)(const Byte*), const Byte* (*UrlEnd)(const Byte*, const Byte*)>
+// Converts lines of the input. Only the bytes that the scan reports need a
+// decision; the runs between them are copied as they are. Character
+// boundaries (see scan.h) matter at a kana byte, which the scan settles, and
+// at the first letter of a scheme, settled here. The run of lead bytes before
+// a byte never reaches back past the last stop byte, which is no lead; across
+// a buffer edge it is carried as `parity_`.
+template <class Text>
 class BodyScan {
  public:
   BodyScan(OutputFile& out, InputFile& in) : out_(out), in_(in) {}
@@ -164,19 +258,20 @@ class BodyScan {
       }
       // Most stops only put a short text in place of one byte, or of CR LF:
       // taken from a table, with as few branches as the processor must guess.
-      const Action& action = kActions[*s];
+      const Action& action = Text::ActionAt(s);
       if (action.kind == kColon) {
         Colon(s);
         continue;
       }
       Copy(s);
-      const bool line_end = action.kind == kLineEnd;
-      if (line_end && s + 1 == end_) {
+      const bool line_end = Text::EndsLine(action);
+      if (action.kind == kLineEnd && s + 1 == end_) {
         // Whether an LF follows is in the next read.
         p_ = s + 1;
         if (Ensure(1) && *p_ == '\n') ++p_;
       } else {
-        p_ = s + 1 + (line_end && s[1] == '\n');
+        // Not Length(): a branch here, where stops are few, costs less.
+        p_ = s + 1 + (action.kind == kLineEnd && s[1] == '\n') + 2 * static_cast<std::size_t>(action.kind == kKana);
       }
       out_.AppendShort(action.text, action.length);
       parity_ = false;
@@ -210,15 +305,15 @@ class BodyScan {
       from = block_ + 64;
       odd = block_end_odd_;
     }
-    while (end_ - from >= 64) {
+    while (end_ - from >= 64 + Text::kLookahead) {
       block_ = from;
-      stops_ = BlockStopsWith<Classify>(from, odd);
+      stops_ = Text::Stops(from, odd);
       block_end_odd_ = odd;
       if (stops_ != 0) return from + __builtin_ctzll(stops_);
       from += 64;
     }
     block_ = nullptr;
-    return FindStopTail(from, end_, odd);
+    return Text::StopTail(from, end_, odd);
   }
 
   // Where the last stop left off, and whether an odd run of lead bytes ends
@@ -228,9 +323,10 @@ class BodyScan {
     bool parity;
   };
 
-  // Input that Blocks() may read from a block's start: the block, the byte
-  // after it, and a whole move from there.
-  static constexpr std::ptrdiff_t kBlockAhead = 2 * 64 + 1;
+  // Input that Blocks() may read from a block's start: the block, the bytes
+  // of a character or a line end that begins in it, and a whole move from
+  // there.
+  static constexpr std::ptrdiff_t kBlockAhead = 2 * 64 + 1 + Text::kLookahead;
   // What WriteAnchor() may write, overrun included.
   static constexpr std::size_t kAnchorRoom =
       kAnchorOpen.size() + 64 + kAnchorMiddle.size() + 64 + kAnchorClose.size() + 64;
@@ -255,14 +351,15 @@ class BodyScan {
     while (end_ - p_ >= kBlockAhead) {
       const Byte* const b = p_;
       bool odd = parity_;
-      std::uint64_t stops = BlockStopsWith<Classify>(b, odd);
+      std::uint64_t stops = Text::Stops(b, odd);
       std::size_t pos = 0;  // the block's bytes before pos are written
       char* o = out_.Reserve(kBlockRoom);
       // The output's total at o is origin + o.
       std::uint64_t origin = out_.TotalAt(o) - reinterpret_cast<std::uintptr_t>(o);
       for (;;) {
         if (stops == 0) {
-          // The rest of the block is one run. A CR LF may end one byte past it.
+          // The rest of the block is one run. A CR LF, or a character, may
+          // end a byte or two past it.
           const std::size_t next = std::max<std::size_t>(pos, 64);
           std::memcpy(o, b + pos, 64);
           out_.Commit(o + (next - pos));
@@ -273,7 +370,7 @@ class BodyScan {
         }
         const std::size_t i = static_cast<std::size_t>(__builtin_ctzll(stops));
         stops &= stops - 1;
-        const Action& action = kActions[b[i]];
+        const Action& action = Text::ActionAt(b + i);
         const Scheme* scheme;
         if (action.kind == kColon && (scheme = SchemeEndingWord(LoadWord(b + i - 8))) != nullptr) [[unlikely]] {
           o = BlockAddress(*scheme, b, pos, b + i, o, segment);
@@ -289,8 +386,8 @@ class BodyScan {
         o += i - pos;
         std::memcpy(o, action.text, 8);
         o += action.length;
-        const bool line_end = action.kind == kLineEnd;
-        pos = i + 1 + (line_end & (b[i + 1] == '\n'));
+        const bool line_end = Text::EndsLine(action);
+        pos = i + Text::Length(action, b + i);
         // Where lines end is no pattern a processor could learn: no branch.
         const std::uint64_t take = 0 - std::uint64_t{line_end};
         line_mark = ((origin + reinterpret_cast<std::uintptr_t>(o)) & take) | (line_mark & ~take);
@@ -310,7 +407,7 @@ class BodyScan {
     const Byte* const from = b + pos;
     if (BeginsScheme(scheme, c, from, pos == 0 && parity_) && scheme.SlashesAt(c + 1)) {
       const Byte* const first = c - scheme.name.size();
-      const Byte* const run_end = UrlEnd(c + 1 + scheme.slashes.size(), end_);
+      const Byte* const run_end = Text::UrlEnd(c + 1 + scheme.slashes.size(), end_);
       // The usual address, which ends in the buffer, goes in moves of a
       // fixed size into the room the block has.
       if (run_end < end_ && run_end - first <= 64) {
@@ -376,17 +473,22 @@ class BodyScan {
   // and the run carried in from before it (`parity`) are odd in number.
   static bool OddLeadRunBefore(const Byte* q, const Byte* from, bool parity) {
     const Byte* r = q;
-    while (r > from && kLead[r[-1]]) --r;
+    while (r > from && Text::IsLead(r[-1])) --r;
     const bool odd = ((q - r) & 1) != 0;
     return r == from ? odd != parity : odd;
   }
 
   // No stop byte lies in [p_, end_): write it and read on. The letters at the
-  // end may begin a scheme whose ":" is still to come, so they stay, and the
+  // end may begin a scheme whose ":" is still to come, and the first bytes of
+  // a character may be a stop once the rest is read, so they stay, and the
   // lead run before them is carried.
   bool Refill() {
-    const Byte* keep = end_;
-    while (keep > p_ && static_cast<std::size_t>(end_ - keep) < kLongestSchemeLetters && IsSchemeLetter(keep[-1])) --keep;
+    const Byte* keep = Text::Unfinished(p_, end_);
+    if (keep == end_) {
+      while (keep > p_ && static_cast<std::size_t>(end_ - keep) < kLongestSchemeLetters && IsSchemeLetter(keep[-1])) {
+        --keep;
+      }
+    }
     const bool parity = OddLeadRunBefore(keep, p_, parity_);
     Copy(keep);
     parity_ = parity;
@@ -434,14 +536,14 @@ class BodyScan {
   // `rest`.
   void WriteAddress(const Byte* rest) {
     const Byte* const first = p_;
-    p_ = UrlEnd(rest, end_);
+    p_ = Text::UrlEnd(rest, end_);
     if (p_ < end_) return EmitAnchorInPlace(first, static_cast<std::size_t>(p_ - first));
     // It goes on past what was read: gathered, then written.
     std::string& address = out_.scratch();
     address.assign(reinterpret_cast<const char*>(first), static_cast<std::size_t>(p_ - first));
     while (Ensure(1)) {
       const Byte* const run = p_;
-      p_ = UrlEnd(p_, end_);
+      p_ = Text::UrlEnd(p_, end_);
       address.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p_ - run));
       if (p_ < end_) break;
     }
@@ -496,9 +598,9 @@ class BodyScan {
   std::uint64_t line_mark_ = 0;  // the output's size where this line began
 };
 
-template <Block (*Classify)(const Byte*), const Byte* (*UrlEnd)(const Byte*, const Byte*)>
+template <class Text>
 void ConvertWith(OutputFile& out, InputFile& in, bool one_line) {
-  BodyScan<Classify, UrlEnd>(out, in).Run(one_line);
+  BodyScan<Text>(out, in).Run(one_line);
 }
 
 }  // namespace

@@ -12,8 +12,12 @@
 // for 64 bytes at a time with bit arithmetic.
 //
 // The rules themselves are in rules.h (those of any encoding) and cp932.h.
+// UTF-8 text needs no parity (utf8.h, utf8_blocks.h): it stops at LF too,
+// and at the first byte of a kana.
 
 #include <cstdint>
+
+#include "encoding.h"
 
 namespace marbrook {
 class InputFile;
@@ -29,8 +33,9 @@ using ConvertFn = void (*)(OutputFile& out, InputFile& in, bool one_line);
 
 enum class Path { kPortable, kAvx2 };
 
-// The path in use: the fastest the processor has, unless one was chosen.
-ConvertFn Converter();
+// The path in use for text in `encoding`: the fastest the processor has,
+// unless one was chosen.
+ConvertFn Converter(Encoding encoding = Encoding::kCp932);
 // Chooses a path, for tests and benchmarks; false when it is not available.
 bool UsePath(Path path);
 bool PathAvailable(Path path);

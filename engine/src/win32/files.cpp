@@ -68,6 +68,25 @@ std::size_t SourceFile::Read(char* buffer, std::size_t size) {
   return got;
 }
 
+std::size_t SourceFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    OVERLAPPED at{};
+    const std::uint64_t where = offset + done;
+    at.Offset = static_cast<DWORD>(where);
+    at.OffsetHigh = static_cast<DWORD>(where >> 32);
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size - done, std::size_t{1} << 30));
+    DWORD got = 0;
+    if (!::ReadFile(AsHandle(handle_), buffer + done, want, &got, &at)) {
+      if (::GetLastError() == ERROR_HANDLE_EOF) break;
+      throw Failure(kCannotReadInput, name_, LastError());
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
 std::size_t DirectoryPartLength(std::string_view name) {
   // UTF-8 inside the program: no byte of a multi-byte character is below
   // 0x80, so a byte "\" is always the character, never half of one.

@@ -1,0 +1,138 @@
+// The choice between UTF-8 and CP932, made before a page is begun.
+
+#include "encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "io.h"
+
+namespace marbrook {
+namespace {
+
+struct WindowCase {
+  const char* what;
+  std::string bytes;
+  bool utf8;
+};
+
+TEST(IsUtf8Window, StrictButForACutEnd) {
+  const WindowCase cases[] = {
+      {"empty", "", true},
+      {"ASCII", "plain", true},
+      {"one of each length", "\xC2\x80 \xDF\xBF \xE0\xA0\x80 \xEF\xBF\xBF \xF0\x90\x80\x80 \xF4\x8F\xBF\xBF", true},
+      {"the last before and the first after the surrogates", "\xED\x9F\xBF\xEE\x80\x80", true},
+      {"a kana, an emoji", "\xEF\xBD\xB1\xF0\x9F\x98\x80", true},
+      {"overlong, two bytes", "\xC0\xAF", false},
+      {"overlong, two bytes, highest", "\xC1\xBF", false},
+      {"overlong, three bytes", "\xE0\x9F\xBF", false},
+      {"overlong, four bytes", "\xF0\x8F\xBF\xBF", false},
+      {"a high surrogate", "\xED\xA0\x80", false},
+      {"a low surrogate", "\xED\xBF\xBF", false},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", false},
+      {"a lead above F4", "\xF5\x80\x80\x80", false},
+      {"a continuation byte first", "\x80", false},
+      {"a lead without its continuation", "\xE3\x81x", false},
+      {"a continuation too many", "\xC3\xA9\xA9", false},
+      {"FE, FF", "\xFE\xFF", false},
+      {"Shift_JIS 日本語", "\x93\xFA\x96\x7B\x8C\xEA", false},
+      {"Shift_JIS ｱｲｳ", "\xB1\xB2\xB3", false},
+      {"cut after its lead", "ab\xF0", true},
+      {"cut after two of four", "ab\xF0\x9F", true},
+      {"cut after three of four", "ab\xF0\x9F\x98", true},
+      {"cut, but overlong whatever follows", "ab\xE0\x80", false},
+      {"cut, but a surrogate whatever follows", "ab\xED\xA0", false},
+      {"cut, but above U+10FFFF whatever follows", "ab\xF4\x90", false},
+  };
+  for (const WindowCase& c : cases) EXPECT_EQ(IsUtf8Window(c.bytes), c.utf8) << c.what;
+}
+
+// Across the 256-byte strides of the fast loop and the tail after them.
+TEST(FirstHighByte, FindsItAtEveryOffset) {
+  for (std::size_t at = 0; at < 700; ++at) {
+    std::string bytes(700, '\x7F');
+    EXPECT_EQ(FirstHighByte(bytes), 700u);
+    bytes[at] = '\x80';
+    if (at + 1 < bytes.size()) bytes[at + 1] = '\xFF';
+    EXPECT_EQ(FirstHighByte(bytes), at);
+  }
+}
+
+std::optional<Encoding> DecideInMemory(std::string_view input, std::uint64_t search = UINT64_MAX) {
+  return DecideEncoding(
+      [input](std::uint64_t offset, char* buffer, std::size_t size) {
+        if (offset >= input.size()) return std::size_t{0};
+        const std::size_t n = std::min<std::size_t>(size, input.size() - offset);
+        std::memcpy(buffer, input.data() + offset, n);
+        return n;
+      },
+      search);
+}
+
+TEST(DecideEncoding, ByTheMarkOrTheWindowAtTheFirstHighByte) {
+  const std::string far(300 * 1024, 'a');
+  const std::string window_fill(kUtf8Window - 3, 'x');  // after a three-byte character
+  const struct {
+    const char* what;
+    std::string input;
+    Encoding expected;
+  } cases[] = {
+      {"empty", "", Encoding::kCp932},
+      {"no byte above 0x7F", "a\nb\n", Encoding::kCp932},
+      {"the mark alone", "\xEF\xBB\xBF", Encoding::kUtf8},
+      {"the mark before Shift_JIS", "\xEF\xBB\xBF\x93\xFA", Encoding::kUtf8},
+      {"UTF-8 Japanese", "メモ\n", Encoding::kUtf8},
+      {"Shift_JIS", "\x83\x81\x83\x82\r\n", Encoding::kCp932},
+      {"a few half-width kana in Shift_JIS", "\xB1\xB2", Encoding::kCp932},
+      {"UTF-8 far from the start", far + "é", Encoding::kUtf8},
+      {"Shift_JIS far from the start", far + "\x83\x81", Encoding::kCp932},
+      // The window holds the three bytes of あ and kUtf8Window - 3 more.
+      {"a bad byte its last", "ab\xE3\x81\x82" + window_fill.substr(1) + "\xFF", Encoding::kCp932},
+      {"a bad byte just past it", "ab\xE3\x81\x82" + window_fill + "\xFF", Encoding::kUtf8},
+      {"a sequence cut by its end", "ab\xE3\x81\x82" + window_fill.substr(1) + "\xE3\x81\x82", Encoding::kUtf8},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DecideInMemory(c.input), c.expected) << c.what;
+  // Looked at only so far, it may stay undecided.
+  EXPECT_EQ(DecideInMemory(far + "é", far.size()), std::nullopt);
+  EXPECT_EQ(DecideInMemory(far + "é", far.size() + 1), Encoding::kUtf8);
+  EXPECT_EQ(DecideInMemory(far, far.size()), std::nullopt);
+}
+
+std::string ReadAll(ByteSource& source, std::size_t chunk) {
+  std::string text(chunk, '\0'), all;
+  while (const std::size_t n = source.Read(text.data(), chunk)) all.append(text, 0, n);
+  return all;
+}
+
+TEST(DecidedSource, GivesTheInputFromItsStartWithoutTheMark) {
+  const std::string late = std::string(kStreamLookahead, 'a') + "é";
+  const struct {
+    std::string input;
+    Encoding encoding;
+    std::string given;
+  } cases[] = {
+      {"", Encoding::kCp932, ""},
+      {"\xEF\xBB\xBF", Encoding::kUtf8, ""},
+      {"\xEF\xBB\xBFx\r\n", Encoding::kUtf8, "x\r\n"},
+      {"x\xEF\xBB\xBF", Encoding::kUtf8, "x\xEF\xBB\xBF"},  // a mark later on is text
+      {"\xEF\xBB\xBF\x82\xA0", Encoding::kUtf8, "\x82\xA0"},
+      {"\x82\xA0", Encoding::kCp932, "\x82\xA0"},
+      {late, Encoding::kCp932, late},  // no byte above 0x7F within the look ahead
+      {std::string(kStreamLookahead - 1, 'a') + "é", Encoding::kUtf8, std::string(kStreamLookahead - 1, 'a') + "é"},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t piece : {std::size_t{1}, std::size_t{1000}, SIZE_MAX}) {
+      if (piece == 1 && c.input.size() > 1000) continue;
+      MemorySource source(c.input, piece);
+      DecidedSource decided(source);
+      EXPECT_EQ(decided.encoding(), c.encoding) << c.input.size() << " bytes in pieces of " << piece;
+      EXPECT_TRUE(ReadAll(decided, 7) == c.given) << c.input.size() << " bytes in pieces of " << piece;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace marbrook
