@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -281,7 +282,13 @@ TEST_P(FaultMatrix, ReportsAndLosesNothing) {
   ChildRequest request{.args = {fault.argument}, .directory = dir.path()};
   request.unprivileged = fault.way == Way::kUnprivileged || fault.way == Way::kNoThreads;
   if (fault.way == Way::kFileSizeLimit) request.file_size_limit = 64 << 10;
-  if (fault.way == Way::kNoThreads) request.process_limit = 1;
+  if (fault.way == Way::kNoThreads) {
+    request.process_limit = 1;
+    // A sanitizer build's leak check at exit needs a thread of its own.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    request.environment.push_back("ASAN_OPTIONS=" + (asan != nullptr ? std::string(asan) + ":" : "") +
+                                  "detect_leaks=0");
+  }
   const ChildResult r = RunChild(request);
 
   ASSERT_TRUE(r.in_time) << "still running after " << request.time_limit.count() << " s";

@@ -94,10 +94,18 @@ Child::Child(const ChildRequest& request) : deadline_(std::chrono::steady_clock:
 
   // Without a display the program must not try to open one.
   std::vector<char*> c_env;
+  std::vector<std::string> environment = request.environment;
+  const auto replaced = [&](std::string_view var) {
+    for (const std::string& own : environment) {
+      if (var.substr(0, var.find('=') + 1) == own.substr(0, own.find('=') + 1)) return true;
+    }
+    return false;
+  };
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string_view var = *e;
-    if (!var.starts_with("DISPLAY=") && !var.starts_with("WAYLAND_DISPLAY=")) c_env.push_back(*e);
+    if (!var.starts_with("DISPLAY=") && !var.starts_with("WAYLAND_DISPLAY=") && !replaced(var)) c_env.push_back(*e);
   }
+  for (std::string& own : environment) c_env.push_back(own.data());
   c_env.push_back(nullptr);
 
   const std::string directory = request.directory.string();

@@ -49,6 +49,8 @@ struct ChildRequest {
   rlim_t file_size_limit = RLIM_INFINITY;
   // The processes and threads the child's user may have, itself included.
   rlim_t process_limit = RLIM_INFINITY;
+  // Variables set for the child, "NAME=value", in place of ours.
+  std::vector<std::string> environment = {};
   std::chrono::seconds time_limit{30};
 };
 

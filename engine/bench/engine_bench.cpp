@@ -3,6 +3,7 @@
 
 #include "corpus.h"
 #include "document.h"
+#include "encoding.h"
 #include "scan/scan.h"
 
 namespace marbrook::bench {
@@ -24,9 +25,11 @@ void Convert(benchmark::State& state, CorpusKind kind, scan::Path path) {
   const std::string corpus = MakeCorpus(kind, 32u << 20);
   for (auto _ : state) {
     MemorySource source(corpus);
+    DecidedSource decided(source);
     NullSink sink;
+    InputFile in(decided);
     OutputFile out(sink);
-    ConvertDocument(source, out, "bench");
+    ConvertDocument(out, in, "bench", decided.encoding());
     benchmark::DoNotOptimize(sink.bytes);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(corpus.size()));

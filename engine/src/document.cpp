@@ -116,11 +116,17 @@ void Convert(const std::string& output, const std::string& input, const std::str
   constexpr std::size_t kPiece = 512 * 1024;
   constexpr std::uint64_t kLookFirst = 1 << 20;
   const bool large = source.size() >= 4 * kPiece;
-  const std::optional<Encoding> decided = DecideEncoding(ReaderOf(source), large ? kLookFirst : UINT64_MAX);
-  Encoding encoding = decided.value_or(Encoding::kCp932);
-  bool watch = !decided;
-  for (;;) {
+  Encoding encoding = Encoding::kCp932;
+  bool watch = false;
+  for (bool first = true;; first = false) {
     platform::PageFile page(output, source.id());
+    if (first) {
+      // A page that cannot be taken back is begun only once the file is decided.
+      const std::optional<Encoding> decided =
+          DecideEncoding(ReaderOf(source), large && !page.direct() ? kLookFirst : UINT64_MAX);
+      encoding = decided.value_or(Encoding::kCp932);
+      watch = !decided;
+    }
     const bool bom = encoding == Encoding::kUtf8 && source.size() >= kUtf8Bom.size() && [&] {
       char head[kUtf8Bom.size()];
       return source.ReadAt(0, head, sizeof head) == sizeof head && std::string_view(head, sizeof head) == kUtf8Bom;

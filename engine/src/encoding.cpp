@@ -6,9 +6,20 @@
 
 namespace marbrook {
 
+#if MARBROOK_HAVE_AVX2
+namespace scan {
+std::size_t AsciiPrefixAvx2(const unsigned char* p, std::size_t n);
+}
+#endif
+
 std::size_t FirstHighByte(std::string_view bytes) {
   constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
   const char* const data = bytes.data();
+#if MARBROOK_HAVE_AVX2
+  if (__builtin_cpu_supports("avx2")) {
+    return scan::AsciiPrefixAvx2(reinterpret_cast<const unsigned char*>(data), bytes.size());
+  }
+#endif
   std::size_t i = 0;
   // 256 bytes at a time, their words or-ed together, which compilers turn
   // into vector code: a large file that is all ASCII is looked at for well

@@ -80,6 +80,9 @@ class PageFile final : public ByteSink {
   void Write(const char* data, std::size_t size) override;
   // Puts the complete page in place and closes it; throws FileError.
   void Commit();
+  // Whether what is written goes straight where it is read (a device, a
+  // FIFO), and so cannot be taken back.
+  bool direct() const { return direct_; }
 
  private:
   std::string name_;       // as given, for messages

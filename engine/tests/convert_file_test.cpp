@@ -133,6 +133,28 @@ TEST(ConvertFile, LargeFileDecidedByAByteAboveTheFirstMiB) {
     EXPECT_TRUE(page == sink.text) << "the page differs from one stream's in the encoding decided: " << c.late;
   }
   EXPECT_EQ(Names(tmp.path()), (std::set<std::string>{"in.txt", "out.html"}));
+
+  // A page written to a FIFO cannot be begun again: it gets one page.
+  const std::string input = ascii + cases[0].late + ascii;
+  WriteFile(tmp / "in.txt", input);
+  const std::string fifo = tmp / "page.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string read;
+  std::thread reader([&] {
+    const int fd = ::open(fifo.c_str(), O_RDONLY);
+    char buffer[65536];
+    for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;) read.append(buffer, static_cast<std::size_t>(n));
+    if (fd >= 0) ::close(fd);
+  });
+  ConvertFile(fifo, tmp / "in.txt", "T");
+  reader.join();
+  MemorySource source(input);
+  StringSink sink;
+  InputFile in(source);
+  OutputFile out(sink);
+  ConvertDocument(out, in, "T", Encoding::kUtf8);
+  EXPECT_EQ(read.size(), sink.text.size());
+  EXPECT_TRUE(read == sink.text) << "the FIFO got another page than one stream's";
 }
 
 // Today's text files: a Linux memo (UTF-8, LF) gives one page line for each

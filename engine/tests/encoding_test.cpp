@@ -50,10 +50,11 @@ TEST(IsUtf8Window, StrictButForACutEnd) {
   for (const WindowCase& c : cases) EXPECT_EQ(IsUtf8Window(c.bytes), c.utf8) << c.what;
 }
 
+// Across the 256-byte strides of the fast loop and the tail after them.
 TEST(FirstHighByte, FindsItAtEveryOffset) {
-  for (std::size_t at = 0; at < 200; ++at) {
-    std::string bytes(200, '\x7F');
-    EXPECT_EQ(FirstHighByte(bytes), 200u);
+  for (std::size_t at = 0; at < 700; ++at) {
+    std::string bytes(700, '\x7F');
+    EXPECT_EQ(FirstHighByte(bytes), 700u);
     bytes[at] = '\x80';
     if (at + 1 < bytes.size()) bytes[at + 1] = '\xFF';
     EXPECT_EQ(FirstHighByte(bytes), at);

@@ -134,4 +134,19 @@ void ConvertAvx2(OutputFile& out, InputFile& in, bool one_line) {
 // An address's end is found alike in UTF-8, whose scan has a unit of its own.
 const Byte* UrlEndOfAvx2(const Byte* p, const Byte* end) { return UrlEndAvx2(p, end); }
 
+// For deciding a file's encoding: how many bytes from p on, at most n, are
+// below 0x80, 256 at a time.
+std::size_t AsciiPrefixAvx2(const Byte* p, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 256 <= n; i += 256) {
+    __m256i any = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    for (std::size_t k = 32; k < 256; k += 32) {
+      any = _mm256_or_si256(any, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + k)));
+    }
+    if (_mm256_movemask_epi8(any) != 0) break;
+  }
+  while (i < n && p[i] < 0x80) ++i;
+  return i;
+}
+
 }  // namespace marbrook::scan
