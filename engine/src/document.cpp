@@ -48,8 +48,9 @@ void ConvertDocument(ByteSource& source, OutputFile& out, std::string_view title
 
 namespace {
 
-// A regular file read where it lies, from `offset` on: its encoding is
-// decided by reading ahead, and its byte-order mark is no text.
+// A regular file read where it lies, from `offset` on: from past the
+// byte-order mark of a UTF-8 file, and from the start again when its page
+// is begun again.
 class FileFrom : public ByteSource {
  public:
   FileFrom(platform::SourceFile& file, std::uint64_t offset) : file_(file), offset_(offset) {}

@@ -1,8 +1,9 @@
 #pragma once
 
-// The conversion of one Shift_JIS (code page 932) text file into one HTML
-// page, and the file-name operations that the program shares. This is all
-// that the program around the engine uses.
+// The conversion of one text file (Shift_JIS, code page 932, or UTF-8,
+// decided file by file) into one HTML page in the same encoding, and the
+// file-name operations that the program shares. This is all that the
+// program around the engine uses.
 
 #include <stdexcept>
 #include <string>
