@@ -119,7 +119,7 @@ PageFile::~PageFile() {
 void PageFile::Write(const char* data, std::size_t size) {
   // A large page's blocks are set aside well ahead of its writes, in a few
   // large steps: the file system then finds room for many at once, not page
-  // by page as they are written, which costs about a third of the writing.
+  // by page as they are written, which costs the writes a fifth more time.
   // Only a help: where it fails, the writes find their room themselves.
   constexpr std::uint64_t kFrom = 1 << 20, kLargestStep = 64 << 20;
   const std::uint64_t end = written_ + size;
