@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,7 +89,7 @@ class OutputFile {
 
   void Append(const char* data, std::size_t size) {
     if (size <= capacity_ - used_) {
-      std::memcpy(buffer_.data() + used_, data, size);
+      std::memcpy(buffer_.get() + used_, data, size);
       used_ += size;
     } else {
       AppendSlow(data, size);
@@ -99,7 +100,7 @@ class OutputFile {
   // than a call to memcpy.
   void AppendRun(const char* data, std::size_t size) {
     if (size <= InputFile::kPadding && size <= capacity_ - used_) {
-      std::memcpy(buffer_.data() + used_, data, InputFile::kPadding);
+      std::memcpy(buffer_.get() + used_, data, InputFile::kPadding);
       used_ += size;
     } else {
       Append(data, size);
@@ -109,7 +110,7 @@ class OutputFile {
   // Appends `size` (at most 8) bytes of `data`, which must hold 8.
   void AppendShort(const char* data, std::size_t size) {
     if (capacity_ - used_ >= 8) {
-      std::memcpy(buffer_.data() + used_, data, 8);
+      std::memcpy(buffer_.get() + used_, data, 8);
       used_ += size;
     } else {
       Append(data, size);
@@ -131,11 +132,11 @@ class OutputFile {
   bool CanReserve(std::size_t n) const { return capacity_ >= n + kKeptTail; }
   char* Reserve(std::size_t n) {
     if (capacity_ - used_ < n) Drain();
-    return buffer_.data() + used_;
+    return buffer_.get() + used_;
   }
-  void Commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
+  void Commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
   // Total() as it would be after Commit(end).
-  std::uint64_t TotalAt(const char* end) const { return drained_ + static_cast<std::uint64_t>(end - buffer_.data()); }
+  std::uint64_t TotalAt(const char* end) const { return drained_ + static_cast<std::uint64_t>(end - buffer_.get()); }
 
   // Takes back the last `n` bytes appended, n <= kKeptTail.
   void TakeBack(std::size_t n) { used_ -= n; }
@@ -151,7 +152,9 @@ class OutputFile {
   void Drain();
 
   ByteSink& sink_;
-  std::vector<char> buffer_;  // capacity_ bytes, then room for AppendRun's move
+  // capacity_ bytes, then room for AppendRun's move; left uninitialised, so
+  // that a large buffer costs memory only as far as it is used.
+  std::unique_ptr<char[]> buffer_;
   std::size_t capacity_;
   std::size_t used_ = 0;
   std::uint64_t drained_ = 0;

@@ -16,13 +16,27 @@
 namespace marbrook {
 namespace {
 
-class StringRefSink : public ByteSink {
+// Where a worker's converted piece goes: held while the worker waits for its
+// turn, then let through to the page. The output's buffer holds a piece's
+// largest page, so that the page is written from there, copied no more; a
+// piece would only come here to be held if that room ran out.
+class HeldSink : public ByteSink {
  public:
-  explicit StringRefSink(std::string& text) : text_(text) {}
-  void Write(const char* data, std::size_t size) override { text_.append(data, size); }
+  void Write(const char* data, std::size_t size) override {
+    if (page_ != nullptr) return page_->Write(data, size);
+    held_.append(data, size);
+  }
+  // Writes what was held, and from then on lets everything through.
+  void Open(ByteSink& page) {
+    if (!held_.empty()) page.Write(held_.data(), held_.size());
+    held_.clear();
+    page_ = &page;
+  }
+  void Close() { page_ = nullptr; }
 
  private:
-  std::string& text_;
+  ByteSink* page_ = nullptr;
+  std::string held_;
 };
 
 // The bytes already read, then the rest of the source.
@@ -100,13 +114,9 @@ class PieceReader {
   bool eof_ = false;
 };
 
-void ConvertPiece(Piece& piece, std::string& converted, Encoding encoding) {
-  converted.clear();
-  StringRefSink sink(converted);
+void ConvertPiece(Piece& piece, OutputFile& out, Encoding encoding) {
   InputFile in(InputFile::Padded{piece.data(), piece.size()});
-  OutputFile out(sink);
   ConvertBody(out, in, encoding);
-  out.Flush();
 }
 
 // The rest of the input, from a line longer than a piece on, as one stream
@@ -145,10 +155,10 @@ class Pipeline {
  private:
   void Work() {
     Piece piece(piece_);
-    // Room for a piece's largest page (a line end becomes six bytes) at once: pages
-    // untouched cost no memory, and growing would hold two copies.
-    std::string converted;
-    converted.reserve(6 * piece_ + 64);
+    // Room for a piece's largest page (a line end becomes six bytes), and
+    // for the scan's moves past it: pages untouched cost no memory.
+    HeldSink held;
+    OutputFile out(held, 6 * piece_ + 4096);
     try {
       for (;;) {
         std::uint64_t turn;
@@ -160,14 +170,18 @@ class Pipeline {
           turn = next_read_++;
           read_done_ = cut != Cut::kPiece;
         }
-        if (cut == Cut::kPiece) ConvertPiece(piece, converted, encoding_);
+        if (cut == Cut::kPiece) ConvertPiece(piece, out, encoding_);
         std::unique_lock lock(write_mutex_);
         written_.wait(lock, [&] { return next_write_ == turn || failed_; });
         if (failed_) return;
         lock.unlock();
         // Only this worker writes now, and for a long line reads too: the
         // other finds the reading done.
-        if (cut == Cut::kPiece) sink_.Write(converted.data(), converted.size());
+        if (cut == Cut::kPiece) {
+          held.Open(sink_);
+          out.Flush();
+          held.Close();
+        }
         if (cut == Cut::kLongLine) ConvertStream(piece.text(), source_, sink_, encoding_);
         lock.lock();
         ++next_write_;

@@ -90,6 +90,8 @@ class PageFile final : public ByteSink {
   std::string temporary_;  // the new file's name, while it has one
   std::intptr_t handle_ = -1;
   bool direct_ = false;    // written in place: a device, a FIFO
+  std::uint64_t written_ = 0;   // the page's size so far
+  std::uint64_t reserved_ = 0;  // where the blocks set aside for it end
 };
 
 // The length of the directory part of `name`: up to and including its last

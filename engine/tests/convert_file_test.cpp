@@ -101,6 +101,10 @@ TEST(ConvertFile, LargeFileGivesWhatOneStreamGives) {
     EXPECT_EQ(page.starts_with("\xEF\xBB\xBF<html>"), utf8);
     EXPECT_EQ(page.size(), sink.text.size()) << (utf8 ? "UTF-8" : "CP932");
     EXPECT_TRUE(page == sink.text) << "the page differs from one stream's, " << (utf8 ? "UTF-8" : "CP932");
+    // The blocks set aside ahead of the writes are given back.
+    struct stat st {};
+    ASSERT_EQ(::stat((tmp / "out.html").c_str(), &st), 0);
+    EXPECT_LT(static_cast<std::uint64_t>(st.st_blocks) * 512, page.size() + (64 << 10));
   }
 }
 

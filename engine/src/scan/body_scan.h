@@ -192,7 +192,15 @@ using UrlEndFn = const Byte* (*)(const Byte*, const Byte*);
 template <Block (*Classify)(const Byte*), UrlEndFn UrlEndOf>
 struct Cp932Text {
   static constexpr std::ptrdiff_t kLookahead = 0;
-  static std::uint64_t Stops(const Byte* p, bool& odd) { return BlockStopsWith<Classify>(p, odd); }
+  static std::uint64_t Stops(const Byte* p, bool& odd) {
+    std::uint64_t colons;
+    return BlockStopsWith<Classify>(p, odd, colons);
+  }
+  // The stops, and those of them that may be a ":", in a register of their
+  // own: telling a ":" then waits for no load.
+  static std::uint64_t Stops(const Byte* p, bool& odd, std::uint64_t& colons) {
+    return BlockStopsWith<Classify>(p, odd, colons);
+  }
   static const Byte* StopTail(const Byte* p, const Byte* end, bool odd) { return FindStopTail(p, end, odd); }
   static const Byte* Unfinished(const Byte*, const Byte* end) { return end; }
   static const Action& ActionAt(const Byte* s) { return kActions[*s]; }
@@ -204,11 +212,21 @@ struct Cp932Text {
   static const Byte* UrlEnd(const Byte* p, const Byte* end) { return UrlEndOf(p, end); }
 };
 
-// UTF-8 has no lead bytes in this sense, so the parity stays even.
-template <std::uint64_t (*Classify)(const Byte*), UrlEndFn UrlEndOf>
+// UTF-8 has no lead bytes in this sense, so the parity stays even. Where a
+// path has no cheap way to find the colons, every stop may be one.
+template <std::uint64_t (*Classify)(const Byte*), UrlEndFn UrlEndOf,
+          std::uint64_t (*ColonsOf)(const Byte*) = nullptr>
 struct Utf8Text {
   static constexpr std::ptrdiff_t kLookahead = kUtf8Lookahead;
   static std::uint64_t Stops(const Byte* p, bool&) { return Classify(p); }
+  static std::uint64_t Stops(const Byte* p, bool&, std::uint64_t& colons) {
+    if constexpr (ColonsOf != nullptr) {
+      colons = ColonsOf(p);
+    } else {
+      colons = ~0ULL;
+    }
+    return Classify(p);
+  }
   static const Byte* StopTail(const Byte* p, const Byte* end, bool) { return FindUtf8StopTail(p, end); }
   static const Byte* Unfinished(const Byte* p, const Byte* end) { return Utf8Unfinished(p, end); }
   static const Action& ActionAt(const Byte* s) {
@@ -351,7 +369,8 @@ class BodyScan {
     while (end_ - p_ >= kBlockAhead) {
       const Byte* const b = p_;
       bool odd = parity_;
-      std::uint64_t stops = Text::Stops(b, odd);
+      std::uint64_t colons;
+      std::uint64_t stops = Text::Stops(b, odd, colons);
       std::size_t pos = 0;  // the block's bytes before pos are written
       char* o = out_.Reserve(kBlockRoom);
       // The output's total at o is origin + o.
@@ -372,7 +391,8 @@ class BodyScan {
         stops &= stops - 1;
         const Action& action = Text::ActionAt(b + i);
         const Scheme* scheme;
-        if (action.kind == kColon && (scheme = SchemeEndingWord(LoadWord(b + i - 8))) != nullptr) [[unlikely]] {
+        if ((colons >> i & 1) != 0 && action.kind == kColon &&
+            (scheme = SchemeEndingWord(LoadWord(b + i - 8))) != nullptr) [[unlikely]] {
           o = BlockAddress(*scheme, b, pos, b + i, o, segment);
           segment = {p_, false};
           if (o == nullptr) break;  // the scan goes on where the address ended

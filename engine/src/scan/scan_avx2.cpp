@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "body_scan.h"
+#include "colons_avx2.h"
 
 namespace marbrook::scan {
 namespace {
@@ -92,7 +93,8 @@ inline Block ClassifyAvx2(const Byte* p) {
   const auto high = [&](const Byte* q) {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q))));
   };
-  return {both(kNibbles.lead_bits), both(kNibbles.stop_bits), high(p) | (static_cast<std::uint64_t>(high(p + 32)) << 32)};
+  return {both(kNibbles.lead_bits), both(kNibbles.stop_bits), high(p) | (static_cast<std::uint64_t>(high(p + 32)) << 32),
+          ColonsAvx2(p)};
 }
 
 // The bytes that UrlEndAvx2 lets through are the URL characters.

@@ -38,7 +38,7 @@ constexpr bool StopBytesNeverTrail() {
 static_assert(StopBytesNeverTrail());
 
 struct Block {
-  std::uint64_t lead, candidates, high;  // one bit a byte
+  std::uint64_t lead, candidates, high, colon;  // one bit a byte
 };
 
 // The positions that follow an odd run of lead bytes. A run's carry, added at
@@ -121,7 +121,7 @@ static_assert(cp932::kLeadRanges[0].first >= 0x80 && cp932::kLeadRanges[1].last 
 
 [[maybe_unused]] inline Block ClassifyPortable(const Byte* p) {
   using namespace swar;
-  Block b{0, 0, 0};
+  Block b{0, 0, 0, 0};
   for (unsigned i = 0; i < 64; i += 8) {
     std::uint64_t x;
     __builtin_memcpy(&x, p + i, 8);
@@ -132,20 +132,24 @@ static_assert(cp932::kLeadRanges[0].first >= 0x80 && cp932::kLeadRanges[1].last 
     const std::uint64_t kana = high & InHighRange(y, cp932::kKanaRange);
     // "<" and ">" differ in one bit only.
     static_assert(('<' | 2) == '>');
-    const std::uint64_t special =
-        ~high & (Equal(x, '\r') | Equal(x, '&') | Equal(x, ':') | Equal(x | (2 * kOnes), '>'));
+    const std::uint64_t colon = ~high & Equal(x, ':');
+    const std::uint64_t special = colon | (~high & (Equal(x, '\r') | Equal(x, '&') | Equal(x | (2 * kOnes), '>')));
     b.lead |= Gather(lead) << i;
     b.candidates |= Gather(kana | special) << i;
     b.high |= Gather(high) << i;
+    b.colon |= Gather(colon) << i;
   }
   return b;
 }
 
-// The stop bytes among the 64 bytes at p, one bit a byte. `odd` says whether
-// an odd run of lead bytes ends just before p, and is updated for p + 64.
+// The stop bytes among the 64 bytes at p, one bit a byte, and the colons
+// among them. `odd` says whether an odd run of lead bytes ends just before
+// p, and is updated for p + 64.
 template <Block (*Classify)(const Byte*)>
-inline std::uint64_t BlockStopsWith(const Byte* p, bool& odd) {
+inline std::uint64_t BlockStopsWith(const Byte* p, bool& odd, std::uint64_t& colons) {
   const Block b = Classify(p);
+  // A ":" is never a second byte.
+  colons = b.colon;
   // A kana byte after an odd run of leads is a second byte; a special byte
   // there (never 0x80 or above) follows a lead that stands alone.
   return b.candidates & ~(OddRunEnds(b.lead, odd) & b.high);

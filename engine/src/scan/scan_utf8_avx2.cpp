@@ -4,6 +4,7 @@
 #include <immintrin.h>
 
 #include "body_scan.h"
+#include "colons_avx2.h"
 
 namespace marbrook::scan {
 
@@ -43,7 +44,7 @@ inline std::uint64_t Utf8StopsAvx2(const Byte* p) {
 }  // namespace
 
 void ConvertUtf8Avx2(OutputFile& out, InputFile& in, bool one_line) {
-  ConvertWith<Utf8Text<Utf8StopsAvx2, UrlEndOfAvx2>>(out, in, one_line);
+  ConvertWith<Utf8Text<Utf8StopsAvx2, UrlEndOfAvx2, ColonsAvx2>>(out, in, one_line);
 }
 
 }  // namespace marbrook::scan
