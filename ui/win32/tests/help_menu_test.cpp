@@ -10,7 +10,7 @@
 
 #include "main_window.h"
 #include "marbrook/build_info.h"
-#include "wide_text.h"
+#include "marbrook/utf16.h"
 #include "window_fixture.h"
 
 namespace marbrook::win32::testing {
@@ -50,7 +50,7 @@ TEST_F(WindowTest, HelpOpensTheDocumentOfTheProgramsPresentName) {
 
 TEST_F(WindowTest, HomePageIsOpenedAsItIs) {
   Choose(kmnuWeb);
-  EXPECT_EQ(desktop_.opened, std::vector<std::wstring>{Widen(build::kHomePage)});
+  EXPECT_EQ(desktop_.opened, std::vector<std::wstring>{ToUtf16(build::kHomePage)});
   EXPECT_TRUE(desktop_.shown.empty());
 }
 
@@ -60,7 +60,7 @@ TEST_F(WindowTest, AboutShowsTitleVersionCopyrightAndTheWindowsIcon) {
   const FakeDesktop::AboutCall& call = desktop_.about[0];
   EXPECT_EQ(call.owner, window_);
   EXPECT_EQ(call.application_text, L"Marbrookのバージョン情報#Marbrook Ver.0.21");
-  EXPECT_EQ(call.other_text, Widen(build::kCopyright));
+  EXPECT_EQ(call.other_text, ToUtf16(build::kCopyright));
   EXPECT_NE(call.icon, nullptr);
   EXPECT_EQ(call.icon, reinterpret_cast<HICON>(SendMessageW(window_, WM_GETICON, ICON_BIG, 0)));
 }
@@ -87,8 +87,8 @@ TEST(VersionInformation, GivesVersionCopyrightAndProductName) {
     return std::wstring(value);
   };
   EXPECT_EQ(text(L"FileVersion"), L"0.21.15");
-  EXPECT_EQ(text(L"LegalCopyright"), Widen(build::kCopyright));
-  EXPECT_EQ(text(L"ProductName"), Widen(build::kTitle));
+  EXPECT_EQ(text(L"LegalCopyright"), ToUtf16(build::kCopyright));
+  EXPECT_EQ(text(L"ProductName"), ToUtf16(build::kTitle));
 }
 
 TEST(ExecutablePath, IsTheRunningProgramsFile) {

@@ -4,11 +4,11 @@
 #include <iterator>
 #include <sstream>
 
-#include "wide_text.h"
+#include "marbrook/utf16.h"
 
 namespace marbrook::win32::testing {
 
-std::string Utf8(const std::wstring& text) { return Narrow(text); }
+std::string Utf8(const std::wstring& text) { return ToUtf8(text); }
 
 DialogRunner FakeDesktop::FileDialogs() {
   if (system_dialogs) return &RunSystemFileDialog;
@@ -79,7 +79,7 @@ void WriteAll(const std::wstring& path, const std::string& bytes) {
   ASSERT_TRUE(out.good()) << Utf8(path);
 }
 
-std::wstring SourcePath(const std::wstring& relative) { return Widen(MARBROOK_SOURCE_DIR) + L"/" + relative; }
+std::wstring SourcePath(const std::wstring& relative) { return ToUtf16(MARBROOK_SOURCE_DIR) + L"/" + relative; }
 
 void WindowTest::SetUp() {
   window_ = CreateMainWindow(GetModuleHandleW(nullptr), desktop_);
