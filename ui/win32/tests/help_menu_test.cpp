@@ -20,29 +20,29 @@ const std::wstring kNoDocument = L"ドキュメントファイルが見つかり
 
 TEST_F(WindowTest, HelpOpensTheDocumentOfTheProgramsPresentName) {
   // A renamed program looks for the document of its new name, in capitals.
-  desktop_.executable = folder_.Path(L"conv.exe");
-  WriteAll(folder_.Path(L"marbrook.TXT"), "help");
+  desktop_.executable = InFolder(L"conv.exe");
+  test::WriteFile(InFolder(L"marbrook.TXT"), "help");
   Choose(kmnuDoc);
   EXPECT_EQ(desktop_.Texts(), std::vector<std::wstring>{kNoDocument});
   EXPECT_TRUE(desktop_.opened.empty());
 
-  WriteAll(folder_.Path(L"conv.TXT"), "help");
+  test::WriteFile(InFolder(L"conv.TXT"), "help");
   desktop_.shown.clear();
   Choose(kmnuDoc);
   EXPECT_TRUE(desktop_.shown.empty());
-  EXPECT_EQ(desktop_.opened, std::vector<std::wstring>{folder_.Path(L"conv.TXT")});
+  EXPECT_EQ(desktop_.opened, std::vector<std::wstring>{InFolder(L"conv.TXT")});
 
   // Where text files open with this very program, which would convert the
   // document, Notepad shows it.
   desktop_.text_opens_with_this_program = true;
   Choose(kmnuDoc);
-  EXPECT_EQ(desktop_.notepad, std::vector<std::wstring>{folder_.Path(L"conv.TXT")});
+  EXPECT_EQ(desktop_.notepad, std::vector<std::wstring>{InFolder(L"conv.TXT")});
   EXPECT_EQ(desktop_.opened.size(), 1u);
 
   // A folder of that name is no document.
-  desktop_.executable = folder_.Path(L"sub.dir\\tool.v2.exe");
-  CreateDirectoryW(folder_.Path(L"sub.dir").c_str(), nullptr);
-  CreateDirectoryW(folder_.Path(L"sub.dir\\tool.v2.TXT").c_str(), nullptr);
+  desktop_.executable = InFolder(L"sub.dir\\tool.v2.exe");
+  CreateDirectoryW(InFolder(L"sub.dir").c_str(), nullptr);
+  CreateDirectoryW(InFolder(L"sub.dir\\tool.v2.TXT").c_str(), nullptr);
   Choose(kmnuDoc);
   EXPECT_EQ(desktop_.Texts(), std::vector<std::wstring>{kNoDocument});
   EXPECT_EQ(desktop_.opened.size(), 1u);
