@@ -1,7 +1,5 @@
 #include "command_line.h"
 
-#include <windows.h>
-
 namespace marbrook {
 
 std::wstring ArgumentText(std::wstring_view command_line) {
@@ -21,24 +19,6 @@ std::wstring ArgumentText(std::wstring_view command_line) {
     text = text.substr(1, text.size() - 2);
   }
   return std::wstring(text);
-}
-
-std::string ToUtf8(std::wstring_view text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, out.data(), n, nullptr, nullptr);
-  return out;
-}
-
-std::wstring ToUtf16(std::string_view text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, out.data(), n);
-  return out;
 }
 
 }  // namespace marbrook

@@ -11,8 +11,4 @@ namespace marbrook {
 // quotes loses them (Explorer quotes a dropped name that holds blanks).
 std::wstring ArgumentText(std::wstring_view command_line);
 
-// UTF-16 from Windows to UTF-8 inside the program, and back.
-std::string ToUtf8(std::wstring_view text);
-std::wstring ToUtf16(std::string_view text);
-
 }  // namespace marbrook

@@ -9,6 +9,7 @@
 #include "desktop.h"
 #include "main_window.h"
 #include "marbrook/build_info.h"
+#include "marbrook/utf16.h"
 #include "startup.h"
 
 namespace marbrook {

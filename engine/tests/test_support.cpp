@@ -5,6 +5,10 @@
 #include <random>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
+#include "marbrook/engine.h"
+
 namespace marbrook::test {
 
 std::set<std::string> Names(const std::filesystem::path& dir) {
@@ -22,6 +26,55 @@ void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
+
+std::map<std::string, std::string> Contents(const std::filesystem::path& dir) {
+  std::map<std::string, std::string> contents;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    contents[Utf8(e.path().filename())] = e.is_directory() ? "" : ReadFile(e.path());
+  }
+  return contents;
+}
+
+std::string Utf8(const std::filesystem::path& path) {
+#ifdef _WIN32
+  const std::u8string s = path.u8string();
+  return {s.begin(), s.end()};
+#else
+  return path.string();
+#endif
+}
+
+std::filesystem::path PathOf(std::string_view utf8) {
+#ifdef _WIN32
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+#else
+  return std::filesystem::path(utf8);
+#endif
+}
+
+void ExpectConvertFileFails(const std::filesystem::path& dir, const std::string& output, const std::string& input,
+                            const std::string& message) {
+  const auto before = Contents(dir);
+  try {
+    ConvertFile(output, input, "T");
+    ADD_FAILURE() << "no failure for " << output << " from " << input;
+  } catch (const FileError& e) {
+    const std::string what = e.what();
+    if (message.ends_with(": ")) {
+      EXPECT_EQ(what.substr(0, message.size()), message);
+      EXPECT_GT(what.size(), message.size()) << "no reason: " << what;
+    } else {
+      EXPECT_EQ(what, message);
+    }
+  }
+  EXPECT_EQ(Contents(dir), before) << "after " << output << " from " << input;
+}
+
+CurrentDirectory::CurrentDirectory(const std::filesystem::path& dir) : saved_(std::filesystem::current_path()) {
+  std::filesystem::current_path(dir);
+}
+
+CurrentDirectory::~CurrentDirectory() { std::filesystem::current_path(saved_); }
 
 TempDir::TempDir() {
   static std::mt19937_64 random{std::random_device{}()};

@@ -1,14 +1,12 @@
-// The file names and the files on Windows, through the engine's public API,
-// on real files: short names as the system gives them, hidden and system
-// files, one file under several names.
+// The file names and the files on Windows, beyond what every platform shares
+// (files_test.cpp): short names as the system gives them, hidden and system
+// files, names in another case or with "/", read-only files.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <set>
 
-#include "document.h"
 #include "marbrook/engine.h"
 #include "test_support.h"
 
@@ -16,48 +14,30 @@ namespace marbrook {
 namespace {
 
 namespace fs = std::filesystem;
-using test::Names;
-using test::ReadFile;
+using test::CurrentDirectory;
+using test::ExpectConvertFileFails;
 using test::TempDir;
+using test::Utf8;
 using test::WriteFile;
-
-// Names in the program are UTF-8; std::filesystem's narrow strings are in
-// the ANSI code page here.
-std::string U8(const fs::path& path) {
-  const std::u8string s = path.u8string();
-  return {s.begin(), s.end()};
-}
-fs::path P(std::string_view utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
 
 std::string ShortName(const fs::path& path) {
   wchar_t buffer[MAX_PATH];
   const DWORD n = ::GetShortPathNameW(path.c_str(), buffer, MAX_PATH);
-  EXPECT_GT(n, 0u) << U8(path);
-  return U8(fs::path(std::wstring(buffer, n)));
+  EXPECT_GT(n, 0u) << Utf8(path);
+  return Utf8(fs::path(std::wstring(buffer, n)));
 }
 
 void SetAttributes(const fs::path& path, DWORD attributes) {
-  ASSERT_TRUE(::SetFileAttributesW(path.c_str(), attributes)) << U8(path);
+  ASSERT_TRUE(::SetFileAttributesW(path.c_str(), attributes)) << Utf8(path);
 }
 
-class CurrentDirectory {
- public:
-  explicit CurrentDirectory(const fs::path& dir) : saved_(fs::current_path()) { fs::current_path(dir); }
-  ~CurrentDirectory() { fs::current_path(saved_); }
-
- private:
-  fs::path saved_;
-};
-
-TEST(LongFileName, TheNameTheDirectoryListsWithWindowsSeparators) {
+TEST(LongFileName, ShortNamesCaseAndHiddenFilesWithWindowsSeparators) {
   TempDir tmp;
   const fs::path dir = tmp.path();
-  const std::string d = U8(dir);
+  const std::string d = Utf8(dir);
   fs::create_directories(dir / "sub.dir");
-  fs::create_directories(dir / P("ソ"));  // 0x835C in code page 932
-  for (const char* f : {"Letter to Ann.txt", "MEMO.TXT", "hidden.txt", "system.txt", "sub.dir\\memo.txt",
-                        "ソ\\m.txt"}) {
-    WriteFile(dir / P(f), "x");
+  for (const char* f : {"Letter to Ann.txt", "MEMO.TXT", "hidden.txt", "system.txt", "sub.dir\\memo.txt"}) {
+    WriteFile(dir / f, "x");
   }
   SetAttributes(dir / "hidden.txt", FILE_ATTRIBUTE_HIDDEN);
   SetAttributes(dir / "system.txt", FILE_ATTRIBUTE_SYSTEM);
@@ -72,15 +52,12 @@ TEST(LongFileName, TheNameTheDirectoryListsWithWindowsSeparators) {
       {letter, letter.substr(0, letter.rfind('\\') + 1) + "Letter to Ann.txt"},
       {d + "\\memo.txt", d + "\\MEMO.TXT"},
       {short_dir + "\\memo.txt", short_dir + "\\memo.txt"},  // the directory part stays short
-      {d + "\\ソ\\m.txt", d + "\\ソ\\m.txt"},
       // "/" separates as "\" does: the head is never cut at the drive's colon.
       {d + "/sub.dir/memo.txt", d + "/sub.dir/memo.txt"},
       {d + "\\sub.dir/MEMO.txt", d + "\\sub.dir/memo.txt"},
-      // Hidden and system files and directories are not listed: the head alone.
+      // Hidden and system files are not listed: the head alone.
       {d + "\\hidden.txt", d + "\\"},
       {d + "\\system.txt", d + "\\"},
-      {d + "\\sub.dir", d + "\\"},
-      {d + "\\missing.txt", d + "\\"},
   };
   for (const auto& c : cases) EXPECT_EQ(LongFileName(c.name), c.result) << c.name;
 
@@ -91,125 +68,46 @@ TEST(LongFileName, TheNameTheDirectoryListsWithWindowsSeparators) {
   EXPECT_EQ(LongFileName(drive + "missing.txt"), drive);
 }
 
-TEST(SameFile, CaseShortNamesRelativeNamesAndHardLinksAreOneFile) {
+TEST(SameFile, CaseShortNamesAndSlashesNameOneFile) {
   TempDir tmp;
-  const std::string d = U8(tmp.path());
+  const std::string d = Utf8(tmp.path());
   WriteFile(tmp.path() / "Letter to Ann.txt", "x");
-  WriteFile(tmp.path() / "other.txt", "x");
-  ASSERT_TRUE(::CreateHardLinkW((tmp.path() / "hard.txt").c_str(), (tmp.path() / "Letter to Ann.txt").c_str(),
-                                nullptr));
   const std::string name = d + "\\Letter to Ann.txt";
-  CurrentDirectory cd(tmp.path());
-  for (const std::string& other : {d + "\\LETTER TO ANN.TXT", ShortName(name), std::string("Letter to Ann.txt"),
-                                   d + "/letter to ann.txt", d + "\\hard.txt"}) {
+  for (const std::string& other : {d + "\\LETTER TO ANN.TXT", ShortName(name), d + "/letter to ann.txt"}) {
     EXPECT_TRUE(SameFile(name, other)) << other;
   }
-  EXPECT_FALSE(SameFile(name, d + "\\other.txt"));
-  EXPECT_FALSE(SameFile(d + "\\missing.txt", d + "\\missing.txt"));
 }
 
-TEST(FileExists, TrueOnlyForAFileThatCanBeReadAndLeavesNothingOpen) {
+TEST(FileExists, CaseAndSlashesDoNotMatterAndQuotesAreNoPartOfTheName) {
   TempDir tmp;
   WriteFile(tmp.path() / "memo.txt", "x");
-  const std::string d = U8(tmp.path());
-  EXPECT_TRUE(FileExists(d + "\\memo.txt"));
+  const std::string d = Utf8(tmp.path());
   EXPECT_TRUE(FileExists(d + "/MEMO.TXT"));
-  EXPECT_FALSE(FileExists(d));
-  EXPECT_FALSE(FileExists(d + "\\missing.txt"));
-  EXPECT_FALSE(FileExists(""));
   EXPECT_FALSE(FileExists("\"" + d + "\\memo.txt\""));
-  EXPECT_TRUE(::DeleteFileW((tmp.path() / "memo.txt").c_str())) << "FileExists left it open";
-}
-
-constexpr char kPage[] =
-    "<html>\r\n<!-- Generated by Marbrook -->\r\n<head>\r\n<title>T</title>\r\n</head>\r\n<body>\r\n"
-    "a&amp;b<br>\r\n</body>\r\n</html>\r\n";
-
-TEST(ConvertFile, WritesThePageUnderAJapaneseNameAndReplacesAnOldOne) {
-  TempDir tmp;
-  const std::string d = U8(tmp.path());
-  WriteFile(tmp.path() / P("メモ.txt"), "a&b");
-  ConvertFile(d + "\\メモ.html", d + "\\メモ.txt", "T");
-  EXPECT_EQ(ReadFile(tmp.path() / P("メモ.html")), kPage);
-
-  WriteFile(tmp.path() / "old.html", std::string(300, '.'));
-  ConvertFile(d + "\\old.html", d + "\\メモ.txt", "T");
-  EXPECT_EQ(ReadFile(tmp.path() / "old.html"), kPage);
-  EXPECT_EQ(Names(tmp.path()), (std::set<std::string>{"old.html", U8(P("メモ.html")).c_str(),
-                                                      U8(P("メモ.txt")).c_str()}));
-}
-
-// CR LF, a lone CR and character 26 are bytes like any other to the files:
-// the file gives what the conversion in memory gives, also when it is large
-// enough to be converted in pieces on two threads.
-TEST(ConvertFile, TheFileHoldsWhatTheConversionInMemoryGives) {
-  TempDir tmp;
-  const std::string d = U8(tmp.path());
-  std::string text = "a\r\nb\rc\x1a" "d\ne\r\n\x1a\r\n";
-  for (const std::size_t size : {std::size_t{0}, std::size_t{5} << 20}) {
-    std::string input = text;
-    while (input.size() < size) input += "line <with> http://example.com/" + std::to_string(input.size()) + "\r\n";
-    WriteFile(tmp.path() / "in.txt", input);
-    ConvertFile(d + "\\out.html", d + "\\in.txt", "T");
-    MemorySource source(input);
-    InputFile in(source);
-    StringSink sink;
-    OutputFile out(sink);
-    ConvertDocument(out, in, "T");
-    const std::string page = ReadFile(tmp.path() / "out.html");
-    EXPECT_EQ(page.size(), sink.text.size());
-    EXPECT_TRUE(page == sink.text) << "the page differs from the conversion in memory, " << input.size() << " bytes";
-  }
 }
 
 // Each failure names the file and gives the system's reason (whose wording
 // is the system's), and leaves every file as it was.
-TEST(ConvertFile, FailuresLeaveTheFilesAsTheyWere) {
+TEST(ConvertFile, ReadOnlyAndOtherNamesOfTheInputFail) {
   TempDir tmp;
-  const std::string d = U8(tmp.path());
+  const std::string d = Utf8(tmp.path());
   WriteFile(tmp.path() / "in.txt", "input");
-  WriteFile(tmp.path() / "out.html", "old");
   WriteFile(tmp.path() / "locked.html", "old");
   SetAttributes(tmp.path() / "locked.html", FILE_ATTRIBUTE_READONLY);
-  fs::create_directory(tmp.path() / "dir.html");
-  ASSERT_TRUE(::CreateHardLinkW((tmp.path() / "hard.html").c_str(), (tmp.path() / "in.txt").c_str(), nullptr));
 
   const std::string cannot_create = "出力ファイルを作成できません: ";
   const std::string same = ": 入力ファイルと同じファイルです";
+  const std::string short_in = ShortName(d + "\\in.txt");
   struct {
     std::string output;
-    std::string input;
     std::string message;  // the reason follows unless it ends in that
   } const cases[] = {
-      {d + "\\out.html", d + "\\missing.txt", "入力ファイルを開けません: " + d + "\\missing.txt: "},
-      {d + "\\out.html", d + "\\dir.html", "入力ファイルを開けません: " + d + "\\dir.html: "},
-      {d + "\\no\\such\\out.html", d + "\\in.txt", cannot_create + d + "\\no\\such\\out.html: "},
-      {d + "\\locked.html", d + "\\in.txt", cannot_create + d + "\\locked.html: "},
-      {d + "\\dir.html", d + "\\in.txt", cannot_create + d + "\\dir.html: "},
-      {d + "\\IN.TXT", d + "\\in.txt", cannot_create + d + "\\IN.TXT" + same},
-      {ShortName(d + "\\in.txt") , d + "\\in.txt", cannot_create + ShortName(d + "\\in.txt") + same},
-      {d + "\\hard.html", d + "\\in.txt", cannot_create + d + "\\hard.html" + same},
-      {d + "/in.txt", d + "\\in.txt", cannot_create + d + "/in.txt" + same},
+      {d + "\\locked.html", cannot_create + d + "\\locked.html: "},
+      {d + "\\IN.TXT", cannot_create + d + "\\IN.TXT" + same},
+      {short_in, cannot_create + short_in + same},
+      {d + "/in.txt", cannot_create + d + "/in.txt" + same},
   };
-  const auto names = Names(tmp.path());
-  for (const auto& c : cases) {
-    try {
-      ConvertFile(c.output, c.input, "T");
-      ADD_FAILURE() << "no failure for " << c.output << " from " << c.input;
-    } catch (const FileError& e) {
-      const std::string what = e.what();
-      EXPECT_EQ(what.substr(0, c.message.size()), c.message);
-      if (c.message.back() == ' ') {
-        EXPECT_GT(what.size(), c.message.size()) << "no reason: " << what;
-      } else {
-        EXPECT_EQ(what, c.message);
-      }
-    }
-    EXPECT_EQ(ReadFile(tmp.path() / "in.txt"), "input");
-    EXPECT_EQ(ReadFile(tmp.path() / "out.html"), "old");
-    EXPECT_EQ(ReadFile(tmp.path() / "locked.html"), "old");
-    EXPECT_EQ(Names(tmp.path()), names) << "after " << c.output;
-  }
+  for (const auto& c : cases) ExpectConvertFileFails(tmp.path(), c.output, d + "\\in.txt", c.message);
   SetAttributes(tmp.path() / "locked.html", FILE_ATTRIBUTE_NORMAL);
 }
 

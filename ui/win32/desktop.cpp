@@ -7,13 +7,13 @@
 
 #include "marbrook/build_info.h"
 #include "marbrook/engine.h"
-#include "wide_text.h"
+#include "marbrook/utf16.h"
 
 namespace marbrook::win32 {
 namespace {
 
 int ShowBox(HWND owner, const std::wstring& text, UINT style) {
-  const std::wstring caption = Widen(build::kTitle);
+  const std::wstring caption = ToUtf16(build::kTitle);
   return MessageBoxW(owner, text.c_str(), caption.c_str(), style);
 }
 
@@ -42,7 +42,7 @@ bool Desktop::OpensWithAnotherProgram(const std::wstring& document) {
   if (AssocQueryStringW(ASSOCF_NOTRUNCATE, ASSOCSTR_EXECUTABLE, extension.c_str(), L"open", program, &size) != S_OK) {
     return false;
   }
-  return !SameFile(Narrow(program), Narrow(ExecutablePath()));
+  return !SameFile(ToUtf8(program), ToUtf8(ExecutablePath()));
 }
 
 void Desktop::ShowInNotepad(HWND owner, const std::wstring& document) {

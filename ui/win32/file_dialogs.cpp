@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "wide_text.h"
+#include "marbrook/utf16.h"
 
 namespace marbrook::win32 {
 namespace {
@@ -15,7 +15,7 @@ constexpr std::size_t kNameRoom = 32768;
 // A Filter setting as the dialogs take it: "|" becomes a NUL, and the list
 // ends with two NULs.
 std::wstring FilterList(const std::string& filter) {
-  std::wstring list = Widen(filter);
+  std::wstring list = ToUtf16(filter);
   std::replace(list.begin(), list.end(), L'|', L'\0');
   list.push_back(L'\0');
   list.push_back(L'\0');
@@ -35,10 +35,10 @@ window::FileDialogResult RunFileDialog(HWND owner, const window::FileDialogReque
   using Status = window::FileDialogResult::Status;
   const bool save = request.mode == window::FileDialogRequest::Mode::kSave;
   std::vector<wchar_t> name(kNameRoom, L'\0');
-  const std::wstring initial = Widen(request.file_name);
+  const std::wstring initial = ToUtf16(request.file_name);
   initial.copy(name.data(), std::min(initial.size(), kNameRoom - 1));
   const std::wstring filters = FilterList(request.filter);
-  const std::wstring default_ext = Widen(request.default_ext);
+  const std::wstring default_ext = ToUtf16(request.default_ext);
 
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
@@ -52,7 +52,7 @@ window::FileDialogResult RunFileDialog(HWND owner, const window::FileDialogReque
   dialog.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | (request.overwrite_prompt ? OFN_OVERWRITEPROMPT : 0);
 
   DWORD error = 0;
-  if (runner(dialog, save, error)) return {Status::kAccepted, Narrow(name.data())};
+  if (runner(dialog, save, error)) return {Status::kAccepted, ToUtf8(name.data())};
   return {error == 0 ? Status::kCancelled : Status::kFailed, {}};
 }
 

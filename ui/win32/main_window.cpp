@@ -13,7 +13,7 @@
 #include "layout.h"
 #include "texts.h"
 #include "twips.h"
-#include "wide_text.h"
+#include "marbrook/utf16.h"
 #include "window_rules.h"
 
 namespace marbrook::win32 {
@@ -165,7 +165,7 @@ void Layout(frmQuelm& w, UINT dpi) {
       continue;
     }
     // A label takes the size of its caption, centred on its box's line.
-    const std::wstring caption = Widen(c.caption);
+    const std::wstring caption = ToUtf16(c.caption);
     HDC dc = GetDC(control);
     const HGDIOBJ old = SelectObject(dc, w.font);
     RECT size{};
@@ -237,7 +237,7 @@ void CreateControls(frmQuelm& w) {
         style |= static_cast<DWORD>(std::string_view(c.name) == window::kDefaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
         break;
     }
-    const std::wstring caption = Widen(c.caption);
+    const std::wstring caption = ToUtf16(c.caption);
     w.controls[i] = CreateWindowExW(ex_style, kind, caption.c_str(), style, 0, 0, 0, 0, w.hwnd,
                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlIdOf(c.name))),
                                     GetModuleHandleW(nullptr), nullptr);
@@ -254,10 +254,10 @@ HMENU CreateMenus() {
       if (entry.caption == nullptr) {
         AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
       } else {
-        AppendMenuW(popup, MF_STRING, static_cast<UINT_PTR>(MenuIdOf(entry.name)), Widen(entry.caption).c_str());
+        AppendMenuW(popup, MF_STRING, static_cast<UINT_PTR>(MenuIdOf(entry.name)), ToUtf16(entry.caption).c_str());
       }
     }
-    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), Widen(menu.caption).c_str());
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), ToUtf16(menu.caption).c_str());
   }
   return bar;
 }
@@ -314,15 +314,15 @@ std::wstring TextOf(HWND box) {
 // ---------------------------------------------------------------------------
 // The toolkit's side of the rules.
 
-std::string Toolkit::Text(TextBox box) { return Narrow(TextOf(w_.Box(box))); }
+std::string Toolkit::Text(TextBox box) { return ToUtf8(TextOf(w_.Box(box))); }
 
-void Toolkit::SetText(TextBox box, const std::string& text) { SetWindowTextW(w_.Box(box), Widen(text).c_str()); }
+void Toolkit::SetText(TextBox box, const std::string& text) { SetWindowTextW(w_.Box(box), ToUtf16(text).c_str()); }
 
-void Toolkit::Warn(const std::string& text) { w_.desktop.Warn(w_.hwnd, Widen(text)); }
+void Toolkit::Warn(const std::string& text) { w_.desktop.Warn(w_.hwnd, ToUtf16(text)); }
 
-bool Toolkit::Ask(const std::string& text) { return w_.desktop.Ask(w_.hwnd, Widen(text)); }
+bool Toolkit::Ask(const std::string& text) { return w_.desktop.Ask(w_.hwnd, ToUtf16(text)); }
 
-void Toolkit::Inform(const std::string& text) { w_.desktop.Inform(w_.hwnd, Widen(text)); }
+void Toolkit::Inform(const std::string& text) { w_.desktop.Inform(w_.hwnd, ToUtf16(text)); }
 
 void Toolkit::SetWaitCursor(bool wait) {
   w_.converting = wait;
@@ -333,19 +333,19 @@ window::FileDialogResult Toolkit::RunFileDialog(const window::FileDialogRequest&
   return win32::RunFileDialog(w_.hwnd, request, w_.desktop.FileDialogs());
 }
 
-void Toolkit::ShellOpenDocument(const std::string& path) { w_.desktop.Open(w_.hwnd, Widen(path)); }
+void Toolkit::ShellOpenDocument(const std::string& path) { w_.desktop.Open(w_.hwnd, ToUtf16(path)); }
 
-void Toolkit::ShellOpenAddress(const std::string& address) { w_.desktop.Open(w_.hwnd, Widen(address)); }
+void Toolkit::ShellOpenAddress(const std::string& address) { w_.desktop.Open(w_.hwnd, ToUtf16(address)); }
 
-bool Toolkit::DesktopOpensDocument(const std::string& path) { return w_.desktop.OpensWithAnotherProgram(Widen(path)); }
+bool Toolkit::DesktopOpensDocument(const std::string& path) { return w_.desktop.OpensWithAnotherProgram(ToUtf16(path)); }
 
-void Toolkit::ShowDocument(const std::string& path) { w_.desktop.ShowInNotepad(w_.hwnd, Widen(path)); }
+void Toolkit::ShowDocument(const std::string& path) { w_.desktop.ShowInNotepad(w_.hwnd, ToUtf16(path)); }
 
 void Toolkit::ShellAbout(const std::string& application_text, const std::string& other_text) {
-  w_.desktop.About(w_.hwnd, Widen(application_text), Widen(other_text), w_.icon_big);
+  w_.desktop.About(w_.hwnd, ToUtf16(application_text), ToUtf16(other_text), w_.icon_big);
 }
 
-std::string Toolkit::ExecutablePath() { return Narrow(w_.desktop.ExecutablePath()); }
+std::string Toolkit::ExecutablePath() { return ToUtf8(w_.desktop.ExecutablePath()); }
 
 // The window's state goes with it: nothing of the rules may run after.
 void Toolkit::Close() { DestroyWindow(w_.hwnd); }
@@ -403,7 +403,7 @@ void OnDropFiles(frmQuelm& w, HDROP drop) {
   for (UINT i = 0; i < count; ++i) {
     std::wstring path(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
     path.resize(DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
-    paths.push_back(Narrow(path));
+    paths.push_back(ToUtf8(path));
   }
   DragFinish(drop);
   w.rules.DropFiles(paths);
@@ -500,7 +500,7 @@ HWND CreateMainWindow(HINSTANCE instance, Desktop& desktop) {
   InitCommonControlsEx(&controls);
   if (!RegisterWindowClass(instance)) return nullptr;
   Creation creation{std::make_unique<frmQuelm>(desktop)};
-  const std::wstring caption = Widen(text::kWindowCaption);
+  const std::wstring caption = ToUtf16(text::kWindowCaption);
   return CreateWindowExW(kExStyle, kClassName, caption.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                          CW_USEDEFAULT, CW_USEDEFAULT, nullptr, CreateMenus(), instance, &creation);
 }

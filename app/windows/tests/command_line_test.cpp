@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "marbrook/utf16.h"
+
 namespace marbrook {
 namespace {
 

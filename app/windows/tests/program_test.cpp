@@ -9,6 +9,7 @@
 #include <set>
 
 #include "command_line.h"
+#include "marbrook/utf16.h"
 #include "reference_converter.h"
 #include "test_support.h"
 
@@ -30,8 +31,6 @@ std::wstring Native(std::string_view path) {
   }
   return out;
 }
-
-std::string U8(const fs::path& path) { return ToUtf8(path.wstring()); }
 
 struct Result {
   DWORD status = 0;
@@ -75,7 +74,7 @@ class ProgramTest : public ::testing::Test {
   static void SetUpTestSuite() { ::SetEnvironmentVariableW(L"MARBROOK_NO_MESSAGE_BOXES", L"1"); }
 
   TempDir tmp_;
-  const std::string dir_ = U8(tmp_.path());
+  const std::string dir_ = test::Utf8(tmp_.path());
   fs::path Path(std::string_view utf8) const { return tmp_.path() / ToUtf16(utf8); }
   std::wstring Name(std::string_view utf8) const { return ToUtf16(dir_ + "\\" + std::string(utf8)); }
 };

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "failure.h"
+#include "handle.h"
 #include "platform.h"
-#include "wide.h"
 
 namespace marbrook::platform {
 namespace {
@@ -26,7 +26,7 @@ bool Identify(const std::string& name, FileId& id) {
   if (name.empty()) return false;
   // No access asked: a file that another program holds is still identified;
   // directories need the backup flag to be opened at all.
-  const Handle file(::CreateFileW(Wide(name).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+  const Handle file(::CreateFileW(ToUtf16(name).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   return file.valid() && IdOf(file.get(), id);
 }
@@ -34,7 +34,7 @@ bool Identify(const std::string& name, FileId& id) {
 SourceFile::SourceFile(const std::string& name) : name_(name) {
   // Others may go on reading and writing it; nobody may delete or rename it
   // while it is read.
-  Handle file(::CreateFileW(Wide(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  Handle file(::CreateFileW(ToUtf16(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file.valid()) throw Failure(kCannotOpenInput, name, LastError());
   const DWORD type = ::GetFileType(file.get());
@@ -101,13 +101,13 @@ std::string ListedName(const std::string& name, std::size_t directory_length) {
   if (name.empty()) return "";
   WIN32_FIND_DATAW found{};
   const HANDLE search =
-      ::FindFirstFileExW(Wide(name).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+      ::FindFirstFileExW(ToUtf16(name).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) return "";
   constexpr DWORD kNotListed = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
   std::string listed;
   do {
     if ((found.dwFileAttributes & kNotListed) == 0) {
-      listed = Narrow(found.cFileName);
+      listed = ToUtf8(found.cFileName);
       break;
     }
   } while (::FindNextFileW(search, &found));

@@ -4,8 +4,8 @@
 #include <random>
 
 #include "failure.h"
+#include "handle.h"
 #include "platform.h"
-#include "wide.h"
 
 namespace marbrook::platform {
 namespace {
@@ -25,7 +25,7 @@ std::string NewTemporaryName(const std::string& page) {
 }  // namespace
 
 PageFile::PageFile(const std::string& name, const FileId& input) : name_(name), target_(name) {
-  const std::wstring target = Wide(target_);
+  const std::wstring target = ToUtf16(target_);
   FileId existing;
   if (Identify(target_, existing)) {
     if (existing == input) throw Failure(kCannotCreateOutput, name_, kOutputIsTheInput);
@@ -53,7 +53,7 @@ PageFile::PageFile(const std::string& name, const FileId& input) : name_(name), 
 
   for (int attempt = 0;; ++attempt) {
     std::string temporary = NewTemporaryName(target_);
-    const HANDLE file = ::CreateFileW(Wide(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    const HANDLE file = ::CreateFileW(ToUtf16(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       temporary_ = std::move(temporary);
@@ -68,7 +68,7 @@ PageFile::PageFile(const std::string& name, const FileId& input) : name_(name), 
 
 PageFile::~PageFile() {
   if (handle_ != -1) ::CloseHandle(AsHandle(handle_));
-  if (!temporary_.empty()) ::DeleteFileW(Wide(temporary_).c_str());
+  if (!temporary_.empty()) ::DeleteFileW(ToUtf16(temporary_).c_str());
 }
 
 void PageFile::Write(const char* data, std::size_t size) {
@@ -88,8 +88,8 @@ void PageFile::Commit() {
   handle_ = -1;
   if (!::CloseHandle(file)) throw Failure(kCannotWriteOutput, name_, LastError());
   if (direct_) return;
-  const std::wstring target = Wide(target_);
-  const std::wstring temporary = Wide(temporary_);
+  const std::wstring target = ToUtf16(target_);
+  const std::wstring temporary = ToUtf16(temporary_);
   // ReplaceFileW keeps the old page's attributes and permissions; where it
   // cannot (the page is new, or the file system does not support it), the
   // new file is moved over the name.

@@ -2,8 +2,8 @@
 // code page 932.
 #include <string>
 
+#include "handle.h"
 #include "platform.h"
-#include "wide.h"
 
 namespace marbrook::platform {
 
@@ -23,7 +23,7 @@ std::string Reason(Error error) {
   for (wchar_t& c : reason) {
     if (c == L'\r' || c == L'\n') c = L' ';
   }
-  return Narrow(reason);
+  return ToUtf8(reason);
 }
 
 Error OutOfMemory() { return ERROR_NOT_ENOUGH_MEMORY; }

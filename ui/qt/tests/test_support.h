@@ -11,7 +11,6 @@
 #include <QUrl>
 #include <QWidget>
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -21,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "file_dialog.h"
+#include "file_dialog_script.h"
 #include "frm_quelm.h"
 #include "message_boxes.h"
 #include "shell.h"
@@ -68,28 +68,20 @@ class RecordingBoxes : public MessageBoxes {
 
 // File dialogs that a test scripts: each Run is recorded and takes the next
 // result, or throws when `throws` is set.
-class ScriptedFileDialog : public FileDialogBackend {
+class ScriptedFileDialog : public FileDialogBackend, public test::FileDialogScript {
  public:
   using FileDialogResult = window::FileDialogResult;
+  using FileDialogScript::Accept;
   FileDialogResult Run(QWidget*, const QtFileDialogRequest& request) override {
     requests.push_back(request);
     if (meanwhile) meanwhile();
     if (throws) throw std::runtime_error("the dialog failed");
-    if (results.empty()) {
-      ADD_FAILURE() << "a file dialog nobody expected";
-      return {FileDialogResult::Status::kCancelled, {}};
-    }
-    const FileDialogResult result = results.front();
-    results.pop_front();
-    return result;
+    return Next();
   }
 
-  void Accept(const QString& path) { results.push_back({FileDialogResult::Status::kAccepted, path.toStdString()}); }
-  void Cancel() { results.push_back({FileDialogResult::Status::kCancelled, {}}); }
-  void Fail() { results.push_back({FileDialogResult::Status::kFailed, {}}); }
+  void Accept(const QString& path) { Accept(path.toStdString()); }
 
   std::vector<QtFileDialogRequest> requests;
-  std::deque<FileDialogResult> results;
   bool throws = false;
   std::function<void()> meanwhile;
 };

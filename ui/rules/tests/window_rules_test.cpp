@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "file_dialog_script.h"
 #include "marbrook/build_info.h"
 #include "test_support.h"
 #include "texts.h"
@@ -27,7 +27,7 @@ using test::TempDir;
 using test::WriteFile;
 
 // A toolkit that records each call as one line, and answers as told.
-class FakeToolkit : public WindowToolkit {
+class FakeToolkit : public WindowToolkit, public test::FileDialogScript {
  public:
   std::string Text(TextBox box) override { return texts[box]; }
   void SetText(TextBox box, const std::string& text) override {
@@ -44,13 +44,7 @@ class FakeToolkit : public WindowToolkit {
   FileDialogResult RunFileDialog(const FileDialogRequest& request) override {
     requests.push_back(request);
     if (dialog_throws) throw std::runtime_error("the dialog failed");
-    if (results.empty()) {
-      ADD_FAILURE() << "a file dialog nobody expected";
-      return {FileDialogResult::Status::kCancelled, {}};
-    }
-    const FileDialogResult result = results.front();
-    results.pop_front();
-    return result;
+    return Next();
   }
   void ShellOpenDocument(const std::string& path) override { calls.push_back("ShellOpenDocument " + path); }
   void ShellOpenAddress(const std::string& address) override { calls.push_back("ShellOpenAddress " + address); }
@@ -67,15 +61,11 @@ class FakeToolkit : public WindowToolkit {
     texts[TextBox::txtOFname] = output;
     texts[TextBox::txtTitle] = title;
   }
-  void Accept(const std::string& path) { results.push_back({FileDialogResult::Status::kAccepted, path}); }
-  void Cancel() { results.push_back({FileDialogResult::Status::kCancelled, {}}); }
-  void Fail() { results.push_back({FileDialogResult::Status::kFailed, {}}); }
 
   std::map<TextBox, std::string> texts;
   Strings calls;
   bool answer = false;
   std::vector<FileDialogRequest> requests;
-  std::deque<FileDialogResult> results;
   bool dialog_throws = false;
   bool desktop_opens_documents = true;
   std::string executable = "/nowhere/marbrook";

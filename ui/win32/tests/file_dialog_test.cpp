@@ -168,7 +168,7 @@ class SystemFileDialogTest : public WindowTest {
 };
 
 TEST_F(SystemFileDialogTest, OpenTakesAMissingNameWithoutAQuestion) {
-  const std::wstring missing = folder_.Path(L"missing.txt");
+  const std::wstring missing = InFolder(L"missing.txt");
   Type(ktxtIFname, missing);
   SystemDialogs::answers = {IDOK};
   Press(kcmdIBrows);
@@ -177,18 +177,18 @@ TEST_F(SystemFileDialogTest, OpenTakesAMissingNameWithoutAQuestion) {
 }
 
 TEST_F(SystemFileDialogTest, SaveAsksBeforeAnExistingFileAndCancelKeepsTheBox) {
-  const std::wstring page = folder_.Path(L"memo.html");
-  WriteAll(page, "old page");
+  const std::wstring page = InFolder(L"memo.html");
+  test::WriteFile(page, "old page");
   Type(ktxtOFname, page);
   // The dialog, then its question about the existing file.
   SystemDialogs::answers = {IDOK, IDYES};
   Press(kcmdOBrows);
   EXPECT_EQ(SystemDialogs::seen, 2);
   EXPECT_EQ(Text(ktxtOFname), page);
-  EXPECT_EQ(ReadAll(page), "old page");
+  EXPECT_EQ(test::ReadFile(page), "old page");
 
   Type(ktxtOFname, L"");
-  Type(ktxtIFname, folder_.Path(L"memo.txt"));
+  Type(ktxtIFname, InFolder(L"memo.txt"));
   SystemDialogs::seen = 0;
   SystemDialogs::last = nullptr;
   SystemDialogs::answers = {IDCANCEL};

@@ -10,7 +10,7 @@
 
 #include "main_window.h"
 #include "marbrook/build_info.h"
-#include "wide_text.h"
+#include "marbrook/utf16.h"
 #include "window_fixture.h"
 
 namespace marbrook::win32::testing {
@@ -20,29 +20,29 @@ const std::wstring kNoDocument = L"ドキュメントファイルが見つかり
 
 TEST_F(WindowTest, HelpOpensTheDocumentOfTheProgramsPresentName) {
   // A renamed program looks for the document of its new name, in capitals.
-  desktop_.executable = folder_.Path(L"conv.exe");
-  WriteAll(folder_.Path(L"marbrook.TXT"), "help");
+  desktop_.executable = InFolder(L"conv.exe");
+  test::WriteFile(InFolder(L"marbrook.TXT"), "help");
   Choose(kmnuDoc);
   EXPECT_EQ(desktop_.Texts(), std::vector<std::wstring>{kNoDocument});
   EXPECT_TRUE(desktop_.opened.empty());
 
-  WriteAll(folder_.Path(L"conv.TXT"), "help");
+  test::WriteFile(InFolder(L"conv.TXT"), "help");
   desktop_.shown.clear();
   Choose(kmnuDoc);
   EXPECT_TRUE(desktop_.shown.empty());
-  EXPECT_EQ(desktop_.opened, std::vector<std::wstring>{folder_.Path(L"conv.TXT")});
+  EXPECT_EQ(desktop_.opened, std::vector<std::wstring>{InFolder(L"conv.TXT")});
 
   // Where text files open with this very program, which would convert the
   // document, Notepad shows it.
   desktop_.text_opens_with_this_program = true;
   Choose(kmnuDoc);
-  EXPECT_EQ(desktop_.notepad, std::vector<std::wstring>{folder_.Path(L"conv.TXT")});
+  EXPECT_EQ(desktop_.notepad, std::vector<std::wstring>{InFolder(L"conv.TXT")});
   EXPECT_EQ(desktop_.opened.size(), 1u);
 
   // A folder of that name is no document.
-  desktop_.executable = folder_.Path(L"sub.dir\\tool.v2.exe");
-  CreateDirectoryW(folder_.Path(L"sub.dir").c_str(), nullptr);
-  CreateDirectoryW(folder_.Path(L"sub.dir\\tool.v2.TXT").c_str(), nullptr);
+  desktop_.executable = InFolder(L"sub.dir\\tool.v2.exe");
+  CreateDirectoryW(InFolder(L"sub.dir").c_str(), nullptr);
+  CreateDirectoryW(InFolder(L"sub.dir\\tool.v2.TXT").c_str(), nullptr);
   Choose(kmnuDoc);
   EXPECT_EQ(desktop_.Texts(), std::vector<std::wstring>{kNoDocument});
   EXPECT_EQ(desktop_.opened.size(), 1u);
@@ -50,7 +50,7 @@ TEST_F(WindowTest, HelpOpensTheDocumentOfTheProgramsPresentName) {
 
 TEST_F(WindowTest, HomePageIsOpenedAsItIs) {
   Choose(kmnuWeb);
-  EXPECT_EQ(desktop_.opened, std::vector<std::wstring>{Widen(build::kHomePage)});
+  EXPECT_EQ(desktop_.opened, std::vector<std::wstring>{ToUtf16(build::kHomePage)});
   EXPECT_TRUE(desktop_.shown.empty());
 }
 
@@ -60,7 +60,7 @@ TEST_F(WindowTest, AboutShowsTitleVersionCopyrightAndTheWindowsIcon) {
   const FakeDesktop::AboutCall& call = desktop_.about[0];
   EXPECT_EQ(call.owner, window_);
   EXPECT_EQ(call.application_text, L"Marbrookのバージョン情報#Marbrook Ver.0.21");
-  EXPECT_EQ(call.other_text, Widen(build::kCopyright));
+  EXPECT_EQ(call.other_text, ToUtf16(build::kCopyright));
   EXPECT_NE(call.icon, nullptr);
   EXPECT_EQ(call.icon, reinterpret_cast<HICON>(SendMessageW(window_, WM_GETICON, ICON_BIG, 0)));
 }
@@ -87,8 +87,8 @@ TEST(VersionInformation, GivesVersionCopyrightAndProductName) {
     return std::wstring(value);
   };
   EXPECT_EQ(text(L"FileVersion"), L"0.21.15");
-  EXPECT_EQ(text(L"LegalCopyright"), Widen(build::kCopyright));
-  EXPECT_EQ(text(L"ProductName"), Widen(build::kTitle));
+  EXPECT_EQ(text(L"LegalCopyright"), ToUtf16(build::kCopyright));
+  EXPECT_EQ(text(L"ProductName"), ToUtf16(build::kTitle));
 }
 
 TEST(ExecutablePath, IsTheRunningProgramsFile) {

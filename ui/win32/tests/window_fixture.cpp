@@ -1,14 +1,12 @@
 #include "window_fixture.h"
 
-#include <fstream>
 #include <iterator>
-#include <sstream>
 
-#include "wide_text.h"
+#include "marbrook/utf16.h"
 
 namespace marbrook::win32::testing {
 
-std::string Utf8(const std::wstring& text) { return Narrow(text); }
+std::string Utf8(const std::wstring& text) { return ToUtf8(text); }
 
 DialogRunner FakeDesktop::FileDialogs() {
   if (system_dialogs) return &RunSystemFileDialog;
@@ -53,33 +51,7 @@ void FakeDesktop::Record(Kind kind, const std::wstring& text) {
   shown.push_back({kind, text, GetCursor() == LoadCursorW(nullptr, IDC_WAIT)});
 }
 
-TempFolder::TempFolder() {
-  static int count = 0;
-  path_ = std::filesystem::temp_directory_path() /
-          (L"marbrook-window-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++count));
-  std::filesystem::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::string ReadAll(const std::wstring& path) {
-  std::ifstream in(std::filesystem::path(path), std::ios::binary);
-  if (!in) return "(cannot read)";
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void WriteAll(const std::wstring& path, const std::string& bytes) {
-  std::ofstream out(std::filesystem::path(path), std::ios::binary);
-  out << bytes;
-  ASSERT_TRUE(out.good()) << Utf8(path);
-}
-
-std::wstring SourcePath(const std::wstring& relative) { return Widen(MARBROOK_SOURCE_DIR) + L"/" + relative; }
+std::wstring SourcePath(const std::wstring& relative) { return ToUtf16(MARBROOK_SOURCE_DIR) + L"/" + relative; }
 
 void WindowTest::SetUp() {
   window_ = CreateMainWindow(GetModuleHandleW(nullptr), desktop_);

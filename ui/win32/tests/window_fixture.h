@@ -16,6 +16,7 @@
 #include "file_dialogs.h"
 #include "desktop.h"
 #include "main_window.h"
+#include "test_support.h"
 
 namespace marbrook::win32::testing {
 
@@ -83,23 +84,6 @@ class FakeDesktop : public Desktop {
   void Record(Kind kind, const std::wstring& text);
 };
 
-// A folder of its own for each test, removed after it.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  std::wstring Path(const std::wstring& name) const { return (path_ / name).wstring(); }
-
- private:
-  std::filesystem::path path_;
-};
-
-std::string ReadAll(const std::wstring& path);
-void WriteAll(const std::wstring& path, const std::string& bytes);
-
 // The source tree, where the sample and the page it must give lie.
 std::wstring SourcePath(const std::wstring& relative);
 
@@ -123,7 +107,10 @@ class WindowTest : public ::testing::Test {
   void Pump();
   bool WindowAlive() const { return IsWindow(window_) != FALSE; }
 
-  TempFolder folder_;
+  // A name in the test's own folder.
+  std::wstring InFolder(const std::wstring& name) const { return (folder_.path() / name).wstring(); }
+
+  marbrook::test::TempDir folder_;
   FakeDesktop desktop_;
   HWND window_ = nullptr;
 };

@@ -135,11 +135,11 @@ TEST_F(WindowTest, QuitCommandsCloseTheWindow) {
 }
 
 TEST_F(WindowTest, ParCheckRefusesInItsOrder) {
-  const std::wstring memo = folder_.Path(L"memo.txt");
-  WriteAll(memo, kInput);
-  CreateDirectoryW(folder_.Path(L"folder.txt").c_str(), nullptr);
-  const std::wstring missing = folder_.Path(L"missing.txt");
-  const std::wstring page = folder_.Path(L"memo.html");
+  const std::wstring memo = InFolder(L"memo.txt");
+  test::WriteFile(memo, kInput);
+  CreateDirectoryW(InFolder(L"folder.txt").c_str(), nullptr);
+  const std::wstring missing = InFolder(L"missing.txt");
+  const std::wstring page = InFolder(L"memo.html");
   struct Case {
     std::wstring input;
     std::wstring output;
@@ -153,9 +153,9 @@ TEST_F(WindowTest, ParCheckRefusesInItsOrder) {
       {missing, missing, kSameName},
       {memo, memo, kSameName},
       // One file under another letter case.
-      {memo, folder_.Path(L"MEMO.TXT"), kSameName},
+      {memo, InFolder(L"MEMO.TXT"), kSameName},
       {missing, page, kNoInput},
-      {folder_.Path(L"folder.txt"), page, kNoInput},
+      {InFolder(L"folder.txt"), page, kNoInput},
       // Blanks are a name, of no file.
       {L" ", page, kNoInput},
   };
@@ -169,15 +169,15 @@ TEST_F(WindowTest, ParCheckRefusesInItsOrder) {
     EXPECT_EQ(Text(ktxtIFname), c.input);
     EXPECT_EQ(Text(ktxtOFname), c.output);
   }
-  EXPECT_EQ(ReadAll(memo), kInput);
+  EXPECT_EQ(test::ReadFile(memo), kInput);
   EXPECT_EQ(GetFileAttributesW(page.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(WindowTest, NoLeavesEveryFileAsItWas) {
-  const std::wstring memo = folder_.Path(L"memo.txt");
-  const std::wstring page = folder_.Path(L"memo.html");
-  WriteAll(memo, kInput);
-  WriteAll(page, "old page");
+  const std::wstring memo = InFolder(L"memo.txt");
+  const std::wstring page = InFolder(L"memo.html");
+  test::WriteFile(memo, kInput);
+  test::WriteFile(page, "old page");
   Fill(memo, page);
   desktop_.answer = false;
   Press(kcmdOK);
@@ -185,12 +185,12 @@ TEST_F(WindowTest, NoLeavesEveryFileAsItWas) {
   EXPECT_EQ(desktop_.shown[0].kind, FakeDesktop::kQuestion);
   EXPECT_EQ(desktop_.shown[0].text, kQuestion);
   EXPECT_FALSE(desktop_.shown[0].hourglass);
-  EXPECT_EQ(ReadAll(page), "old page");
+  EXPECT_EQ(test::ReadFile(page), "old page");
 }
 
 TEST_F(WindowTest, YesConvertsTheSampleByteForByteAndKeepsTheBoxes) {
-  const std::wstring page = folder_.Path(L"memo.html");
-  WriteAll(page, "old page");
+  const std::wstring page = InFolder(L"memo.html");
+  test::WriteFile(page, "old page");
   // The sample's page carries the name it was given as its title.
   Fill(SourcePath(L"samples/memo.txt"), page, L"samples/memo.html");
   desktop_.answer = true;
@@ -200,7 +200,7 @@ TEST_F(WindowTest, YesConvertsTheSampleByteForByteAndKeepsTheBoxes) {
   EXPECT_EQ(desktop_.shown[1].kind, FakeDesktop::kInformation);
   EXPECT_EQ(desktop_.shown[1].text, kDone);
   EXPECT_FALSE(desktop_.shown[1].hourglass);
-  EXPECT_EQ(ReadAll(page), ReadAll(SourcePath(L"samples/memo.expected.html")));
+  EXPECT_EQ(test::ReadFile(page), test::ReadFile(SourcePath(L"samples/memo.expected.html")));
   EXPECT_EQ(Text(ktxtOFname), page);
   EXPECT_EQ(Text(ktxtTitle), L"samples/memo.html");
 
@@ -208,25 +208,25 @@ TEST_F(WindowTest, YesConvertsTheSampleByteForByteAndKeepsTheBoxes) {
   DeleteFileW(page.c_str());
   Press(kcmdOK);
   EXPECT_EQ(desktop_.shown.size(), 4u);
-  EXPECT_EQ(ReadAll(page), ReadAll(SourcePath(L"samples/memo.expected.html")));
+  EXPECT_EQ(test::ReadFile(page), test::ReadFile(SourcePath(L"samples/memo.expected.html")));
 }
 
 TEST_F(WindowTest, AJapaneseTitleAndNamesReachThePage) {
-  const std::wstring memo = folder_.Path(L"メモ.txt");
-  const std::wstring page = folder_.Path(L"メモ.html");
-  WriteAll(memo, kInput);
+  const std::wstring memo = InFolder(L"メモ.txt");
+  const std::wstring page = InFolder(L"メモ.html");
+  test::WriteFile(memo, kInput);
   Fill(memo, page, L"題名");
   desktop_.answer = true;
   Press(kcmdOK);
   ASSERT_EQ(desktop_.Texts(), (std::vector<std::wstring>{kQuestion, kDone}));
   // 題名 in Shift_JIS.
-  EXPECT_NE(ReadAll(page).find("<title>\x91\xE8\x96\xBC</title>"), std::string::npos);
+  EXPECT_NE(test::ReadFile(page).find("<title>\x91\xE8\x96\xBC</title>"), std::string::npos);
 }
 
 TEST_F(WindowTest, AFailingConversionIsShownAndTheWindowStays) {
-  const std::wstring memo = folder_.Path(L"memo.txt");
-  WriteAll(memo, kInput);
-  const std::wstring page = folder_.Path(L"no folder\\memo.html");
+  const std::wstring memo = InFolder(L"memo.txt");
+  test::WriteFile(memo, kInput);
+  const std::wstring page = InFolder(L"no folder\\memo.html");
   Fill(memo, page, L"t");
   desktop_.answer = true;
   Press(kcmdOK);
