@@ -192,6 +192,8 @@ using UrlEndFn = const Byte* (*)(const Byte*, const Byte*);
 template <Block (*Classify)(const Byte*), UrlEndFn UrlEndOf>
 struct Cp932Text {
   static constexpr std::ptrdiff_t kLookahead = 0;
+  // The colons that Stops() gives are the ":" bytes and nothing else.
+  static constexpr bool kExactColons = true;
   static std::uint64_t Stops(const Byte* p, bool& odd) {
     std::uint64_t colons;
     return BlockStopsWith<Classify>(p, odd, colons);
@@ -218,6 +220,7 @@ template <std::uint64_t (*Classify)(const Byte*), UrlEndFn UrlEndOf,
           std::uint64_t (*ColonsOf)(const Byte*) = nullptr>
 struct Utf8Text {
   static constexpr std::ptrdiff_t kLookahead = kUtf8Lookahead;
+  static constexpr bool kExactColons = ColonsOf != nullptr;
   static std::uint64_t Stops(const Byte* p, bool&) { return Classify(p); }
   static std::uint64_t Stops(const Byte* p, bool&, std::uint64_t& colons) {
     if constexpr (ColonsOf != nullptr) {
@@ -391,7 +394,7 @@ class BodyScan {
         stops &= stops - 1;
         const Action& action = Text::ActionAt(b + i);
         const Scheme* scheme;
-        if ((colons >> i & 1) != 0 && action.kind == kColon &&
+        if ((colons >> i & 1) != 0 && (Text::kExactColons || action.kind == kColon) &&
             (scheme = SchemeEndingWord(LoadWord(b + i - 8))) != nullptr) [[unlikely]] {
           o = BlockAddress(*scheme, b, pos, b + i, o, segment);
           segment = {p_, false};
