@@ -367,8 +367,10 @@ class BodyScan {
   // an address took the scan past a block.
   void Blocks() {
     Segment segment{p_, parity_};
-    // Kept here, not in members that every store through a char* might change.
-    std::uint64_t line_mark = line_mark_;
+    // Whether a line has begun: kept here, not in members that every store
+    // through a char* might change. Every byte writes something, so it is
+    // open unless the last thing written was a line end.
+    bool line_open = out_.Total() != line_mark_;
     while (end_ - p_ >= kBlockAhead) {
       const Byte* const b = p_;
       bool odd = parity_;
@@ -376,8 +378,6 @@ class BodyScan {
       std::uint64_t stops = Text::Stops(b, odd, colons);
       std::size_t pos = 0;  // the block's bytes before pos are written
       char* o = out_.Reserve(kBlockRoom);
-      // The output's total at o is origin + o.
-      std::uint64_t origin = out_.TotalAt(o) - reinterpret_cast<std::uintptr_t>(o);
       for (;;) {
         if (stops == 0) {
           // The rest of the block is one run. A CR LF, or a character, may
@@ -385,6 +385,7 @@ class BodyScan {
           const std::size_t next = std::max<std::size_t>(pos, 64);
           std::memcpy(o, b + pos, 64);
           out_.Commit(o + (next - pos));
+          line_open |= next != pos;
           p_ = b + next;
           parity_ = odd;
           if (pos != 0) segment = {b + pos, false};
@@ -398,27 +399,25 @@ class BodyScan {
             (scheme = SchemeEndingWord(LoadWord(b + i - 8))) != nullptr) [[unlikely]] {
           o = BlockAddress(*scheme, b, pos, b + i, o, segment);
           segment = {p_, false};
+          line_open = true;
           if (o == nullptr) break;  // the scan goes on where the address ended
           // An address that ends within the block leaves its later stops valid.
           pos = static_cast<std::size_t>(p_ - b);
           stops &= ~0ULL << pos;
-          origin = out_.TotalAt(o) - reinterpret_cast<std::uintptr_t>(o);
           continue;
         }
         std::memcpy(o, b + pos, 64);
         o += i - pos;
         std::memcpy(o, action.text, 8);
         o += action.length;
-        const bool line_end = Text::EndsLine(action);
+        line_open = !Text::EndsLine(action);
         pos = i + Text::Length(action, b + i);
-        // Where lines end is no pattern a processor could learn: no branch.
-        const std::uint64_t take = 0 - std::uint64_t{line_end};
-        line_mark = ((origin + reinterpret_cast<std::uintptr_t>(o)) & take) | (line_mark & ~take);
       }
     }
     TakeBackLetters(p_, parity_, segment);
     block_ = nullptr;
-    line_mark_ = line_mark;
+    // Letters taken back are written again, so an open line stays open.
+    line_mark_ = line_open ? kLineOpen : out_.Total();
   }
 
   // The ":" at c in the block at b follows the letters of `scheme`; the block's
@@ -619,6 +618,8 @@ class BodyScan {
   bool parity_ = false;  // an odd run of lead bytes ends just before p_
   std::uint64_t refills_ = 0;  // how often the buffer was read on, moving its bytes
   std::uint64_t line_mark_ = 0;  // the output's size where this line began
+  // A line mark that no output's size reaches: the line has begun.
+  static constexpr std::uint64_t kLineOpen = ~std::uint64_t{0};
 };
 
 template <class Text>
