@@ -128,11 +128,7 @@ void Convert(const std::string& output, const std::string& input, const std::str
       encoding = decided.value_or(Encoding::kCp932);
       watch = !decided;
     }
-    const bool bom = encoding == Encoding::kUtf8 && source.size() >= kUtf8Bom.size() && [&] {
-      char head[kUtf8Bom.size()];
-      return source.ReadAt(0, head, sizeof head) == sizeof head && std::string_view(head, sizeof head) == kUtf8Bom;
-    }();
-    FileFrom text(source, bom ? kUtf8Bom.size() : 0);
+    FileFrom text(source, TextStart(ReaderOf(source), encoding));
     if (large) {
       OutputFile out(page);
       WriteHtmlHeader(out, page_title, encoding);

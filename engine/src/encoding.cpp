@@ -84,6 +84,13 @@ Encoding DecideAt(const ReadAt& read_at, std::uint64_t first) {
   return IsUtf8Window(std::string_view(window.get(), n)) ? Encoding::kUtf8 : Encoding::kCp932;
 }
 
+std::size_t TextStart(const ReadAt& read_at, Encoding encoding) {
+  if (encoding != Encoding::kUtf8) return 0;
+  char head[kUtf8Bom.size()];
+  const std::size_t n = read_at(0, head, sizeof head);
+  return std::string_view(head, n) == kUtf8Bom ? kUtf8Bom.size() : 0;
+}
+
 std::optional<Encoding> DecideEncoding(const ReadAt& read_at, std::uint64_t search) {
   constexpr std::size_t kChunk = 64 * 1024;
   const std::unique_ptr<char[]> buffer(new char[kChunk]);
@@ -120,9 +127,7 @@ DecidedSource::DecidedSource(ByteSource& source) : source_(source) {
     return n;
   };
   encoding_ = DecideEncoding(read_at, kStreamLookahead).value_or(Encoding::kCp932);
-  if (encoding_ == Encoding::kUtf8 && std::string_view(ahead_.get(), ahead_size_).starts_with(kUtf8Bom)) {
-    given_ = kUtf8Bom.size();
-  }
+  given_ = TextStart(read_at, encoding_);
 }
 
 std::size_t DecidedSource::Read(char* buffer, std::size_t size) {

@@ -48,6 +48,10 @@ std::optional<Encoding> DecideEncoding(const ReadAt& read_at, std::uint64_t sear
 // The decision when the input's first byte above 0x7F is at `first`.
 Encoding DecideAt(const ReadAt& read_at, std::uint64_t first);
 
+// Where the text of an input in `encoding` begins: past the byte-order mark
+// of a UTF-8 input, which is no text.
+std::size_t TextStart(const ReadAt& read_at, Encoding encoding);
+
 // An input that cannot be read twice, read ahead (kept in memory) until its
 // encoding is decided, then given from its start, without the byte-order
 // mark of a UTF-8 input.
