@@ -1,6 +1,6 @@
-// The file names on Linux, beyond what every platform shares (files_test.cpp):
-// hidden files, characters that are only characters here, links, and files
-// that are neither regular files nor directories.
+// The file names on Linux, beyond what every platform shares (files_test.cpp,
+// which holds every platform's rows of the LongFileName table): FIFOs,
+// devices and links.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -14,33 +14,8 @@ namespace marbrook {
 namespace {
 
 namespace fs = std::filesystem;
-using test::CurrentDirectory;
 using test::TempDir;
 using test::WriteFile;
-
-TEST(LongFileName, PatternsBackslashesAndLinksAreNamesAndHiddenFilesAreNotListed) {
-  TempDir tmp;
-  const std::string d = tmp.path().string();
-  for (const char* f : {"memo.txt", ".hidden.txt", "a*b?", "back\\slash.txt"}) WriteFile(tmp / f, "x");
-  fs::create_symlink("memo.txt", tmp / "link.txt");
-
-  struct {
-    std::string name;
-    std::string result;
-  } const cases[] = {
-      {d + "/link.txt", d + "/link.txt"},
-      {d + "/back\\slash.txt", d + "/back\\slash.txt"},
-      {d + "/a*b?", d + "/a*b?"},
-      // Patterns are literal, and hidden files are not listed: the directory
-      // part alone remains.
-      {d + "/*.txt", d + "/"},
-      {d + "/.hidden.txt", d + "/"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(LongFileName(c.name), c.result) << c.name;
-
-  CurrentDirectory cd(tmp.path());
-  EXPECT_EQ(LongFileName("./memo.txt"), "./memo.txt");
-}
 
 int OpenDescriptors() {
   int n = 0;
