@@ -105,6 +105,12 @@ std::size_t DirectoryPartLength(std::string_view name);
 // "" when it lists none.
 std::string ListedName(const std::string& name, std::size_t directory_length);
 
+// Whether `name` names a device rather than a file: on Windows a name whose
+// last component is reserved (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to
+// LPT9, in any case, before any extension, trailing blanks or dots) or a
+// "\\.\" device path. Never on POSIX, where a device is written directly.
+bool IsDeviceName(std::string_view name);
+
 // Appends the code page 932 form of the character `code`; false, appending
 // nothing, when code page 932 has none.
 bool AppendCp932(char32_t code, std::string& out);
