@@ -115,7 +115,8 @@ TEST_F(WindowTest, EveryCaptionShowsWholeWithWiderFonts) {
       const RECT l = PlaceOf(Control(label));
       const RECT b = PlaceOf(Control(box));
       EXPECT_GE(l.right - l.left, CaptionSize(Control(label)).cx) << what << " " << label;
-      EXPECT_LE(l.right + TwipsToPixels(window::kLabelGap, dpi) - 1, b.left) << what << " " << label << ": touches its box";
+      EXPECT_LE(l.right + TwipsToPixels(window::kLabelGap, dpi) - 1, b.left)
+          << what << " " << label << ": touches its box";
       EXPECT_NEAR(l.top + l.bottom, b.top + b.bottom, 1) << what << " " << label << ": not level with its box";
     }
     for (const int button : {kcmdIBrows, kcmdOBrows, kcmdOK, kcmdCancel}) {
