@@ -65,9 +65,9 @@ class SourceFile final : public ByteSource {
 
 // The page while it is written: into a new file in the same directory, put
 // in place of the name only by Commit(), so that until then an existing page
-// keeps its content; the destructor leaves nothing behind, nor does a
-// process that is killed (the new file has no name, or the system deletes
-// it with its handle). An existing page
+// keeps its content; the destructor leaves nothing behind, nor, where the
+// file system allows, does a process that is killed (the new file has no
+// name, or the system deletes it with its handle). An existing page
 // keeps its permissions; a link stays, and the file it leads to gets the
 // page; a device is written directly.
 class PageFile final : public ByteSink {
