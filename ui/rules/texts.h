@@ -12,6 +12,7 @@ inline constexpr char kWindowCaption[] = "Marbrook for Windows9x";
 inline constexpr char kNoFileName[] = "ファイル名を指定して下さい.";
 inline constexpr char kSameFile[] = "ファイル名が同じです.";
 inline constexpr char kNoInputFile[] = "入力ファイルが存在しません.";
+inline constexpr char kDeviceName[] = "デバイス名はファイル名に使えません.";
 inline constexpr char kNoHelpDocument[] = "ドキュメントファイルが見つかりません.";
 
 // The convert command's question and its completion box. Lines are joined

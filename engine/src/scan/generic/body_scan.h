@@ -64,7 +64,9 @@ class BodyScan {
     line_mark_ = out_.Total();
     const bool blocks = out_.CanReserve(kBlockRoom);
     for (;;) {
-      if (blocks && cursor_.end - cursor_.at >= kBlockAhead) Blocks();
+      // The block loop is the common case: told so, the compiler gives it
+      // the registers (fewer instructions a stop, by callgrind's count).
+      if (blocks && cursor_.end - cursor_.at >= kBlockAhead) [[likely]] Blocks();
       const Byte* const stop = NextStop();
       if (stop == cursor_.end) {
         if (Refill()) continue;
@@ -419,14 +421,6 @@ class BodyScan {
   OutputFile& out_;
   InputFile& in_;
 
-  // The cursor: everything before `at` is written, and the input is read up
-  // to `end`; `odd_run` when an odd run of lead bytes ends just before `at`.
-  struct {
-    const Byte* at = nullptr;
-    const Byte* end = nullptr;
-    bool odd_run = false;
-  } cursor_;
-
   // The block in hand: the last 64 bytes that NextStop() classified (none
   // when null), with their stops and the lead-run parity at their end.
   struct {
@@ -434,6 +428,14 @@ class BodyScan {
     std::uint64_t stops = 0;
     bool ends_odd_run = false;
   } held_;
+
+  // The cursor: everything before `at` is written, and the input is read up
+  // to `end`; `odd_run` when an odd run of lead bytes ends just before `at`.
+  struct {
+    const Byte* at = nullptr;
+    const Byte* end = nullptr;
+    bool odd_run = false;
+  } cursor_;
 
   // How often the input was read on: each read may move the buffer's bytes,
   // so a pointer into it from before another read is stale.
