@@ -29,7 +29,7 @@ key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Marbrook'
 cp "$samples/memo.txt" "$drive_c/$folder/memo.txt"
 MARBROOK_NO_MESSAGE_BOXES=1 "$run" "C:\\$folder\\marbrook.exe" "C:\\$folder\\memo.txt" ||
   fail "the installed program: status $?"
-expected=$(sed "s|samples/memo.html|C:\\\\$folder\\\\memo.html|" "$samples/memo.expected.html")
+expected=$(cat "$samples/memo.expected.html")
 [[ $(cat "$drive_c/$folder/memo.html") == "$expected" ]] || fail "the installed program's page differs"
 rm "$drive_c/$folder/memo.txt" "$drive_c/$folder/memo.html"
 

@@ -46,7 +46,10 @@ class FakeToolkit : public WindowToolkit, public test::FileDialogScript {
     if (dialog_throws) throw std::runtime_error("the dialog failed");
     return Next();
   }
-  void ShellOpenDocument(const std::string& path) override { calls.push_back("ShellOpenDocument " + path); }
+  void ShellOpenDocument(const std::string& path, std::function<void()> failed) override {
+    calls.push_back("ShellOpenDocument " + path);
+    if (desktop_fails) failed();
+  }
   void ShellOpenAddress(const std::string& address) override { calls.push_back("ShellOpenAddress " + address); }
   bool DesktopOpensDocument(const std::string&) override { return desktop_opens_documents; }
   void ShowDocument(const std::string& path) override { calls.push_back("ShowDocument " + path); }
@@ -68,6 +71,7 @@ class FakeToolkit : public WindowToolkit, public test::FileDialogScript {
   std::vector<FileDialogRequest> requests;
   bool dialog_throws = false;
   bool desktop_opens_documents = true;
+  bool desktop_fails = false;  // its program cannot be started
   std::string executable = "/nowhere/marbrook";
 };
 
@@ -201,7 +205,7 @@ TEST_F(WindowRulesTest, SaveDialogStartsWithTheOutputOrTheDerivedName) {
   const Case cases[] = {
       {"/data/memo.txt", "", "/data/memo.html"},
       {"memo", "", "memo.html"},
-      {"/web.old/memo.txt", "", "/web.html"},  // the first dot of the whole text
+      {"/web.old/memo.txt", "", "/web.old/memo.html"},  // the file's own first dot
       {"/data/memo.txt", "/out/page.htm", "/out/page.htm"},
       {"/data/memo.txt", "  ", "  "},  // blanks are not empty
       {"  ", "", "  .html"},
@@ -341,26 +345,31 @@ TEST_F(WindowRulesTest, HelpShowsTheDocumentThroughTheDesktopOrItsOwnViewer) {
   struct Case {
     const char* program;
     bool desktop_opens;
-    std::string shown;
+    Strings shown;
+    bool desktop_fails = false;
   };
+  const std::string document = Path("marbrook.TXT");
   const Case cases[] = {
-      {"marbrook", true, "ShellOpenDocument " + Path("marbrook.TXT")},
+      {"marbrook", true, {"ShellOpenDocument " + document}},
       // The desktop would give it back to this program, or has none.
-      {"marbrook", false, "ShowDocument " + Path("marbrook.TXT")},
-      {"missing", true, Warning(text::kNoHelpDocument)},
+      {"marbrook", false, {"ShowDocument " + document}},
+      // Its program could not be started after all.
+      {"marbrook", true, {"ShellOpenDocument " + document, "ShowDocument " + document}, true},
+      {"missing", true, {Warning(text::kNoHelpDocument)}},
 #ifndef _WIN32
       // ".TXT" in capitals; Windows' file names ignore letter case.
-      {"lower", true, Warning(text::kNoHelpDocument)},
+      {"lower", true, {Warning(text::kNoHelpDocument)}},
 #endif
-      {"folder", false, Warning(text::kNoHelpDocument)},  // there, but no file to read
+      {"folder", false, {Warning(text::kNoHelpDocument)}},  // there, but no file to read
   };
   for (const Case& c : cases) {
     toolkit_.calls.clear();
     toolkit_.desktop_opens_documents = c.desktop_opens;
+    toolkit_.desktop_fails = c.desktop_fails;
     // Asked at each command: the program may have been renamed since.
     toolkit_.executable = Path(c.program);
     rules_.Run(Command::kHelpDocument);
-    EXPECT_EQ(toolkit_.calls, Strings{c.shown}) << c.program;
+    EXPECT_EQ(toolkit_.calls, c.shown) << c.program;
   }
 }
 
@@ -370,6 +379,24 @@ TEST_F(WindowRulesTest, HomePageAndAboutBox) {
   EXPECT_EQ(toolkit_.calls, (Strings{std::string("ShellOpenAddress ") + build::kHomePage,
                                      std::string("ShellAbout Marbrookのバージョン情報#Marbrook Ver.0.21 | ") +
                                          build::kCopyright}));
+}
+
+// Dropped from a folder whose name holds a full stop, beside an unrelated
+// page: the page proposed is the file's own, and its title is its name.
+TEST_F(WindowRulesTest, ADroppedFileConvertedWithoutATitleIsTitledByItsPageName) {
+  fs::create_directory(Path("report.2024"));
+  const std::string input = Path("report.2024/memo.txt");
+  const std::string page = Path("report.2024/memo.html");
+  WriteFile(input, "memo\r\n");
+  WriteFile(Path("report.html"), "unrelated");
+  rules_.DropFiles({input});
+  toolkit_.Accept(page);
+  rules_.BrowseOutput();
+  EXPECT_EQ(LastRequest().file_name, page);
+  toolkit_.answer = true;
+  rules_.Convert();
+  EXPECT_NE(ReadFile(page).find("<title>memo.html</title>\r\n"), std::string::npos);
+  EXPECT_EQ(ReadFile(Path("report.html")), "unrelated");
 }
 
 TEST_F(WindowRulesTest, ADroppedFileGoesIntoTheInputBoxAndNothingElseHappens) {
