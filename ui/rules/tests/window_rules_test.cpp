@@ -1,6 +1,12 @@
 // The window's rules as any toolkit sees them: what they ask of it, in which
 // order, and what they do to the files.
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -117,6 +123,32 @@ TEST_F(WindowRulesTest, ParCheckStopsAtTheFirstFailingCheckInItsOrder) {
     EXPECT_EQ(toolkit_.calls, c.warning != nullptr ? Strings{Warning(c.warning)} : Strings{}) << c.what;
   }
   EXPECT_FALSE(fs::exists(Path("memo.html")));
+}
+
+// A file that is there but may not be read is no missing file: its own
+// warning, with the system's reason.
+TEST_F(WindowRulesTest, ParCheckTellsAnUnreadableInputFromAMissingOne) {
+  const std::string input = Path("memo.txt");
+  WriteFile(input, "memo\r\n");
+#ifdef _WIN32
+  // Held by another program that shares it with nobody.
+  const HANDLE held = ::CreateFileW(fs::path(input).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+#else
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
+  fs::permissions(input, fs::perms::none);
+#endif
+  toolkit_.Fill(input, Path("memo.html"));
+  bool passed = true;
+  rules_.ParCheck(passed);
+  EXPECT_FALSE(passed);
+  ASSERT_EQ(toolkit_.calls.size(), 1u);
+  const std::string warning = Warning(text::kInputUnreadable) + " ";
+  EXPECT_EQ(toolkit_.calls[0].substr(0, warning.size()), warning);
+  EXPECT_GT(toolkit_.calls[0].size(), warning.size()) << "no reason";
+#ifdef _WIN32
+  ::CloseHandle(held);
+#endif
 }
 
 TEST_F(WindowRulesTest, ConvertAsksThenConvertsUnderTheHourglassThenReports) {
