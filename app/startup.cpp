@@ -46,6 +46,10 @@ constexpr char kUsage[] =
 }  // namespace
 
 std::string InformationFor(const std::string& argument_text) {
+#ifdef _WIN32
+  // Windows' own way to ask; no file can bear that name there.
+  if (argument_text == "/?") return kUsage;
+#endif
   if (argument_text != "--version" && argument_text != "--help") return {};
   // Any entry of that name, a broken link included, is the user's file.
   std::error_code error;
@@ -57,11 +61,19 @@ std::string InformationFor(const std::string& argument_text) {
 
 ExitStatus ConvertArgument(const std::string& argument_text, Reporter& reporter) {
   const std::string& input = argument_text;
+  if (IsDeviceName(input)) {
+    reporter.Warn(window::RefusalText(text::kDeviceName, input));
+    return kRefused;
+  }
   if (const std::string refusal = window::InputRefusal(input, true); !refusal.empty()) {
     reporter.Warn(refusal);
     return kRefused;
   }
   const std::string output = HtmlFileName(LongFileName(input));
+  if (IsDeviceName(output)) {
+    reporter.Warn(window::RefusalText(text::kDeviceName, output));
+    return kRefused;
+  }
   if (output == input || SameFile(output, input)) {
     reporter.Warn(window::RefusalText(text::kSameFile, output));
     return kRefused;

@@ -17,9 +17,9 @@ class Reporter {
 // name with blanks works with or without the shell's quotes.
 std::string ArgumentText(int argc, const char* const* argv);
 
-// What `marbrook --version` or `marbrook --help` prints on standard output.
-// Empty for any other argument text, and when a file of that name exists:
-// that file is converted, as any name is.
+// What `marbrook --version` or `marbrook --help` (also `/?` on Windows)
+// prints on standard output. Empty for any other argument text, and when a
+// file of that name exists: that file is converted, as any name is.
 std::string InformationFor(const std::string& argument_text);
 
 // Converts the file that the argument text names into the HTML page beside

@@ -28,21 +28,23 @@ bool BoxesWanted() {
          (flags.dwFlags & WSF_VISIBLE) != 0;
 }
 
-// A GUI program has a standard error only when its starter passed one, as a
-// script or a test does: then it gets every message too, in UTF-8.
-void WriteToStandardError(const std::string& text) {
-  const HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
-  if (err == nullptr || err == INVALID_HANDLE_VALUE) return;
-  const std::string line = "marbrook: " + text + "\n";
+// A GUI program has standard output and error only when its starter passed
+// them, as a script or a test does: then they get every text too, in UTF-8.
+void WriteTo(DWORD which, const std::string& text) {
+  const HANDLE out = ::GetStdHandle(which);
+  if (out == nullptr || out == INVALID_HANDLE_VALUE) return;
   DWORD written = 0;
-  ::WriteFile(err, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  ::WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+void ShowBox(const std::string& text, UINT icon) {
+  if (!BoxesWanted()) return;
+  ::MessageBoxW(nullptr, ToUtf16(text).c_str(), ToUtf16(build::kTitle).c_str(), MB_OK | icon | MB_SETFOREGROUND);
 }
 
 void ShowWarning(const std::string& text) {
-  WriteToStandardError(text);
-  if (!BoxesWanted()) return;
-  ::MessageBoxW(nullptr, ToUtf16(text).c_str(), ToUtf16(build::kTitle).c_str(),
-                MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
+  WriteTo(STD_ERROR_HANDLE, "marbrook: " + text + "\n");
+  ShowBox(text, MB_ICONWARNING);
 }
 
 class BoxReporter : public Reporter {
@@ -52,8 +54,15 @@ class BoxReporter : public Reporter {
 
 int Main(HINSTANCE instance, int show, const std::wstring& argument_text) {
   if (argument_text.empty()) return win32::RunMainWindow(instance, win32::SystemDesktop(), show);
+  const std::string text = ToUtf8(argument_text);
+  // The usage: there is no console to print it on.
+  if (const std::string information = InformationFor(text); !information.empty()) {
+    WriteTo(STD_OUTPUT_HANDLE, information);
+    ShowBox(information, MB_ICONINFORMATION);
+    return kConverted;
+  }
   BoxReporter reporter;
-  return ConvertArgument(ToUtf8(argument_text), reporter);
+  return ConvertArgument(text, reporter);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ inline constexpr std::string_view kCannotReadInput = "入力ファイルを読�
 inline constexpr std::string_view kCannotCreateOutput = "出力ファイルを作成できません";
 inline constexpr std::string_view kCannotWriteOutput = "出力ファイルに書き込めません";
 inline constexpr std::string_view kOutputIsTheInput = "入力ファイルと同じファイルです";
+inline constexpr std::string_view kNameOfADevice = "デバイスの名前です";
 
 // "<what>: <file>: <reason>"
 FileError Failure(std::string_view what, std::string_view file, std::string_view reason);

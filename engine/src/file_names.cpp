@@ -41,4 +41,6 @@ bool SameFile(const std::string& a, const std::string& b) {
   return platform::Identify(a, ia) && platform::Identify(b, ib) && ia == ib;
 }
 
+bool IsDeviceName(const std::string& name) { return platform::IsDeviceName(name); }
+
 }  // namespace marbrook

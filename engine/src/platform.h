@@ -72,7 +72,9 @@ class SourceFile final : public ByteSource {
 
 // The page while it is written: into a new file in the same directory, put
 // in place of the name only by Commit(), so that until then an existing page
-// keeps its content; the destructor leaves nothing behind. An existing page
+// keeps its content; the destructor leaves nothing behind, nor, where the
+// file system allows, does a process that is killed (the new file has no
+// name, or the system deletes it with its handle). An existing page
 // keeps its permissions; a link stays, and the file it leads to gets the
 // page; a device is written directly.
 class PageFile final : public ByteSink {
@@ -111,6 +113,12 @@ std::size_t DirectoryPartLength(std::string_view name);
 // directory part, which is the first `directory_length` bytes of `name`;
 // "" when it lists none.
 std::string ListedName(const std::string& name, std::size_t directory_length);
+
+// Whether `name` names a device rather than a file: on Windows a name whose
+// last component is reserved (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to
+// LPT9, in any case, before any extension, trailing blanks or dots) or a
+// "\\.\" device path. Never on POSIX, where a device is written directly.
+bool IsDeviceName(std::string_view name);
 
 // Appends the code page 932 form of the character `code`; false, appending
 // nothing, when code page 932 has none.

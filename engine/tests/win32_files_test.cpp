@@ -1,13 +1,16 @@
 // The file names and the files on Windows, beyond what every platform shares
 // (files_test.cpp): short names as the system gives them, hidden and system
-// files, names in another case or with "/", read-only files.
+// files, names in another case or with "/", read-only files, devices and
+// long paths.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "marbrook/engine.h"
+#include "platform.h"
 #include "test_support.h"
 
 namespace marbrook {
@@ -109,6 +112,75 @@ TEST(ConvertFile, ReadOnlyAndOtherNamesOfTheInputFail) {
   };
   for (const auto& c : cases) ExpectConvertFileFails(tmp.path(), c.output, d + "\\in.txt", c.message);
   SetAttributes(tmp.path() / "locked.html", FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(IsDeviceName, ReservedNamesInEveryFormAndDevicePaths) {
+  for (const char* name : {"CON", "con", "aux.txt", "Nul.tar.gz", "PRN.", "con..", "com1", "COM9.txt", "lpt1 ",
+                           "LPT3 .txt", "com\u00b9.txt", "C:\\doc\\aux.txt", "C:/doc/Com1.html", "C:con.txt",
+                           "\\\\server\\share\\nul", "aux:", "\\\\.\\C:", "//./PhysicalDrive0", "\\\\.\\pipe\\x"}) {
+    EXPECT_TRUE(IsDeviceName(name)) << name;
+  }
+  for (const char* name : {"", "console.txt", "con1.txt", "com0", "com10.txt", "lpt", "auxiliary", "xnul.txt",
+                           "memo.con", "C:\\con\\memo.txt", "\\\\?\\C:\\memo.txt", "\\\\server\\con\\memo.txt"}) {
+    EXPECT_FALSE(IsDeviceName(name)) << name;
+  }
+}
+
+// A device is neither read nor written, whatever the folder; no box of
+// the program gets so far, but the engine holds to it on its own.
+TEST(ConvertFile, DevicesAreNeitherReadNorWritten) {
+  TempDir tmp;
+  const std::string d = Utf8(tmp.path());
+  WriteFile(tmp.path() / "in.txt", "input");
+  EXPECT_FALSE(FileExists("NUL"));
+  EXPECT_FALSE(FileExists(d + "\\aux.txt"));
+  const std::string device = ": デバイスの名前です";
+  ExpectConvertFileFails(tmp.path(), d + "\\out.html", "nul.txt", "入力ファイルを開けません: nul.txt" + device);
+  ExpectConvertFileFails(tmp.path(), d + "\\Con.html", d + "\\in.txt",
+                         "出力ファイルを作成できません: " + d + "\\Con.html" + device);
+}
+
+// A page whose own name the volume does not take fails before a byte is
+// converted, with the system's reason, not after, at the rename.
+TEST(ConvertFile, APageNameTooLongForTheVolumeFailsFirst) {
+  TempDir tmp;
+  const std::string d = Utf8(tmp.path());
+  WriteFile(tmp.path() / "in.txt", "input");
+  const std::string page = d + "\\" + std::string(251, 'p') + ".html";
+  ExpectConvertFileFails(tmp.path(), page, d + "\\in.txt",
+                         "出力ファイルを作成できません: " + page + ": " + platform::Reason(ERROR_FILENAME_EXCED_RANGE));
+}
+
+// Beyond MAX_PATH the engine names its files in the "\\?\" form, so that
+// they work also where the system's long-path setting is off.
+TEST(LongPaths, FilesBeyondMaxPathAreConvertedAndNamed) {
+  TempDir tmp;
+  std::wstring dir = tmp.path().wstring();
+  while (dir.size() < 300) {
+    dir += L"\\" + std::wstring(100, L'f');
+    ASSERT_TRUE(::CreateDirectoryW((L"\\\\?\\" + dir).c_str(), nullptr)) << ::GetLastError();
+  }
+  const fs::path long_dir(L"\\\\?\\" + dir);
+  WriteFile(long_dir / L"Memo.txt", "a&b");
+  const std::string d = Utf8(fs::path(dir));
+  ASSERT_GT(d.size() + std::string("\\memo.html").size(), std::size_t{MAX_PATH});
+
+  EXPECT_TRUE(FileExists(d + "\\memo.txt"));
+  EXPECT_EQ(LongFileName(d + "\\memo.txt"), d + "\\Memo.txt");
+  EXPECT_TRUE(SameFile(d + "\\memo.txt", d + "/MEMO.TXT"));
+  ConvertFile(d + "\\memo.html", d + "\\memo.txt", "t");
+  EXPECT_NE(test::ReadFile(long_dir / L"memo.html").find("a&amp;b<br>"), std::string::npos);
+  // And again, over the page it wrote.
+  ConvertFile(d + "/memo.html", d + "/memo.txt", "t");
+  std::set<std::wstring> names;
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileW((long_dir / L"*").c_str(), &found);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  do {
+    if (found.cFileName[0] != L'.') names.insert(found.cFileName);
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  EXPECT_EQ(names, (std::set<std::wstring>{L"Memo.txt", L"memo.html"}));
 }
 
 }  // namespace

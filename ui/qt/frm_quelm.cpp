@@ -175,22 +175,11 @@ void frmQuelm::PlaceControls() {
     const QSize text = metrics.size(Qt::TextShowMnemonic, QString::fromUtf8(c.caption));
     return {text.width() + 2 * metrics.averageCharWidth(), text.height() + 4};
   };
-  const double scale = window::LayoutScale(needed, dpi_x, dpi_y);
-  const auto pixels_x = [&](int twips) { return window::ScaledPixels(twips, scale, dpi_x); };
-  const auto pixels_y = [&](int twips) { return window::ScaledPixels(twips, scale, dpi_y); };
-
-  client_->setFixedSize(pixels_x(window::kClientWidth), pixels_y(window::kClientHeight));
+  const window::WindowLayout laid_out = window::LayOut(needed, dpi_x, dpi_y);
+  client_->setFixedSize(laid_out.client_width, laid_out.client_height);
   for (std::size_t i = 0; i < std::size(kControls); ++i) {
-    const window::Control& c = kControls[i];
-    QWidget* control = controls_.at(i);
-    if (c.kind == ControlKind::kLabel) {
-      // Sized to its caption, the caption level with its box's text.
-      const QSize size = control->sizeHint();
-      control->setGeometry(pixels_x(c.left), window::LabelTop(window::BoxOfLabel(c), size.height(), scale, dpi_y),
-                           size.width(), size.height());
-    } else {
-      control->setGeometry(pixels_x(c.left), pixels_y(c.top), pixels_x(c.width), pixels_y(c.height));
-    }
+    const window::Place& p = laid_out.places.at(i);
+    controls_.at(i)->setGeometry(p.left, p.top, p.width, p.height);
   }
 }
 

@@ -68,4 +68,28 @@ int LabelTop(const Control& box, int label_height, double scale, double dpi_y) {
   return top + (height - label_height) / 2;
 }
 
+WindowLayout LayOut(const std::function<Extent(const Control&)>& needed, double dpi_x, double dpi_y) {
+  WindowLayout layout;
+  layout.scale = LayoutScale(needed, dpi_x, dpi_y);
+  const double scale = layout.scale;
+  layout.client_width = ScaledPixels(kClientWidth, scale, dpi_x);
+  layout.client_height = ScaledPixels(kClientHeight, scale, dpi_y);
+  for (std::size_t i = 0; i < std::size(kControls); ++i) {
+    const Control& c = kControls[i];
+    Place& place = layout.places[i];
+    place.left = ScaledPixels(c.left, scale, dpi_x);
+    if (c.kind == ControlKind::kLabel) {
+      const Extent caption = needed(c);
+      place.width = caption.width;
+      place.height = caption.height;
+      place.top = LabelTop(BoxOfLabel(c), caption.height, scale, dpi_y);
+    } else {
+      place.top = ScaledPixels(c.top, scale, dpi_y);
+      place.width = ScaledPixels(c.width, scale, dpi_x);
+      place.height = ScaledPixels(c.height, scale, dpi_y);
+    }
+  }
+  return layout;
+}
+
 }  // namespace marbrook::window

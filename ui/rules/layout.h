@@ -3,7 +3,9 @@
 // The window frmQuelm as every toolkit builds it: its controls in tab order
 // at their places in twips, its menus, and the command each one runs.
 
+#include <array>
 #include <functional>
+#include <iterator>
 #include <span>
 
 namespace marbrook::window {
@@ -99,6 +101,26 @@ struct Extent {
 // line. 1 when the places in kControls already suffice: the layout only
 // grows. `needed` is asked about each element of kControls itself.
 double LayoutScale(const std::function<Extent(const Control&)>& needed, double dpi_x, double dpi_y);
+
+// A control's place in pixels from the client area's top left corner.
+struct Place {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const Place&, const Place&) = default;
+};
+
+// The window as every toolkit lays it out with its font: the client area
+// and every control grown alike by LayoutScale, each label as large as its
+// caption needs, level with its box's text. `needed` as for LayoutScale.
+struct WindowLayout {
+  double scale = 1;
+  int client_width = 0;
+  int client_height = 0;
+  std::array<Place, std::size(kControls)> places{};  // in the order of kControls
+};
+WindowLayout LayOut(const std::function<Extent(const Control&)>& needed, double dpi_x, double dpi_y);
 
 // A place in twips, scaled, as pixels at the given DPI.
 int ScaledPixels(int twips, double scale, double dpi);

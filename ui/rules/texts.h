@@ -15,6 +15,7 @@ inline constexpr char kNoInputFile[] = "入力ファイルが存在しません.
 // The input is there, but may not be read: permissions, or another program
 // holds it.
 inline constexpr char kInputUnreadable[] = "入力ファイルを読み込めません.";
+inline constexpr char kDeviceName[] = "デバイス名はファイル名に使えません.";
 inline constexpr char kNoHelpDocument[] = "ドキュメントファイルが見つかりません.";
 
 // The convert command's question and its completion box. Lines are joined

@@ -82,6 +82,11 @@ void WindowRules::ParCheck(bool& Passed) {
     toolkit_.Warn(text::kNoFileName);
     return;
   }
+  // A device is no file: neither read nor written, nor compared.
+  if (IsDeviceName(input) || IsDeviceName(output)) {
+    toolkit_.Warn(text::kDeviceName);
+    return;
+  }
   // Before the existence test: one missing file under one name is the same.
   if (input == output || SameFile(input, output)) {
     toolkit_.Warn(text::kSameFile);

@@ -17,7 +17,34 @@ int ShowBox(HWND owner, const std::wstring& text, UINT style) {
   return MessageBoxW(owner, text.c_str(), caption.c_str(), style);
 }
 
+template <typename Function>
+Function User32(const char* name) {
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+
 }  // namespace
+
+HFONT Desktop::MessageFont(UINT dpi) {
+  // The font for a DPI of its own exists from Windows 10 on; before, every
+  // window has the system's DPI.
+  static const auto metrics_for_dpi =
+      User32<BOOL(WINAPI*)(UINT, UINT, void*, UINT, UINT)>("SystemParametersInfoForDpi");
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (metrics_for_dpi != nullptr && metrics_for_dpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi)) {
+    return CreateFontIndirectW(&metrics.lfMessageFont);
+  }
+  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+    return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  }
+  HDC screen = GetDC(nullptr);
+  const int system_dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  if (system_dpi > 0) {
+    metrics.lfMessageFont.lfHeight = MulDiv(metrics.lfMessageFont.lfHeight, static_cast<int>(dpi), system_dpi);
+  }
+  return CreateFontIndirectW(&metrics.lfMessageFont);
+}
 
 void Desktop::Warn(HWND owner, const std::wstring& text) { ShowBox(owner, text, MB_OK | MB_ICONEXCLAMATION); }
 

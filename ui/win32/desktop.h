@@ -22,6 +22,10 @@ class Desktop {
   virtual bool Ask(HWND owner, const std::wstring& text);
   virtual void Inform(HWND owner, const std::wstring& text);
 
+  // The system's message font at `dpi`, which the window and its controls
+  // use; the caller deletes it.
+  virtual HFONT MessageFont(UINT dpi);
+
   // How the file-dialog object shows its dialogs.
   virtual DialogRunner FileDialogs();
 

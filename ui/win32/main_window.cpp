@@ -75,6 +75,9 @@ struct frmQuelm {
   Desktop& desktop;
   UINT dpi = 96;
   HFONT font = nullptr;
+  // The client area as laid out for the font, in pixels.
+  int client_width = 0;
+  int client_height = 0;
   HICON icon_big = nullptr;
   HICON icon_small = nullptr;
   // While converting the pointer is the hourglass.
@@ -128,53 +131,49 @@ RECT OuterRect(const RECT& client, UINT dpi) {
   return outer;
 }
 
-// The system's message font at `dpi`.
-HFONT MessageFont(UINT dpi) {
-  static const auto metrics_for_dpi =
-      User32<BOOL(WINAPI*)(UINT, UINT, void*, UINT, UINT)>("SystemParametersInfoForDpi");
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  if (metrics_for_dpi != nullptr && metrics_for_dpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi)) {
-    return CreateFontIndirectW(&metrics.lfMessageFont);
-  }
-  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-    return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  }
-  metrics.lfMessageFont.lfHeight = MulDiv(metrics.lfMessageFont.lfHeight, static_cast<int>(dpi),
-                                          static_cast<int>(SystemDpi()));
-  return CreateFontIndirectW(&metrics.lfMessageFont);
-}
-
 int Pixels(int twips, UINT dpi) { return TwipsToPixels(twips, dpi); }
 
 // ---------------------------------------------------------------------------
-// Layout: the places of kControls, in twips at the window's DPI.
+// Layout: the places of kControls, in twips at the window's DPI, grown alike
+// where the font needs more room.
+
+// What a control needs to show its caption, or a line of text, with the
+// window's font.
+window::Extent Needed(HDC dc, const window::Control& c) {
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  const int edge = 2 * GetSystemMetrics(SM_CYEDGE);
+  if (c.kind == ControlKind::kTextBox) return {0, metrics.tmHeight + edge + 2};
+  // Without the "&", as the control draws it.
+  const std::wstring caption = ToUtf16(c.caption);
+  RECT size{};
+  DrawTextW(dc, caption.c_str(), -1, &size, DT_CALCRECT | DT_SINGLELINE);
+  const int width = size.right - size.left;
+  const int height = size.bottom - size.top;
+  if (c.kind == ControlKind::kLabel) return {width, height};
+  // A button: a character's room on either side, inside its frame.
+  return {width + 2 * metrics.tmAveCharWidth, height + edge + 2};
+}
 
 void Layout(frmQuelm& w, UINT dpi) {
   w.dpi = dpi;
   HFONT old_font = w.font;
-  w.font = MessageFont(dpi);
+  w.font = w.desktop.MessageFont(dpi);
   for (HWND control : w.controls) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(w.font), FALSE);
   if (old_font != nullptr) DeleteObject(old_font);
 
+  HDC dc = GetDC(w.hwnd);
+  const HGDIOBJ old = SelectObject(dc, w.font);
+  const window::WindowLayout layout =
+      window::LayOut([dc](const window::Control& c) { return Needed(dc, c); }, dpi, dpi);
+  SelectObject(dc, old);
+  ReleaseDC(w.hwnd, dc);
+
+  w.client_width = layout.client_width;
+  w.client_height = layout.client_height;
   for (std::size_t i = 0; i < std::size(kControls); ++i) {
-    const window::Control& c = kControls[i];
-    HWND control = w.controls[i];
-    if (c.kind != ControlKind::kLabel) {
-      MoveWindow(control, Pixels(c.left, dpi), Pixels(c.top, dpi), Pixels(c.width, dpi), Pixels(c.height, dpi), TRUE);
-      continue;
-    }
-    // A label takes the size of its caption, centred on its box's line.
-    const std::wstring caption = ToUtf16(c.caption);
-    HDC dc = GetDC(control);
-    const HGDIOBJ old = SelectObject(dc, w.font);
-    RECT size{};
-    DrawTextW(dc, caption.c_str(), -1, &size, DT_CALCRECT | DT_SINGLELINE);
-    SelectObject(dc, old);
-    ReleaseDC(control, dc);
-    const int height = size.bottom - size.top;
-    MoveWindow(control, Pixels(c.left, dpi), window::LabelTop(window::BoxOfLabel(c), height, 1, dpi),
-               size.right - size.left, height, TRUE);
+    const window::Place& p = layout.places[i];
+    MoveWindow(w.controls[i], p.left, p.top, p.width, p.height, TRUE);
   }
 }
 
@@ -182,7 +181,7 @@ void Layout(frmQuelm& w, UINT dpi) {
 // wraps makes the frame taller than the system computed, so the size is
 // checked once the window has it and mended.
 void SizeWindow(frmQuelm& w) {
-  const RECT client{0, 0, Pixels(window::kClientWidth, w.dpi), Pixels(window::kClientHeight, w.dpi)};
+  const RECT client{0, 0, w.client_width, w.client_height};
   const RECT outer = OuterRect(client, w.dpi);
   SetWindowPos(w.hwnd, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -314,15 +313,48 @@ std::wstring TextOf(HWND box) {
 // ---------------------------------------------------------------------------
 // The toolkit's side of the rules.
 
+// Around a box or dialog: afterwards the window is active again with the
+// focus where it was. Windows does not always give it back: after the Save
+// dialog's question about an existing file no window is active.
+class ModalScope {
+ public:
+  explicit ModalScope(const frmQuelm& w) : hwnd_(w.hwnd) {
+    HWND focus = GetFocus();
+    focus_ = focus != nullptr && IsChild(w.hwnd, focus) ? focus : w.focus;
+  }
+  ~ModalScope() {
+    if (!IsWindow(hwnd_)) return;
+    if (GetActiveWindow() != hwnd_) SetForegroundWindow(hwnd_);
+    if (GetActiveWindow() == hwnd_ && focus_ != nullptr && IsChild(hwnd_, focus_) && GetFocus() != focus_) {
+      SetFocus(focus_);
+    }
+  }
+  ModalScope(const ModalScope&) = delete;
+  ModalScope& operator=(const ModalScope&) = delete;
+
+ private:
+  HWND hwnd_;
+  HWND focus_ = nullptr;
+};
+
 std::string Toolkit::Text(TextBox box) { return ToUtf8(TextOf(w_.Box(box))); }
 
 void Toolkit::SetText(TextBox box, const std::string& text) { SetWindowTextW(w_.Box(box), ToUtf16(text).c_str()); }
 
-void Toolkit::Warn(const std::string& text) { w_.desktop.Warn(w_.hwnd, ToUtf16(text)); }
+void Toolkit::Warn(const std::string& text) {
+  const ModalScope scope(w_);
+  w_.desktop.Warn(w_.hwnd, ToUtf16(text));
+}
 
-bool Toolkit::Ask(const std::string& text) { return w_.desktop.Ask(w_.hwnd, ToUtf16(text)); }
+bool Toolkit::Ask(const std::string& text) {
+  const ModalScope scope(w_);
+  return w_.desktop.Ask(w_.hwnd, ToUtf16(text));
+}
 
-void Toolkit::Inform(const std::string& text) { w_.desktop.Inform(w_.hwnd, ToUtf16(text)); }
+void Toolkit::Inform(const std::string& text) {
+  const ModalScope scope(w_);
+  w_.desktop.Inform(w_.hwnd, ToUtf16(text));
+}
 
 void Toolkit::SetWaitCursor(bool wait) {
   w_.converting = wait;
@@ -330,6 +362,7 @@ void Toolkit::SetWaitCursor(bool wait) {
 }
 
 window::FileDialogResult Toolkit::RunFileDialog(const window::FileDialogRequest& request) {
+  const ModalScope scope(w_);
   return win32::RunFileDialog(w_.hwnd, request, w_.desktop.FileDialogs());
 }
 
@@ -345,6 +378,7 @@ bool Toolkit::DesktopOpensDocument(const std::string& path) { return w_.desktop.
 void Toolkit::ShowDocument(const std::string& path) { w_.desktop.ShowInNotepad(w_.hwnd, ToUtf16(path)); }
 
 void Toolkit::ShellAbout(const std::string& application_text, const std::string& other_text) {
+  const ModalScope scope(w_);
   w_.desktop.About(w_.hwnd, ToUtf16(application_text), ToUtf16(other_text), w_.icon_big);
 }
 

@@ -34,37 +34,45 @@ std::wstring Native(std::string_view path) {
 
 struct Result {
   DWORD status = 0;
+  std::string out;
   std::string err;
 };
 
-// Runs the program with `argument_text` after its name, as it stands.
-Result RunMarbrook(const std::wstring& argument_text) {
-  TempDir err_dir;
-  const fs::path err_file = err_dir.path() / "stderr";
+// Runs the program with `argument_text` after its name, as it stands, in
+// the folder `directory` (the test's own when empty).
+Result RunMarbrook(const std::wstring& argument_text, const fs::path& directory = {}) {
+  TempDir std_dir;
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  const HANDLE err = ::CreateFileW(err_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-  EXPECT_NE(err, INVALID_HANDLE_VALUE);
+  const auto create = [&](const char* name) {
+    const HANDLE h = ::CreateFileW((std_dir.path() / name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(h, INVALID_HANDLE_VALUE);
+    return h;
+  };
+  const HANDLE out = create("stdout");
+  const HANDLE err = create("stderr");
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = out;
   startup.hStdError = err;
   std::wstring command_line = L"\"" + Native(MARBROOK_PROGRAM) + L"\"";
   if (!argument_text.empty()) command_line += L" " + argument_text;
   PROCESS_INFORMATION process{};
   Result result;
-  if (!::CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                        &process)) {
+  if (!::CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                        directory.empty() ? nullptr : directory.c_str(), &startup, &process)) {
     ADD_FAILURE() << "cannot start " << ToUtf8(command_line);
-    ::CloseHandle(err);
-    return result;
+  } else {
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    ::GetExitCodeProcess(process.hProcess, &result.status);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
   }
-  ::WaitForSingleObject(process.hProcess, INFINITE);
-  ::GetExitCodeProcess(process.hProcess, &result.status);
-  ::CloseHandle(process.hThread);
-  ::CloseHandle(process.hProcess);
+  ::CloseHandle(out);
   ::CloseHandle(err);
-  result.err = ReadFile(err_file);
+  result.out = ReadFile(std_dir.path() / "stdout");
+  result.err = ReadFile(std_dir.path() / "stderr");
   return result;
 }
 
@@ -246,6 +254,59 @@ TEST_F(ProgramTest, RandomFilesGiveWhatTheReferenceGives) {
     EXPECT_TRUE(page == reference::ConvertDocument(input, "random.html"))
         << "seed " << seed << ", " << input.size() << " bytes";
   }
+}
+
+// Windows' reserved names, in any case and with any extension, and "\\.\"
+// paths are devices: refused before anything is read or written.
+TEST_F(ProgramTest, DeviceNamesAreRefused) {
+  WriteFile(Path("memo.txt"), "memo");
+  const std::wstring names[] = {Name("aux.txt"), Name("CON"), Name("Nul.txt"), Name("com1.txt "), Name("LPT9..txt"),
+                                L"prn", L"\\\\.\\C:", L"\\\\.\\pipe\\marbrook"};
+  for (const std::wstring& name : names) {
+    const Result r = RunMarbrook(name);
+    EXPECT_EQ(r.status, 1u) << ToUtf8(name);
+    EXPECT_EQ(r.err, "marbrook: デバイス名はファイル名に使えません. " + ToUtf8(name) + "\n") << ToUtf8(name);
+  }
+  EXPECT_EQ(Names(tmp_.path()), std::set<std::string>{"memo.txt"});
+}
+
+// There is no console: the usage is shown in a box (and goes to standard
+// output where the starter gave one). A file of that name is converted.
+TEST_F(ProgramTest, HelpIsShownUnlessAFileHasThatName) {
+  for (const wchar_t* ask : {L"/?", L"--help"}) {
+    const Result r = RunMarbrook(ask, tmp_.path());
+    EXPECT_EQ(r.status, 0u) << ToUtf8(ask);
+    EXPECT_TRUE(r.out.starts_with("使い方: marbrook")) << ToUtf8(ask) << ": " << r.out;
+    EXPECT_EQ(r.err, "");
+  }
+  WriteFile(Path("--help"), "x");
+  const Result r = RunMarbrook(L"--help", tmp_.path());
+  EXPECT_EQ(r.status, 0u) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(ReadFile(Path("--help.html")), Page("--help.html", "x<br>\r\n"));
+}
+
+// Paths beyond MAX_PATH, and a page name longer than the volume takes,
+// which fails before the conversion and leaves nothing.
+TEST_F(ProgramTest, LongPathsWorkAndTooLongANameIsTold) {
+  std::wstring dir = tmp_.path().wstring();
+  while (dir.size() < 300) {
+    dir += L"\\" + std::wstring(100, L'f');
+    ASSERT_TRUE(::CreateDirectoryW((L"\\\\?\\" + dir).c_str(), nullptr));
+  }
+  const fs::path long_dir(L"\\\\?\\" + dir);
+  WriteFile(long_dir / L"memo.txt", "x");
+  Result r = RunMarbrook(dir + L"\\memo.txt");
+  EXPECT_EQ(r.status, 0u) << r.err;
+  EXPECT_EQ(ReadFile(long_dir / L"memo.html"), Page("memo.html", "x<br>\r\n"));
+
+  // 253 characters, and its page 256: one more than the volume takes.
+  const std::string input = std::string(251, 'n') + ".t";
+  WriteFile(Path(input), "x");
+  r = RunMarbrook(Name(input));
+  EXPECT_EQ(r.status, 2u);
+  const std::string told = "marbrook: 出力ファイルを作成できません: " + dir_ + "\\" + std::string(251, 'n') + ".html: ";
+  EXPECT_EQ(r.err.substr(0, told.size()), told) << r.err;
 }
 
 }  // namespace

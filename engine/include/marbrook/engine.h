@@ -55,4 +55,10 @@ std::string LongFileName(const std::string& name);
 // True when both names lead to one existing file, also through links.
 bool SameFile(const std::string& a, const std::string& b);
 
+// True when `name` names a device, not a file, which is refused as input and
+// as page: on Windows a reserved name (CON, PRN, AUX, NUL, COM1 to COM9,
+// LPT1 to LPT9, in any case, with any extension, with trailing blanks or
+// dots) or a "\\.\" path. Never on POSIX.
+bool IsDeviceName(const std::string& name);
+
 }  // namespace marbrook

@@ -144,4 +144,6 @@ std::string ListedName(const std::string& name, std::size_t directory_length) {
   return same_file;
 }
 
+bool IsDeviceName(std::string_view) { return false; }
+
 }  // namespace marbrook::platform

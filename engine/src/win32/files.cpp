@@ -1,6 +1,7 @@
 // Reading a file, which file a name leads to, and the directory search, on
 // Windows, through the wide APIs only.
 #include <algorithm>
+#include <cctype>
 
 #include "failure.h"
 #include "handle.h"
@@ -22,11 +23,54 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 }  // namespace
 
+std::wstring SystemName(std::string_view name) {
+  std::wstring wide = ToUtf16(name);
+  if (wide.empty() || wide.starts_with(L"\\\\?\\") || wide.starts_with(L"\\\\.\\")) return wide;
+  // Relative names count with the folder they are in.
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (n == 0) return wide;
+    if (n < full.size()) {
+      full.resize(n);
+      break;
+    }
+    full.resize(n);
+  }
+  // A short path stays as it was given; the long form takes the full path
+  // as the system would have made it.
+  if (full.size() < MAX_PATH) return wide;
+  if (full.starts_with(L"\\\\?\\") || full.starts_with(L"\\\\.\\")) return full;
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
+bool IsDeviceName(std::string_view name) {
+  const auto separator = [](char c) { return c == '\\' || c == '/'; };
+  if (name.size() >= 4 && separator(name[0]) && separator(name[1]) && name[2] == '.' && separator(name[3])) {
+    return true;
+  }
+  const std::size_t last = name.find_last_of("\\/");
+  std::string_view base = name.substr(last == std::string_view::npos ? 0 : last + 1);
+  // A drive's letter and colon; in "aux:" the colon follows the device.
+  if (last == std::string_view::npos && base.size() >= 2 && base[1] == ':') base.remove_prefix(2);
+  base = base.substr(0, base.find_first_of(".:"));
+  while (!base.empty() && (base.back() == ' ' || base.back() == '.')) base.remove_suffix(1);
+  std::string upper(base);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") return true;
+  if (!upper.starts_with("COM") && !upper.starts_with("LPT")) return false;
+  const std::string_view number = std::string_view(upper).substr(3);
+  // One to nine, and the superscripts one to three, which Windows reserves too.
+  return (number.size() == 1 && number[0] >= '1' && number[0] <= '9') || number == "\u00b9" || number == "\u00b2" ||
+         number == "\u00b3";
+}
+
 bool Identify(const std::string& name, FileId& id) {
   if (name.empty()) return false;
   // No access asked: a file that another program holds is still identified;
   // directories need the backup flag to be opened at all.
-  const Handle file(::CreateFileW(ToUtf16(name).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+  const Handle file(::CreateFileW(SystemName(name).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   return file.valid() && IdOf(file.get(), id);
 }
@@ -36,12 +80,12 @@ namespace {
 // Others may go on reading and writing it; nobody may delete or rename it
 // while it is read.
 HANDLE OpenSource(const std::string& name) {
-  return ::CreateFileW(ToUtf16(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  return ::CreateFileW(SystemName(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                        OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
 }
 
 bool IsDirectory(const std::string& name) {
-  const DWORD attributes = ::GetFileAttributesW(ToUtf16(name).c_str());
+  const DWORD attributes = ::GetFileAttributesW(SystemName(name).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
@@ -50,6 +94,11 @@ bool IsDirectory(const std::string& name) {
 bool CanReadSource(const std::string& name, bool& missing, Error& error) {
   missing = false;
   error = 0;
+  // A device is no file, and opening one may wait for it.
+  if (IsDeviceName(name)) {
+    missing = true;
+    return false;
+  }
   if (const Handle file(OpenSource(name)); file.valid()) {
     BY_HANDLE_FILE_INFORMATION info{};
     if (::GetFileType(file.get()) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file.get(), &info) ||
@@ -86,6 +135,7 @@ bool CanReadSource(const std::string& name, bool& missing, Error& error) {
 }
 
 SourceFile::SourceFile(const std::string& name) : name_(name) {
+  if (IsDeviceName(name)) throw Failure(kCannotOpenInput, name, kNameOfADevice);
   Handle file(OpenSource(name));
   if (!file.valid()) throw Failure(kCannotOpenInput, name, LastError());
   const DWORD type = ::GetFileType(file.get());
@@ -152,7 +202,7 @@ std::string ListedName(const std::string& name, std::size_t directory_length) {
   if (name.empty()) return "";
   WIN32_FIND_DATAW found{};
   const HANDLE search =
-      ::FindFirstFileExW(ToUtf16(name).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+      ::FindFirstFileExW(SystemName(name).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) return "";
   constexpr DWORD kNotListed = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
   std::string listed;

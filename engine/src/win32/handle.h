@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "marbrook/utf16.h"
 
@@ -28,6 +30,11 @@ class Handle {
  private:
   HANDLE h_;
 };
+
+// `name` as the system's calls take it: UTF-16, and a long path in its
+// "\\?\" form, which no MAX_PATH limits, wherever the manifest's long-path
+// awareness is not in force.
+std::wstring SystemName(std::string_view name);
 
 inline HANDLE AsHandle(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 inline std::intptr_t FromHandle(HANDLE h) { return reinterpret_cast<std::intptr_t>(h); }

@@ -22,10 +22,39 @@ std::string NewTemporaryName(const std::string& page) {
   return name + ".tmp";
 }
 
+// Whether the page's own name is longer than its volume takes. The
+// temporary's short name would not tell: the whole file would be converted
+// before the last step, the rename, failed.
+bool NameTooLong(const std::string& page) {
+  const std::size_t directory_length = DirectoryPartLength(page);
+  const std::wstring name = ToUtf16(page.substr(directory_length));
+  const std::string directory = directory_length == 0 ? std::string(".") : page.substr(0, directory_length);
+  // Asked of the folder's handle, the system reads no volume label (which
+  // Wine cannot for its root, and says so).
+  const Handle folder(::CreateFileW(SystemName(directory).c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  DWORD longest = 0;
+  if (!folder.valid() ||
+      !::GetVolumeInformationByHandleW(folder.get(), nullptr, 0, nullptr, &longest, nullptr, nullptr, 0)) {
+    return false;  // the system's own calls will tell
+  }
+  return longest > 0 && name.size() > longest;
+}
+
+// The temporary goes with its handle: when the process ends, however it
+// ends, the system deletes it. Only Commit() clears the mark.
+bool MarkForDeletion(HANDLE file, bool deletion) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = deletion ? TRUE : FALSE;
+  return ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
+}
+
 }  // namespace
 
 PageFile::PageFile(const std::string& name, const FileId& input) : name_(name), target_(name) {
-  const std::wstring target = ToUtf16(target_);
+  if (IsDeviceName(name)) throw Failure(kCannotCreateOutput, name_, kNameOfADevice);
+  const std::wstring target = SystemName(target_);
   FileId existing;
   if (Identify(target_, existing)) {
     if (existing == input) throw Failure(kCannotCreateOutput, name_, kOutputIsTheInput);
@@ -49,15 +78,19 @@ PageFile::PageFile(const std::string& name, const FileId& input) : name_(name), 
   } else if (::GetLastError() != ERROR_FILE_NOT_FOUND) {
     // A missing folder, a name Windows does not allow, a drive not ready.
     throw Failure(kCannotCreateOutput, name_, LastError());
+  } else if (NameTooLong(target_)) {
+    throw Failure(kCannotCreateOutput, name_, Error{ERROR_FILENAME_EXCED_RANGE});
   }
 
   for (int attempt = 0;; ++attempt) {
     std::string temporary = NewTemporaryName(target_);
-    const HANDLE file = ::CreateFileW(ToUtf16(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
+    Handle file(::CreateFileW(SystemName(temporary).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (file.valid()) {
+      // Where the file system cannot mark it, only the destructor deletes it.
+      MarkForDeletion(file.get(), true);
       temporary_ = std::move(temporary);
-      handle_ = FromHandle(file);
+      handle_ = FromHandle(file.release());
       return;
     }
     if (::GetLastError() != ERROR_FILE_EXISTS || attempt == 100) {
@@ -68,7 +101,7 @@ PageFile::PageFile(const std::string& name, const FileId& input) : name_(name), 
 
 PageFile::~PageFile() {
   if (handle_ != -1) ::CloseHandle(AsHandle(handle_));
-  if (!temporary_.empty()) ::DeleteFileW(ToUtf16(temporary_).c_str());
+  if (!temporary_.empty()) ::DeleteFileW(SystemName(temporary_).c_str());
 }
 
 void PageFile::Write(const char* data, std::size_t size) {
@@ -85,11 +118,14 @@ void PageFile::Write(const char* data, std::size_t size) {
 
 void PageFile::Commit() {
   const HANDLE file = AsHandle(handle_);
+  // Should the mark stay, the file goes with the handle and the rename
+  // below fails: the old page is kept and the failure told.
+  if (!direct_) MarkForDeletion(file, false);
   handle_ = -1;
   if (!::CloseHandle(file)) throw Failure(kCannotWriteOutput, name_, LastError());
   if (direct_) return;
-  const std::wstring target = ToUtf16(target_);
-  const std::wstring temporary = ToUtf16(temporary_);
+  const std::wstring target = SystemName(target_);
+  const std::wstring temporary = SystemName(temporary_);
   // ReplaceFileW keeps the old page's attributes and permissions; where it
   // cannot (the page is new, or the file system does not support it), the
   // new file is moved over the name.

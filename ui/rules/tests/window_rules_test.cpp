@@ -472,6 +472,35 @@ TEST(LayoutScaleTest, GrowsTheLayoutOnlyAsFarAsTheWidestNeedAsks) {
   EXPECT_EQ(LabelTop(ControlNamed("txtIFname"), 16, 1.0, 96), 12);
 }
 
+// Both toolkits place their controls by this one layout.
+TEST(LayOutTest, GrowsEveryPlaceByOneFactorAndSizesTheLabelsToTheirCaptions) {
+  const auto measure = [](int label_width) {
+    return [=](const Control& c) -> Extent {
+      if (c.kind == ControlKind::kLabel) return {label_width, 16};
+      return {0, 0};
+    };
+  };
+  const WindowLayout fits = LayOut(measure(60), 96, 96);
+  EXPECT_DOUBLE_EQ(fits.scale, 1.0);
+  EXPECT_EQ(fits.client_width, 393);
+  EXPECT_EQ(fits.client_height, 161);
+  const auto place = [](const WindowLayout& layout, const char* name) {
+    return layout.places[static_cast<std::size_t>(&ControlNamed(name) - kControls)];
+  };
+  EXPECT_EQ(place(fits, "cmdOK"), (Place{224, 128, 73, 25}));
+  EXPECT_EQ(place(fits, "lblIFname"), (Place{8, 12, 60, 16})) << "its caption's size, level with its box";
+
+  // Twice the room a label has: twice the window, the label as wide as its
+  // caption and still level with its box.
+  const WindowLayout grown = LayOut(measure(166), 96, 96);
+  EXPECT_DOUBLE_EQ(grown.scale, 2.0);
+  EXPECT_EQ(grown.client_width, 786);
+  EXPECT_EQ(grown.client_height, 322);
+  EXPECT_EQ(place(grown, "cmdOK"), (Place{448, 256, 146, 50}));
+  EXPECT_EQ(place(grown, "lblOFname"), (Place{16, 113, 166, 16}));
+  EXPECT_LE(place(grown, "lblOFname").left + 166, place(grown, "txtOFname").left);
+}
+
 TEST(TwipsTest, ConvertsAtTheLogicalDpi) {
   struct Case {
     int twips;

@@ -89,6 +89,24 @@ TEST_F(FileDialogTest, SaveProposesANameFromTheBoxes) {
   EXPECT_EQ(Text(ktxtOFname), L"C:\\pages\\memo.html");
 }
 
+// Windows does not always give the activation back after a dialog: after
+// the Save dialog's question about an existing file no window is active, and
+// what the user types next goes nowhere. The window takes it back itself,
+// with the focus where it was.
+TEST_F(FileDialogTest, TheWindowIsActiveAgainWithItsFocusAfterADialog) {
+  HWND elsewhere = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr,
+                                   GetModuleHandleW(nullptr), nullptr);
+  desktop_.while_dialog_open = [elsewhere] { SetForegroundWindow(elsewhere); };
+  for (const int button : {kcmdOBrows, kcmdIBrows}) {
+    desktop_.dialog_answers.push_back({FakeDesktop::DialogAnswer::kAccept, InFolder(L"memo.html")});
+    SetFocus(Control(button));
+    Key(VK_RETURN);
+    EXPECT_EQ(GetActiveWindow(), window_) << button;
+    EXPECT_EQ(GetFocus(), Control(button)) << button;
+  }
+  DestroyWindow(elsewhere);
+}
+
 TEST_F(FileDialogTest, SettingsCarryFromOneUseToTheNext) {
   // Both boxes empty before any dialog: no name.
   Then(Answer::kCancel);
@@ -181,12 +199,17 @@ TEST_F(SystemFileDialogTest, SaveAsksBeforeAnExistingFileAndCancelKeepsTheBox) {
   const std::wstring page = InFolder(L"memo.html");
   test::WriteFile(page, "old page");
   Type(ktxtOFname, page);
-  // The dialog, then its question about the existing file.
+  // The dialog, then its question about the existing file; afterwards the
+  // window is active again, with the focus on the button, where the user
+  // left it.
   SystemDialogs::answers = {IDOK, IDYES};
-  Press(kcmdOBrows);
+  SetFocus(Control(kcmdOBrows));
+  Key(VK_RETURN);
   EXPECT_EQ(SystemDialogs::seen, 2);
   EXPECT_EQ(Text(ktxtOFname), page);
   EXPECT_EQ(test::ReadFile(page), "old page");
+  EXPECT_EQ(GetActiveWindow(), window_);
+  EXPECT_EQ(GetFocus(), Control(kcmdOBrows));
 
   Type(ktxtOFname, L"");
   Type(ktxtIFname, InFolder(L"memo.txt"));

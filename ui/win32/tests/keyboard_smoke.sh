@@ -92,7 +92,8 @@ main=$(active_named "Marbrook for Windows9x")
 # manager's frame lies around it.
 read -r cx cy width height < <(xwininfo -id "$main" |
   awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
-((width == 393)) || fail "the window is $width pixels wide, not 393"
+# 393 pixels at 96 DPI, or grown alike where the font needs more room.
+((width >= 393)) || fail "the window is $width pixels wide, less than 393"
 read -r fl fr ft fb < <(xprop -id "$main" _NET_FRAME_EXTENTS | tr -d ',' | awk '{print $3, $4, $5, $6}')
 x=$((cx - ${fl:-0})) y=$((cy - ${ft:-0})) fw=$((width + ${fl:-0} + ${fr:-0})) fh=$((height + ${ft:-0} + ${fb:-0}))
 # Centred: as much room on either side, give or take a pixel of rounding.

@@ -20,6 +20,7 @@ DialogRunner FakeDesktop::FileDialogs() {
     }
     dialogs.push_back({save, request.lpstrFile, filter, request.lpstrDefExt != nullptr ? request.lpstrDefExt : L"",
                        request.Flags});
+    if (while_dialog_open) while_dialog_open();
     error = 0;
     if (dialog_answers.empty()) {
       ADD_FAILURE() << "a file dialog nobody expected";
@@ -39,6 +40,13 @@ DialogRunner FakeDesktop::FileDialogs() {
     }
     return FALSE;
   };
+}
+
+HFONT FakeDesktop::MessageFont(UINT dpi) {
+  if (font_pixels == 0) return Desktop::MessageFont(dpi);
+  return CreateFontW(-MulDiv(font_pixels, static_cast<int>(dpi), 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
+                     font_face.c_str());
 }
 
 std::vector<std::wstring> FakeDesktop::Texts() const {

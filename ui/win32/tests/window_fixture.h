@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,8 @@ class FakeDesktop : public Desktop {
     about.push_back({owner, application_text, other_text, icon});
   }
   std::wstring ExecutablePath() override { return executable; }
+  // The font asked for below, or the system's.
+  HFONT MessageFont(UINT dpi) override;
 
   std::vector<std::wstring> Texts() const;
 
@@ -73,12 +76,19 @@ class FakeDesktop : public Desktop {
   bool system_dialogs = false;  // the system's file dialogs instead of answers
   std::vector<Box> shown;
   std::deque<DialogAnswer> dialog_answers;
+  // Run by each answered dialog before it returns, as the system's dialog
+  // may leave the activation elsewhere.
+  std::function<void()> while_dialog_open;
   std::vector<DialogRequest> dialogs;
   std::vector<std::wstring> opened;
   std::vector<std::wstring> notepad;
   bool text_opens_with_this_program = false;
   std::vector<AboutCall> about;
   std::wstring executable = L"C:\\nowhere\\marbrook.exe";
+  // The message font's face and height in pixels at 96 DPI; the system's
+  // own font when 0.
+  std::wstring font_face = L"IPAGothic";
+  int font_pixels = 0;
 
  private:
   void Record(Kind kind, const std::wstring& text);

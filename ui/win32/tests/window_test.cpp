@@ -22,6 +22,7 @@ namespace {
 const std::wstring kEmptyName = L"ファイル名を指定して下さい.";
 const std::wstring kSameName = L"ファイル名が同じです.";
 const std::wstring kNoInput = L"入力ファイルが存在しません.";
+const std::wstring kDevice = L"デバイス名はファイル名に使えません.";
 const std::wstring kQuestion = L"HTMLファイルに変換します.\r\nよろしいですか?";
 const std::wstring kDone = L"HTMLファイルの変換が終了しました.";
 
@@ -35,6 +36,30 @@ UINT Dpi(HWND window) {
   return static_cast<UINT>(dpi);
 }
 
+// A control's place in its window's client area.
+RECT PlaceOf(HWND control) {
+  RECT place{};
+  GetWindowRect(control, &place);
+  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&place), 2);
+  return place;
+}
+
+// The size of a control's caption in its own font, without the "&".
+SIZE CaptionSize(HWND control) {
+  wchar_t caption[64];
+  GetWindowTextW(control, caption, 64);
+  HDC dc = GetDC(control);
+  const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  RECT size{};
+  DrawTextW(dc, caption, -1, &size, DT_CALCRECT | DT_SINGLELINE);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return {size.right - size.left, size.bottom - size.top};
+}
+
+const int kLabelsAndBoxes[][2] = {
+    {klblIFname, ktxtIFname}, {ControlIdOf("lblOFname"), ktxtOFname}, {ControlIdOf("Label1"), ktxtTitle}};
+
 TEST_F(WindowTest, HasItsCaptionFixedFrameAndClientArea) {
   wchar_t caption[64];
   GetWindowTextW(window_, caption, 64);
@@ -44,7 +69,13 @@ TEST_F(WindowTest, HasItsCaptionFixedFrameAndClientArea) {
   EXPECT_TRUE(style & WS_SYSMENU);
   EXPECT_FALSE(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
   EXPECT_NE(GetMenu(window_), nullptr);
+}
 
+// With a font small enough for the places in twips as they stand.
+TEST_F(WindowTest, PlacesEveryControlInTwipsWhereTheFontFits) {
+  TearDown();
+  desktop_.font_pixels = 9;
+  SetUp();
   const UINT dpi = Dpi(window_);
   RECT client{};
   GetClientRect(window_, &client);
@@ -54,14 +85,45 @@ TEST_F(WindowTest, HasItsCaptionFixedFrameAndClientArea) {
     EXPECT_EQ(client.right, 393);
     EXPECT_EQ(client.bottom, 161);
   }
-
   // The buttons' places, in twips from the client area's corner.
-  RECT ok{};
-  GetWindowRect(Control(kcmdOK), &ok);
-  MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&ok), 2);
+  const RECT ok = PlaceOf(Control(kcmdOK));
   EXPECT_EQ(ok.left, TwipsToPixels(3360, dpi));
   EXPECT_EQ(ok.top, TwipsToPixels(1920, dpi));
   EXPECT_EQ(ok.right - ok.left, TwipsToPixels(1095, dpi));
+  for (const auto& [label, box] : kLabelsAndBoxes) EXPECT_EQ(PlaceOf(Control(label)).left, TwipsToPixels(120, dpi));
+}
+
+// A wider font grows the whole layout by one factor, so that every caption
+// shows whole: under Wine the system's font is IPA Gothic, wider than the
+// font the places were drawn for, as Yu Gothic UI and Meiryo UI are.
+TEST_F(WindowTest, EveryCaptionShowsWholeWithWiderFonts) {
+  for (const int pixels : {0, 12, 16, 20}) {
+    TearDown();
+    desktop_.font_pixels = pixels;
+    SetUp();
+    const std::string what = pixels == 0 ? "the system's font" : std::to_string(pixels) + " px";
+    const double dpi = Dpi(window_);
+    RECT client{};
+    GetClientRect(window_, &client);
+    EXPECT_GE(client.right, TwipsToPixels(window::kClientWidth, dpi)) << what;
+    // Window and controls alike: the client area keeps its proportions.
+    const double scale = client.right / (window::kClientWidth * dpi / kTwipsPerInch);
+    EXPECT_NEAR(client.bottom, window::kClientHeight * scale * dpi / kTwipsPerInch, 1) << what;
+    EXPECT_NEAR(PlaceOf(Control(ktxtIFname)).left, 1440 * scale * dpi / kTwipsPerInch, 1) << what;
+    EXPECT_NEAR(PlaceOf(Control(kcmdOK)).top, 1920 * scale * dpi / kTwipsPerInch, 1) << what;
+    for (const auto& [label, box] : kLabelsAndBoxes) {
+      const RECT l = PlaceOf(Control(label));
+      const RECT b = PlaceOf(Control(box));
+      EXPECT_GE(l.right - l.left, CaptionSize(Control(label)).cx) << what << " " << label;
+      EXPECT_LE(l.right + TwipsToPixels(window::kLabelGap, dpi) - 1, b.left)
+          << what << " " << label << ": touches its box";
+      EXPECT_NEAR(l.top + l.bottom, b.top + b.bottom, 1) << what << " " << label << ": not level with its box";
+    }
+    for (const int button : {kcmdIBrows, kcmdOBrows, kcmdOK, kcmdCancel}) {
+      const RECT place = PlaceOf(Control(button));
+      EXPECT_LT(CaptionSize(Control(button)).cx, place.right - place.left) << what << " " << button;
+    }
+  }
 }
 
 TEST_F(WindowTest, IsCentredByHalvingWhatTheScreenLeaves) {
@@ -149,6 +211,11 @@ TEST_F(WindowTest, ParCheckRefusesInItsOrder) {
       {L"", L"", kEmptyName},
       {memo, L"", kEmptyName},
       {L"", page, kEmptyName},
+      // A device is neither file, before any other check.
+      {InFolder(L"aux.txt"), page, kDevice},
+      {memo, InFolder(L"Con.html"), kDevice},
+      {L"NUL", L"NUL", kDevice},
+      {L"\\\\.\\C:", page, kDevice},
       // Sameness comes before existence.
       {missing, missing, kSameName},
       {memo, memo, kSameName},
