@@ -22,6 +22,9 @@ $libdir/marbrook/marbrook
 $libdir/marbrook/marbrook-gui.so
 $libdir/marbrook/marbrook.TXT
 $datadir/applications/$app_id.desktop
+$datadir/metainfo/$app_id.metainfo.xml
+$datadir/doc/marbrook/copyright
+$datadir/doc/marbrook/changelog.gz
 $icons/scalable/apps/$app_id.svg
 $icons/16x16/apps/$app_id.png
 $icons/32x32/apps/$app_id.png
@@ -49,6 +52,13 @@ report=$(desktop-file-validate "$entry" 2>&1) && [[ -z $report ]] ||
 icon=$(sed -n 's/^Icon=//p' "$entry")
 [[ -f $icons/scalable/apps/$icon.svg ]] || fail "the entry's icon $icon is not installed"
 [[ $(sed -n 's/^Exec=//p' "$entry") == "marbrook %f" ]] || fail "the entry does not run marbrook %f"
+
+# A software centre lists it from its metainfo, which launches the entry above.
+metainfo=$datadir/metainfo/$app_id.metainfo.xml
+report=$(appstreamcli validate --no-net "$metainfo" 2>&1) && ! grep -q '^[EW]:' <<<"$report" ||
+  fail "appstreamcli validate: $metainfo"$'\n'"$report"
+launched=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$metainfo")
+[[ -f $datadir/applications/$launched ]] || fail "the metainfo launches $launched, which is not installed"
 
 # The manual pages, English and Japanese, tell the version and the options.
 for page in "$mandir/man1/marbrook.1.gz" "$mandir/ja/man1/marbrook.1.gz"; do

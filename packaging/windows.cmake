@@ -1,7 +1,18 @@
 # The Windows installer (NSIS, built here with Debian's nsis) and a .zip of
-# the same files: the program and its help document in one folder, a
-# Start-menu entry and an uninstaller. `/S` installs silently, `/D=FOLDER`
-# (last) chooses the folder.
+# the same files: the program, its help document and the licence in one
+# folder, a Start-menu entry and an uninstaller. `/S` installs silently,
+# `/D=FOLDER` (last) chooses the folder.
+
+# The licence as Windows' programs read it, CR LF: shown on the installer's
+# licence page and shipped beside the program. Made when configuring, since
+# CPack wants the licence page's file to exist then.
+set(license ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake)
+execute_process(COMMAND ${CMAKE_COMMAND} -DICONV=${MARBROOK_ICONV} -DINPUT=${PROJECT_SOURCE_DIR}/LICENSE
+                        -DOUTPUT=${license} -P ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
+  COMMAND_ERROR_IS_FATAL ANY)
+install(FILES ${license} DESTINATION .)
 
 set(CPACK_GENERATOR NSIS ZIP)
 set(CPACK_PACKAGE_NAME Marbrook)
@@ -25,17 +36,32 @@ set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/ui/icons/marbrook.ico)
 set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
 # The Start-menu entry: marbrook.exe, shown under the application's title.
 set(CPACK_PACKAGE_EXECUTABLES marbrook ${MARBROOK_TITLE})
-set(CPACK_NSIS_IGNORE_LICENSE_PAGE ON)
-set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+set(CPACK_RESOURCE_FILE_LICENSE ${license})
 set(CPACK_NSIS_MODIFY_PATH OFF)
 set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
+set(CPACK_NSIS_UNINSTALL_NAME Uninstall)
+# CPack's own removal of an earlier installation runs its uninstaller in
+# place and leaves that and its folder behind; the additions do it whole.
+set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL OFF)
+configure_file(windows_installer.nsh.in ${CMAKE_CURRENT_BINARY_DIR}/windows_installer.nsh @ONLY)
+# Single quotes: CPack writes these values into its configuration unescaped.
+string(APPEND CPACK_NSIS_DEFINES "\n!include '${CMAKE_CURRENT_BINARY_DIR}/windows_installer.nsh'")
+set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS "!insertmacro MarbrookRemovePrevious")
+set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "!insertmacro MarbrookRegister")
+set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "!insertmacro MarbrookUnregister")
 include(CPack)
 
 if(BUILD_TESTING)
-  # Builds the installer into a folder of its own, installs it silently under
-  # Wine, converts with the installed program and uninstalls it.
+  # The help document beside the built program and the licence, as shipped.
+  add_test(NAME windows_text_files
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows_text_test.sh
+            ${PROJECT_BINARY_DIR}/app/marbrook.TXT ${PROJECT_SOURCE_DIR}/ui/marbrook.TXT
+            ${license} ${PROJECT_SOURCE_DIR}/LICENSE)
+  # Builds the installer and the .zip into a folder of their own, installs
+  # silently under Wine, converts with the installed program, upgrades in
+  # place and into another folder and uninstalls.
   add_test(NAME windows_installer
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows_install_test.sh ${CMAKE_CPACK_COMMAND} ${PROJECT_BINARY_DIR}
-            marbrook-${PROJECT_VERSION}-win64 ${PROJECT_SOURCE_DIR}/samples)
-  set_tests_properties(windows_installer PROPERTIES TIMEOUT 300)
+            marbrook-${PROJECT_VERSION}-win64 ${PROJECT_VERSION} ${PROJECT_SOURCE_DIR}/samples)
+  set_tests_properties(windows_installer PROPERTIES TIMEOUT 600)
 endif()

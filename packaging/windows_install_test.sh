@@ -1,29 +1,71 @@
 #!/usr/bin/env bash
-# The Windows installer as a user runs it, under Wine: built into a folder of
-# its own, installed silently, the installed program converts a file, then
-# uninstalled silently. Arguments: cpack, the build directory, the package's
-# file name (no extension), the samples folder.
+# The Windows installer as a user runs it, under Wine: built with the .zip
+# into a folder of its own, installed silently, listed among the installed
+# programs with its details, the installed program converts a file, then
+# upgraded in place and into another folder, and uninstalled silently.
+# Arguments: cpack, the build directory, the package's file name (no
+# extension), the version, the samples folder.
 set -euo pipefail
-cpack=$1 build=$2 package=$3 samples=$4
+cpack=$1 build=$2 package=$3 version=$4 samples=$5
 run=$build/wine-run
 drive_c=$build/wine-prefix/drive_c
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 work=$(mktemp -d)
 folder=marbrook-install-test-$$
-trap 'rm -rf "$work" "$drive_c/$folder"' EXIT
+other=marbrook-install-test-other-$$
+trap 'rm -rf "$work" "$drive_c/$folder" "$drive_c/$other"' EXIT
 
-(cd "$work" && "$cpack" -G NSIS --config "$build/CPackConfig.cmake" >/dev/null)
+(cd "$work" && "$cpack" -G 'NSIS;ZIP' --config "$build/CPackConfig.cmake" >/dev/null)
 [[ -f $work/$package.exe ]] || fail "cpack made no $package.exe"
 
-"$run" "$work/$package.exe" /S "/D=C:\\$folder" || fail "silent install: status $?"
-for f in marbrook.exe marbrook.TXT Uninstall.exe; do
-  [[ -f $drive_c/$folder/$f ]] || fail "$f not installed"
-done
+# The licence page, which a silent install does not show.
+script=$(find "$work/_CPack_Packages" -name project.nsi)
+grep -q "MUI_PAGE_LICENSE .*LICENSE\.txt" "$script" || fail "the installer has no licence page"
+
+# The .zip holds what the installer installs, the Windows texts as built.
+mkdir "$work/zip"
+(cd "$work/zip" && cmake -E tar xf "$work/$package.zip")
+zipped=$(cd "$work/zip/$package" && ls)
+[[ $zipped == $'LICENSE.txt\nmarbrook.TXT\nmarbrook.exe' ]] || fail "the .zip holds: $zipped"
+cmp "$build/app/marbrook.TXT" "$work/zip/$package/marbrook.TXT" || fail "the .zip's help document differs"
+cmp "$build/packaging/LICENSE.txt" "$work/zip/$package/LICENSE.txt" || fail "the .zip's licence differs"
+
+# A silent install asks nothing: one that waited for an answer would time out.
+install() {
+  timeout 120 "$run" "$work/$package.exe" /S "/D=C:\\$1" || fail "silent install into C:\\$1: status $?"
+}
+check_installed() {
+  for f in marbrook.exe marbrook.TXT LICENSE.txt Uninstall.exe; do
+    [[ -f $drive_c/$1/$f ]] || fail "$f not installed in C:\\$1"
+  done
+  cmp "$build/app/marbrook.TXT" "$drive_c/$1/marbrook.TXT" || fail "the installed help document differs"
+  [[ -f $menu/Marbrook.lnk ]] || fail "no Start-menu entry"
+}
 menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Marbrook"
-[[ -f $menu/Marbrook.lnk ]] || fail "no Start-menu entry"
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Marbrook'
-"$run" reg query "$key" >/dev/null 2>&1 || fail "not listed among the installed programs"
+vendor_key='Software\The Marbrook developers'
+# One value of the uninstall entry, as `reg query` gives it.
+value() {
+  "$run" reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$1 *REG_[A-Z_]* *//p"
+}
+
+install "$folder"
+check_installed "$folder"
+
+# What Windows' list of installed programs shows of it.
+expected_values=(DisplayName Marbrook Publisher 'The Marbrook developers' DisplayVersion "$version"
+  DisplayIcon "C:\\$folder\\marbrook.exe" InstallLocation "C:\\$folder")
+for ((i = 0; i < ${#expected_values[@]}; i += 2)); do
+  name=${expected_values[i]} expected=${expected_values[i + 1]}
+  actual=$(value "$name")
+  [[ $actual == "$expected" ]] || fail "the uninstall entry's $name is '$actual', not '$expected'"
+done
+size=$(value EstimatedSize)
+[[ $size == 0x* ]] || fail "the uninstall entry's EstimatedSize is '$size'"
+bytes=$(cat "$drive_c/$folder"/* | wc -c)
+((size == bytes / 1024 || size == (bytes + 1023) / 1024)) ||
+  fail "EstimatedSize is $((size)) KiB for $bytes bytes"
 
 # The installed program converts a file beside itself, silently.
 cp "$samples/memo.txt" "$drive_c/$folder/memo.txt"
@@ -31,13 +73,27 @@ MARBROOK_NO_MESSAGE_BOXES=1 "$run" "C:\\$folder\\marbrook.exe" "C:\\$folder\\mem
   fail "the installed program: status $?"
 expected=$(cat "$samples/memo.expected.html")
 [[ $(cat "$drive_c/$folder/memo.html") == "$expected" ]] || fail "the installed program's page differs"
+
+# An upgrade in place replaces the installation and keeps the user's files.
+install "$folder"
+check_installed "$folder"
+[[ -f $drive_c/$folder/memo.html ]] || fail "the upgrade in place removed the user's page"
 rm "$drive_c/$folder/memo.txt" "$drive_c/$folder/memo.html"
+
+# An upgrade into another folder removes the old installation, folder and all.
+install "$other"
+check_installed "$other"
+[[ ! -e $drive_c/$folder ]] || fail "left in the old folder: $(ls "$drive_c/$folder")"
+[[ $(value InstallLocation) == "C:\\$other" ]] || fail "the uninstall entry is not the new installation's"
 
 # In place (_?=), so that it ends before this script goes on; it cannot
 # remove itself then, and only itself remains.
-"$run" "C:\\$folder\\Uninstall.exe" /S "_?=C:\\$folder" || fail "silent uninstall: status $?"
-left=$(cd "$drive_c/$folder" && ls)
+"$run" "C:\\$other\\Uninstall.exe" /S "_?=C:\\$other" || fail "silent uninstall: status $?"
+left=$(cd "$drive_c/$other" && ls)
 [[ $left == Uninstall.exe ]] || fail "left after uninstalling: $left"
 [[ ! -e $menu ]] || fail "the Start-menu entry stays"
-if "$run" reg query "$key" >/dev/null 2>&1; then fail "still listed among the installed programs"; fi
-echo "installed, converted and uninstalled"
+# No key of its own stays behind, not even an empty one.
+for k in "$key" "HKLM\\$vendor_key" "HKCU\\$vendor_key"; do
+  if "$run" reg query "$k" >/dev/null 2>&1; then fail "the registry key $k stays"; fi
+done
+echo "installed, converted, upgraded and uninstalled"
