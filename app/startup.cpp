@@ -6,6 +6,7 @@
 #include "marbrook/engine.h"
 #include "marbrook/build_info.h"
 #include "texts.h"
+#include "window_rules.h"
 
 namespace marbrook {
 
@@ -25,8 +26,10 @@ constexpr char kUsage[] =
     "\n"
     "ファイルを指定すると, ウィンドウを開かずに, そのテキストファイル (Shift_JIS\n"
     "か UTF-8) を, 同じ文字コードの HTML ページに変換します. ページはファイルと\n"
-    "同じ場所に書かれ, その名前はパスの最初の「.」までに「html」を付けたもの\n"
-    "です (memo.txt なら memo.html). この名前はページのタイトルにもなります.\n"
+    "同じフォルダーに書かれ, その名前はファイル名 (フォルダーの部分を除く) の\n"
+    "最初の「.」までに「html」を付けたものです (memo.txt なら memo.html,\n"
+    "my.doc/a.b.txt なら my.doc/a.html). ページのタイトルは, この名前から\n"
+    "フォルダーの部分を除いたもの (memo.html) です.\n"
     "引数はすべて空白でつないで一つの名前とします. ファイルを指定しないと,\n"
     "ウィンドウを開きます.\n"
     "\n"
@@ -36,7 +39,8 @@ constexpr char kUsage[] =
     "\n"
     "終了ステータス:\n"
     "  0  変換しました\n"
-    "  1  入力ファイルが存在しないか, 出力ファイルが入力ファイルと同じなので変換しません\n"
+    "  1  入力ファイルが存在しないか読み込めないか, 出力ファイルが入力ファイルと\n"
+    "     同じなので変換しません (ファイルと理由を標準エラー出力に表示します)\n"
     "  2  変換に失敗しました (ファイルと理由を標準エラー出力に表示します)\n";
 
 }  // namespace
@@ -58,24 +62,25 @@ std::string InformationFor(const std::string& argument_text) {
 ExitStatus ConvertArgument(const std::string& argument_text, Reporter& reporter) {
   const std::string& input = argument_text;
   if (IsDeviceName(input)) {
-    reporter.Warn(text::kDeviceName);
+    reporter.Warn(window::RefusalText(text::kDeviceName, input));
     return kRefused;
   }
-  if (!FileExists(input)) {
-    reporter.Warn(text::kNoInputFile);
+  if (const std::string refusal = window::InputRefusal(input, true); !refusal.empty()) {
+    reporter.Warn(refusal);
     return kRefused;
   }
   const std::string output = HtmlFileName(LongFileName(input));
   if (IsDeviceName(output)) {
-    reporter.Warn(text::kDeviceName);
+    reporter.Warn(window::RefusalText(text::kDeviceName, output));
     return kRefused;
   }
   if (output == input || SameFile(output, input)) {
-    reporter.Warn(text::kSameFile);
+    reporter.Warn(window::RefusalText(text::kSameFile, output));
     return kRefused;
   }
   try {
-    ConvertFile(output, input, output);
+    // No title: the page's own name, without its folders, is its title.
+    ConvertFile(output, input, "");
   } catch (const std::exception& e) {
     // FileError, or a failure that is none of the files' (memory): either
     // way the page was not written, and the old one stays.
