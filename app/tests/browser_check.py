@@ -6,9 +6,12 @@ input: exactly the input's text, half-width katakana widened, one line per
 <br>, and every address an <a> whose href is the address.
 
   browser_check.py --marbrook PATH [--pages N] [--all]
+  browser_check.py --reference PATH [--pages N]
 
 Only the encodings the converter supports run; --all adds the others, which
-are expected to fail until it does.
+are expected to fail until it does. With --reference the pages are the
+reference converter's (engine/support/reference_page), in every encoding:
+the pages that the program's are held against.
 """
 
 import argparse
@@ -167,14 +170,16 @@ def run_chromium(chromium, harness, profile):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--marbrook", required=True)
+    converter = parser.add_mutually_exclusive_group(required=True)
+    converter.add_argument("--marbrook")
+    converter.add_argument("--reference")
     parser.add_argument("--pages", type=int, default=30)
     parser.add_argument("--all", action="store_true", help="also the encodings the converter does not support yet")
     args = parser.parse_args()
     chromium = shutil.which("chromium")
     if not chromium:
         sys.exit("browser_check: Debian's chromium is not installed (tools/setup installs it)")
-    encodings = [e for e in ENCODINGS if e.supported or args.all]
+    encodings = [e for e in ENCODINGS if e.supported or args.all or args.reference]
 
     with tempfile.TemporaryDirectory(prefix="marbrook-browser-") as scratch:
         corpus = os.path.join(scratch, "corpus")
@@ -192,8 +197,12 @@ def main():
                 path = os.path.join(out_dir, name)
                 with open(path, "wb") as f:
                     f.write(text)
-                subprocess.run([args.marbrook, path], check=True)
-                pages.append((encoding, text, path[:-len(".txt")] + ".html"))
+                page = path[:-len(".txt")] + ".html"
+                if args.reference:
+                    subprocess.run([args.reference, encoding.name, path, page], check=True)
+                else:
+                    subprocess.run([args.marbrook, path], check=True)
+                pages.append((encoding, text, page))
         harness = os.path.join(scratch, "harness.html")
         with open(harness, "w", encoding="utf-8") as f:
             f.write(HARNESS.replace("PAGES", json.dumps(["file://" + page for _, _, page in pages])))
