@@ -297,7 +297,9 @@ bool IsSingleByteText(Iso2022JpSet set) { return set == Iso2022JpSet::kAscii || 
 
 std::vector<EucJpCharacter> SplitEucJpCharacters(std::string_view line) {
   std::vector<EucJpCharacter> chars;
-  const auto at = [&](std::size_t i) { return i < line.size() ? static_cast<unsigned char>(line[i]) : 0; };
+  const auto at = [&](std::size_t i) -> unsigned char {
+    return i < line.size() ? static_cast<unsigned char>(line[i]) : 0;
+  };
   for (std::size_t i = 0; i < line.size();) {
     const unsigned char b = at(i);
     if (b <= 0x7F) {
@@ -333,7 +335,9 @@ std::vector<std::vector<Iso2022JpCharacter>> SplitIso2022JpLines(std::string_vie
   std::vector<std::vector<Iso2022JpCharacter>> lines;
   Iso2022JpSet designated = Iso2022JpSet::kAscii;
   bool shifted = false;  // by SO, until SI
-  const auto at = [&](std::size_t i) { return i < input.size() ? static_cast<unsigned char>(input[i]) : 0; };
+  const auto at = [&](std::size_t i) -> unsigned char {
+    return i < input.size() ? static_cast<unsigned char>(input[i]) : 0;
+  };
   const auto in_range = [](unsigned char b, unsigned char low, unsigned char high) { return b >= low && b <= high; };
   std::size_t i = 0;
   while (i < input.size()) {
