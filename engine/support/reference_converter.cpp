@@ -416,22 +416,19 @@ std::string ConvertIso2022JpLine(const std::vector<Iso2022JpCharacter>& line) {
     } else if (!IsSingleByteText(c.set)) {
       enter(c.set);
       out += c.bytes;
+    } else if (c.code == '<' || c.code == '>' || c.code == '&') {
+      enter(Iso2022JpSet::kAscii);
+      out += c.code == '<' ? "&lt;" : c.code == '>' ? "&gt;" : "&amp;";
+    } else if (IsUrlChar(c.code) && IsUrlScheme(std::span<const Character>(run_of_set(pos)))) {
+      // The whole link in ASCII, where an address means what it says.
+      enter(Iso2022JpSet::kAscii);
+      const std::vector<Character> run = run_of_set(pos);
+      const std::size_t length = UrlLength(std::span<const Character>(run));
+      out += MakeAnchor(std::span<const Character>(run).first(length));
+      pos += length - 1;
     } else {
       enter(c.set);
-      if (c.code == '<') {
-        out += "&lt;";
-      } else if (c.code == '>') {
-        out += "&gt;";
-      } else if (c.code == '&') {
-        out += "&amp;";
-      } else if (IsUrlChar(c.code) && IsUrlScheme(std::span<const Character>(run_of_set(pos)))) {
-        const std::vector<Character> run = run_of_set(pos);
-        const std::size_t length = UrlLength(std::span<const Character>(run));
-        out += MakeAnchor(std::span<const Character>(run).first(length));
-        pos += length - 1;
-      } else {
-        out += c.bytes;
-      }
+      out += c.bytes;
     }
   }
   enter(Iso2022JpSet::kAscii);

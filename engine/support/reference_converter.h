@@ -93,10 +93,11 @@ std::vector<std::vector<Iso2022JpCharacter>> SplitIso2022JpLines(std::string_vie
 // One converted line, followed by "<br>". The page line begins in ASCII;
 // the designation of a set is written before a character in a set other
 // than the one the page is in, the half-width katakana become full-width
-// characters of ESC $ B, entities and links are written in ASCII or
-// JIS-Roman (whose characters they share), and a line that left ASCII goes
-// back with ESC ( B before its "<br>". Bytes of kNone are copied as they
-// are and change no set.
+// characters of ESC $ B, entities and links (an address found in JIS-Roman
+// included) are written in ASCII, and a line that left ASCII goes back with
+// ESC ( B before its "<br>". Bytes of kNone are copied as they are and
+// change no set. A designation of the input is no text: it is written again
+// only where the page's text needs it.
 std::string ConvertIso2022JpLine(const std::vector<Iso2022JpCharacter>& line);
 
 enum class PageEncoding : std::uint8_t { kCp932, kUtf8, kEucJp, kIso2022Jp };

@@ -216,9 +216,12 @@ TEST(ReferenceConverter, ConvertsIso2022JpLinesEachEndingInAscii) {
       {"a\x0E\x31\x0F" "b", "a\x1B$B%\"\x1B(Bb<br>\n"},    // aｱb
       {"\x1B(I\x31\x1B$BF|\x1B(B", "\x1B$B%\"F|\x1B(B<br>\n"},
       {"\x1B(I\x31\n\x31\x1B(B", "\x1B$B%\"\x1B(B<br>\n\x1B$B%\"\x1B(B<br>\n"},
-      // Addresses only in ASCII or JIS-Roman; a change of set ends one.
+      // Addresses only in ASCII or JIS-Roman, entities and links written in
+      // ASCII; a change of set ends an address.
       {"http://a/\x1B$BF|\x1B(B", Anchor("http://a/") + "\x1B$BF|\x1B(B<br>\n"},
-      {"\x1B(Jhttp://a/~x<y", "\x1B(J" + Anchor("http://a/~x") + "&lt;y\x1B(B<br>\n"},
+      {"\x1B(Jhttp://a/~x<y", Anchor("http://a/~x") + "&lt;\x1B(Jy\x1B(B<br>\n"},
+      {"\x1B(Jx\\<", "\x1B(Jx\\\x1B(B&lt;<br>\n"},
+      {"\x1B(B\x1B(Ba\x1B$B\x1B(B", "a<br>\n"},  // designations that no text needs
       {"http://a\x1B(J/b", Anchor("http://a") + "\x1B(J/b\x1B(B<br>\n"},
       {"\x1B$Bhttp://\x1B(B", "\x1B$Bhttp://\x1B(B<br>\n"},
       // Bad input is copied as it is and ends an address.
