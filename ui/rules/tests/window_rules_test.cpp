@@ -545,6 +545,21 @@ TEST(CentringTest, HalvesTheFreeSpaceTowardZero) {
       {-100.6, -50},
   };
   for (const auto& [free, offset] : cases) EXPECT_EQ(CentredOffset(free), offset) << free;
+
+  struct Place {
+    int screen;
+    int window;
+    double dpi;
+    int position;
+  };
+  const Place places[] = {
+      {1920, 455, 96, 732},    // 21975 twips left, 10987 of them
+      {1920, 683, 144, 619},   // 618.5 pixels, rounded in twips
+      {1024, 1100, 96, -38},   // wider than the screen
+  };
+  for (const Place& p : places) {
+    EXPECT_EQ(CentredPosition(p.screen, p.window, p.dpi), p.position) << p.window << " on " << p.screen;
+  }
 }
 
 }  // namespace
