@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "marbrook/engine.h"
+#include "common/refusal.h"
+#include "common/texts.h"
 #include "marbrook/build_info.h"
-#include "texts.h"
-#include "window_rules.h"
+#include "marbrook/engine.h"
 
 namespace marbrook {
 
@@ -62,20 +62,20 @@ std::string InformationFor(const std::string& argument_text) {
 ExitStatus ConvertArgument(const std::string& argument_text, Reporter& reporter) {
   const std::string& input = argument_text;
   if (IsDeviceName(input)) {
-    reporter.Warn(window::RefusalText(text::kDeviceName, input));
+    reporter.Warn(RefusalText(text::kDeviceName, input));
     return kRefused;
   }
-  if (const std::string refusal = window::InputRefusal(input, true); !refusal.empty()) {
+  if (const std::string refusal = InputRefusal(input, true); !refusal.empty()) {
     reporter.Warn(refusal);
     return kRefused;
   }
   const std::string output = HtmlFileName(LongFileName(input));
   if (IsDeviceName(output)) {
-    reporter.Warn(window::RefusalText(text::kDeviceName, output));
+    reporter.Warn(RefusalText(text::kDeviceName, output));
     return kRefused;
   }
   if (output == input || SameFile(output, input)) {
-    reporter.Warn(window::RefusalText(text::kSameFile, output));
+    reporter.Warn(RefusalText(text::kSameFile, output));
     return kRefused;
   }
   try {

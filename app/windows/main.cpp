@@ -6,11 +6,11 @@
 #include <string>
 
 #include "command_line.h"
-#include "desktop.h"
-#include "main_window.h"
+#include "common/utf16.h"
 #include "marbrook/build_info.h"
-#include "marbrook/utf16.h"
 #include "startup.h"
+#include "win32/desktop.h"
+#include "win32/main_window.h"
 
 namespace marbrook {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "marbrook/utf16.h"
+#include "common/utf16.h"
 
 namespace marbrook {
 namespace {
