@@ -210,6 +210,7 @@ def main():
 
     failed = 0
     right = {e.name: 0 for e in encodings}
+    total = {e.name: sum(1 for page in pages if page[0] is e) for e in encodings}
     for (encoding, text, page), seen in zip(pages, results):
         expected = expected_page(text.decode(encoding.codec), encoding)
         shown, problems = shown_page(seen)
@@ -222,16 +223,8 @@ def main():
             print(f"{encoding.name} {os.path.basename(page)} (read as {seen.get('charset')}): {problems}")
         else:
             right[encoding.name] += 1
-    per_encoding = collections_summary(pages, right)
-    print("shown right: " + ", ".join(per_encoding))
+    print("shown right: " + ", ".join(f"{name} {right[name]}/{total[name]}" for name in right))
     return 1 if failed or len(results) != len(pages) else 0
-
-
-def collections_summary(pages, right):
-    totals = {}
-    for encoding, _, _ in pages:
-        totals[encoding.name] = totals.get(encoding.name, 0) + 1
-    return [f"{name} {right[name]}/{total}" for name, total in totals.items()]
 
 
 if __name__ == "__main__":
