@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "body.h"
 #include "buffers.h"
 #include "byte_doubles.h"
 #include "document.h"
@@ -270,6 +271,38 @@ std::string CheckConversionInPieces(std::string_view input) {
   ConvertBodyInPieces(source, sink, piece, encoding);
   return Difference("in pieces of " + std::to_string(piece) + " bytes, the body", sink.text,
                     std::string_view(expected).substr(body_start, body_end - body_start));
+}
+
+std::vector<std::string> CheckEucJpConversion(std::string_view input) {
+  std::vector<std::string> problems;
+  Report report(problems);
+  const std::string expected = reference::ConvertDocument(input, kTitle, reference::PageEncoding::kEucJp);
+  const std::size_t body_start = expected.find("<body>\r\n") + 8;
+  const std::string_view expected_body =
+      std::string_view(expected).substr(body_start, expected.rfind("</body>\r\n") - body_start);
+  const std::uint64_t seed = Hash(input);
+  for (const auto& [path, name] : {std::pair{scan::Path::kPortable, "portable"}, std::pair{scan::Path::kAvx2, "AVX2"}}) {
+    if (!scan::UsePath(path)) continue;
+    const std::string scan = std::string(name) + " scan: ";
+    report.Add(Difference(scan + "against the reference converter, the page", ConvertText(input, kTitle, Encoding::kEucJp),
+                          expected));
+    VaryingSource varying(input, seed);
+    StringSink body;
+    {
+      InputFile in(varying, InputFile::kMinBuffer + seed % 57);
+      OutputFile out(body, OutputFile::kMinBuffer + (seed >> 8) % 61);
+      ConvertBody(out, in, Encoding::kEucJp);
+      out.Flush();
+    }
+    report.Add(Difference(scan + "in pieces of 1 to 17 bytes through small buffers, the body", body.text, expected_body));
+    const std::size_t piece = 2 + (seed >> 16) % 40;
+    MemorySource source(input, 1 + (seed >> 24) % 9);
+    StringSink pieces;
+    ConvertBodyInPieces(source, pieces, piece, Encoding::kEucJp);
+    report.Add(Difference(scan + "in pieces of " + std::to_string(piece) + " bytes, the body", pieces.text, expected_body));
+  }
+  if (!scan::UsePath(scan::Path::kAvx2)) scan::UsePath(scan::Path::kPortable);
+  return problems;
 }
 
 }  // namespace marbrook::fuzz

@@ -23,7 +23,11 @@ void WriteHtmlHeader(OutputFile& out, std::string_view title, Encoding encoding)
   out.Append(description.prologue);
   out.WriteLine("<html>");
   out.WriteLine(kGenerated);
-  out.WriteLine("<head>");
+  if (description.charset.empty()) {
+    out.WriteLine("<head>");
+  } else {
+    out.WriteLine("<head><meta charset=\"" + std::string(description.charset) + "\">");
+  }
   out.WriteLine("<title>" + description.title(title) + "</title>");
   out.WriteLine("</head>");
   out.WriteLine("<body>");

@@ -29,6 +29,7 @@ constexpr EncodingDescription kEncodings[] = {
         .recognises = nullptr,
         .line_ends = "\r",
         .prologue = "",
+        .charset = "",
         .title = TitleToCp932,
         .kernels = {scan::ConvertCp932Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertCp932Avx2)},
     },
@@ -39,8 +40,20 @@ constexpr EncodingDescription kEncodings[] = {
         .recognises = IsUtf8Window,
         .line_ends = "\r\n",
         .prologue = "\xEF\xBB\xBF",
+        .charset = "",
         .title = TitleAsItIs,
         .kernels = {scan::ConvertUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertUtf8Avx2)},
+    },
+    {
+        .encoding = Encoding::kEucJp,
+        .name = "EUC-JP",
+        .mark = "",
+        .recognises = nullptr,
+        .line_ends = "\r\n",
+        .prologue = "",
+        .charset = "EUC-JP",
+        .title = TitleToEucJp,
+        .kernels = {scan::ConvertEucJpPortable, MARBROOK_AVX2_OR_NULL(scan::ConvertEucJpAvx2)},
     },
 };
 

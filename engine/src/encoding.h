@@ -38,6 +38,9 @@ struct EncodingDescription {
   std::string_view line_ends;
   // Written before the page's first line, such as a byte-order mark.
   std::string_view prologue;
+  // Declared on the head line (none when empty), for an encoding that
+  // browsers do not guess.
+  std::string_view charset;
   // The page title, given in UTF-8, written in this encoding.
   std::string (*title)(std::string_view utf8);
   // The body's conversion, one kernel for each scan path (scan::Path), null
