@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "eucjp.h"
 #include "scan/kernels.h"
 #include "title.h"
 #include "utf8.h"
@@ -48,7 +49,7 @@ constexpr EncodingDescription kEncodings[] = {
         .encoding = Encoding::kEucJp,
         .name = "EUC-JP",
         .mark = "",
-        .recognises = nullptr,
+        .recognises = IsEucJpWindow,
         .line_ends = "\r\n",
         .prologue = "",
         .charset = "EUC-JP",
