@@ -1,6 +1,9 @@
 #include "startup.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "common/refusal.h"
@@ -43,6 +46,25 @@ constexpr char kUsage[] =
     "     同じなので変換しません (ファイルと理由を標準エラー出力に表示します)\n"
     "  2  変換に失敗しました (ファイルと理由を標準エラー出力に表示します)\n";
 
+// Whether an entry of that name is there, a broken link included: then the
+// argument text is the user's file, not an option.
+bool NamesAnEntry(const std::string& name) {
+  std::error_code error;
+  return std::filesystem::symlink_status(name, error).type() != std::filesystem::file_type::not_found;
+}
+
+constexpr char kEncodingOption[] = "--encoding";
+constexpr char kEncodingNames[] = "shift_jis, cp932, utf-8, euc-jp, iso-2022-jp";
+
+// The encoding that --encoding names, case aside; none for a name unknown.
+std::optional<Encoding> EncodingNamed(std::string name) {
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (name == "shift_jis" || name == "cp932") return Encoding::kCp932;
+  if (name == "utf-8") return Encoding::kUtf8;
+  if (name == "euc-jp") return Encoding::kEucJp;
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string InformationFor(const std::string& argument_text) {
@@ -51,16 +73,46 @@ std::string InformationFor(const std::string& argument_text) {
   if (argument_text == "/?") return kUsage;
 #endif
   if (argument_text != "--version" && argument_text != "--help") return {};
-  // Any entry of that name, a broken link included, is the user's file.
-  std::error_code error;
-  if (std::filesystem::symlink_status(argument_text, error).type() != std::filesystem::file_type::not_found) return {};
+  if (NamesAnEntry(argument_text)) return {};
   if (argument_text == "--help") return kUsage;
   return "marbrook " + std::to_string(build::kVersionMajor) + '.' + std::to_string(build::kVersionMinor) + '.' +
          std::to_string(build::kVersionRevision) + '\n';
 }
 
 ExitStatus ConvertArgument(const std::string& argument_text, Reporter& reporter) {
-  const std::string& input = argument_text;
+  std::string input = argument_text;
+  std::optional<Encoding> encoding;
+  const std::string_view option = kEncodingOption;
+  if (argument_text.starts_with(option) &&
+      (argument_text.size() == option.size() || argument_text[option.size()] == ' ' ||
+       argument_text[option.size()] == '=') &&
+      !NamesAnEntry(argument_text)) {
+    // --encoding NAME FILE (or --encoding=NAME FILE): the file's name is the
+    // rest of the text, blanks and all.
+    const std::string rest = argument_text.substr(std::min(argument_text.size(), option.size() + 1));
+    const std::size_t blank = rest.find(' ');
+    const std::string name = rest.substr(0, blank);
+    input = blank == std::string::npos ? "" : rest.substr(blank + 1);
+    if (name.empty()) {
+      reporter.Warn("--encoding の後に文字コード名がありません (" + std::string(kEncodingNames) + ").");
+      return kFailed;
+    }
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (lower == "iso-2022-jp") {
+      reporter.Warn("文字コード ISO-2022-JP での変換はまだできません.");
+      return kFailed;
+    }
+    encoding = EncodingNamed(name);
+    if (!encoding) {
+      reporter.Warn("文字コード名「" + name + "」は使えません (" + std::string(kEncodingNames) + ").");
+      return kFailed;
+    }
+    if (input.empty()) {
+      reporter.Warn("--encoding " + name + " の後に変換するファイルの名前がありません.");
+      return kFailed;
+    }
+  }
   if (IsDeviceName(input)) {
     reporter.Warn(RefusalText(text::kDeviceName, input));
     return kRefused;
@@ -80,7 +132,7 @@ ExitStatus ConvertArgument(const std::string& argument_text, Reporter& reporter)
   }
   try {
     // No title: the page's own name, without its folders, is its title.
-    ConvertFile(output, input, "");
+    ConvertFile(output, input, "", encoding);
   } catch (const std::exception& e) {
     // FileError, or a failure that is none of the files' (memory): either
     // way the page was not written, and the old one stays.

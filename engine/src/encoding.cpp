@@ -111,7 +111,7 @@ std::optional<Encoding> DecideEncoding(const ReadAt& read_at, std::uint64_t sear
   }
 }
 
-DecidedSource::DecidedSource(ByteSource& source) : source_(source) {
+DecidedSource::DecidedSource(ByteSource& source, std::optional<Encoding> forced) : source_(source) {
   const auto read_at = [this](std::uint64_t offset, char* buffer, std::size_t size) {
     // Reads on until the bytes asked for are held, or the input ends.
     while (!ended_ && ahead_size_ < offset + size) {
@@ -131,7 +131,7 @@ DecidedSource::DecidedSource(ByteSource& source) : source_(source) {
     std::memcpy(buffer, ahead_.get() + offset, n);
     return n;
   };
-  encoding_ = DecideEncoding(read_at, kStreamLookahead).value_or(kEncodings[0].encoding);
+  encoding_ = forced ? *forced : DecideEncoding(read_at, kStreamLookahead).value_or(kEncodings[0].encoding);
   given_ = TextStart(read_at, encoding_);
 }
 

@@ -77,10 +77,11 @@ Encoding DecideAt(const ReadAt& read_at, std::uint64_t first);
 std::size_t TextStart(const ReadAt& read_at, Encoding encoding);
 
 // An input that cannot be read twice, read ahead (kept in memory) until its
-// encoding is decided, then given from its start, without the mark.
+// encoding is decided, unless `forced` names it, then given from its start,
+// without the mark.
 class DecidedSource : public ByteSource {
  public:
-  explicit DecidedSource(ByteSource& source);
+  explicit DecidedSource(ByteSource& source, std::optional<Encoding> forced = std::nullopt);
   Encoding encoding() const { return encoding_; }
   std::size_t Read(char* buffer, std::size_t size) override;
 

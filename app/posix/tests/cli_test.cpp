@@ -195,6 +195,42 @@ TEST(CommandLine, VersionAndHelpGoToStandardOutputUnlessAFileHasTheName) {
   EXPECT_EQ(ReadFile(tmp / "--help.html"), Page("--help.html", "a<br>\r\n"));
 }
 
+// --encoding NAME FILE forces the encoding; a wrong or missing name, or
+// none of the file, is refused with nothing written; a file of the whole
+// text's name is converted as any.
+TEST(CommandLine, EncodingOptionForcesTheEncoding) {
+  TempDir tmp;
+  // ｱ in EUC-JP, which the decision would take for Shift_JIS.
+  WriteFile(tmp / "a b.txt", "\xB1\xB2");
+  Result r = RunMarbrook({"--encoding", "EUC-jp", "a", "b.txt"}, tmp.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string page = ReadFile(tmp / "a b.html");
+  EXPECT_NE(page.find("<head><meta charset=\"EUC-JP\">\r\n"), std::string::npos) << page;
+  EXPECT_NE(page.find("\r\n\xB1\xB2<br>\r\n"), std::string::npos) << page;
+  fs::remove(tmp / "a b.html");
+
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } refused[] = {
+      {{"--encoding"}, "--encoding の後に文字コード名がありません"},
+      {{"--encoding", "latin-1", "a b.txt"}, "文字コード名「latin-1」は使えません"},
+      {{"--encoding", "ISO-2022-JP", "a b.txt"}, "ISO-2022-JP での変換はまだできません"},
+      {{"--encoding", "utf-8"}, "変換するファイルの名前がありません"},
+  };
+  for (const auto& c : refused) {
+    r = RunMarbrook(c.args, tmp.path());
+    EXPECT_EQ(r.status, 2) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(Names(tmp.path()).size(), 1u) << c.message;
+  }
+
+  WriteFile(tmp / "--encoding utf-8", "a");
+  r = RunMarbrook({"--encoding", "utf-8"}, tmp.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(tmp / "--encoding utf-8.html"), Page("--encoding utf-8.html", "a<br>\r\n"));
+}
+
 // One long line is converted as one stream, a larger file of lines in pieces
 // on two threads: a failure in either keeps the old page.
 TEST(CommandLine, FailedConversionKeepsTheOldOutput) {

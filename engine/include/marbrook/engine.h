@@ -33,8 +33,10 @@ class FileError : public std::runtime_error {
 // The output appears only when complete: on failure an existing output keeps
 // its content and nothing partial is left. The input is never written.
 // Throws FileError, and nothing else, whose text names the file and the
-// reason: also when memory runs out.
-void ConvertFile(const std::string& output, const std::string& input, const std::string& title);
+// reason: also when memory runs out. The encoding is decided from the file
+// unless `encoding` names it.
+void ConvertFile(const std::string& output, const std::string& input, const std::string& title,
+                 std::optional<Encoding> encoding = std::nullopt);
 
 // Converts `text`, in memory, into its whole page, in memory, with `title`
 // (UTF-8) as the page title. The encoding is decided from the text as for a
