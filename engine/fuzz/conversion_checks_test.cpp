@@ -41,6 +41,7 @@ TEST_P(KeptInput, KeepsEveryPromise) {
   const std::string input((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   for (const std::string& problem : CheckConversion(input)) ADD_FAILURE() << problem;
   EXPECT_EQ(CheckConversionInPieces(input), "");
+  for (const std::string& problem : CheckEucJpConversion(input)) ADD_FAILURE() << "as EUC-JP, " << problem;
 }
 
 INSTANTIATE_TEST_SUITE_P(FuzzInputs, KeptInput, testing::ValuesIn(KeptInputs()),
