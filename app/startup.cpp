@@ -25,10 +25,12 @@ std::string ArgumentText(int argc, const char* const* argv) {
 namespace {
 
 constexpr char kUsage[] =
-    "使い方: marbrook [ファイル]\n"
+    "使い方: marbrook [--encoding 文字コード] [ファイル]\n"
     "\n"
-    "ファイルを指定すると, ウィンドウを開かずに, そのテキストファイル (Shift_JIS\n"
-    "か UTF-8) を, 同じ文字コードの HTML ページに変換します. ページはファイルと\n"
+    "ファイルを指定すると, ウィンドウを開かずに, そのテキストファイル (Shift_JIS,\n"
+    "UTF-8 か EUC-JP) を, 同じ文字コードの HTML ページに変換します. 文字コードは\n"
+    "UTF-8 の BOM, 最初の 0x7F より大きいバイトからの 64 KiB が正しい UTF-8 か,\n"
+    "正しい EUC-JP か, の順に決まり, どれでもなければ Shift_JIS です. ページはファイルと\n"
     "同じフォルダーに書かれ, その名前はファイル名 (フォルダーの部分を除く) の\n"
     "最初の「.」までに「html」を付けたものです (memo.txt なら memo.html,\n"
     "my.doc/a.b.txt なら my.doc/a.html). ページのタイトルは, この名前から\n"
@@ -36,6 +38,9 @@ constexpr char kUsage[] =
     "引数はすべて空白でつないで一つの名前とします. ファイルを指定しないと,\n"
     "ウィンドウを開きます.\n"
     "\n"
+    "  --encoding 文字コード\n"
+    "             文字コードを決めずにこれとして読みます: shift_jis, cp932,\n"
+    "             utf-8, euc-jp (大文字も可). iso-2022-jp はまだ使えません\n"
     "  --help     この説明を表示します\n"
     "  --version  バージョンを表示します\n"
     "  (その名前のファイルがあるときは, そのファイルを変換します)\n"
@@ -44,7 +49,8 @@ constexpr char kUsage[] =
     "  0  変換しました\n"
     "  1  入力ファイルが存在しないか読み込めないか, 出力ファイルが入力ファイルと\n"
     "     同じなので変換しません (ファイルと理由を標準エラー出力に表示します)\n"
-    "  2  変換に失敗しました (ファイルと理由を標準エラー出力に表示します)\n";
+    "  2  変換に失敗しました (ファイルと理由を標準エラー出力に表示します),\n"
+    "     または --encoding の文字コード名が違うかありません\n";
 
 // Whether an entry of that name is there, a broken link included: then the
 // argument text is the user's file, not an option.
@@ -56,9 +62,8 @@ bool NamesAnEntry(const std::string& name) {
 constexpr char kEncodingOption[] = "--encoding";
 constexpr char kEncodingNames[] = "shift_jis, cp932, utf-8, euc-jp, iso-2022-jp";
 
-// The encoding that --encoding names, case aside; none for a name unknown.
-std::optional<Encoding> EncodingNamed(std::string name) {
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+// The encoding that --encoding names, in lower case; none for a name unknown.
+std::optional<Encoding> EncodingNamed(const std::string& name) {
   if (name == "shift_jis" || name == "cp932") return Encoding::kCp932;
   if (name == "utf-8") return Encoding::kUtf8;
   if (name == "euc-jp") return Encoding::kEucJp;
@@ -103,7 +108,7 @@ ExitStatus ConvertArgument(const std::string& argument_text, Reporter& reporter)
       reporter.Warn("文字コード ISO-2022-JP での変換はまだできません.");
       return kFailed;
     }
-    encoding = EncodingNamed(name);
+    encoding = EncodingNamed(lower);
     if (!encoding) {
       reporter.Warn("文字コード名「" + name + "」は使えません (" + std::string(kEncodingNames) + ").");
       return kFailed;
