@@ -65,9 +65,7 @@ class BodyScan {
     line_mark_ = out_.Total();
     const bool blocks = out_.CanReserve(kBlockRoom);
     for (;;) {
-      // The block loop is the common case: told so, the compiler gives it
-      // the registers (fewer instructions a stop, by callgrind's count).
-      if (blocks && cursor_.end - cursor_.at >= kBlockAhead) [[likely]] Blocks();
+      if (blocks && cursor_.end - cursor_.at >= kBlockAhead) Blocks();
       const Byte* const stop = NextStop();
       if (stop == cursor_.end) {
         if (Refill()) continue;
