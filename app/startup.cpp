@@ -21,13 +21,17 @@ std::string ArgumentText(int argc, const char* const* argv) {
 namespace {
 
 constexpr char kUsage[] =
-    "使い方: marbrook [ファイル]\n"
+    "使い方: marbrook [ファイル...]\n"
     "\n"
     "ファイルを指定すると, ウィンドウを開かずに, そのテキストファイル (Shift_JIS\n"
     "か UTF-8) を, 同じ文字コードの HTML ページに変換します. ページはファイルと\n"
     "同じ場所に書かれ, その名前はパスの最初の「.」までに「html」を付けたもの\n"
     "です (memo.txt なら memo.html). この名前はページのタイトルにもなります.\n"
-    "引数はすべて空白でつないで一つの名前とします. ファイルを指定しないと,\n"
+    "引数をすべて空白でつないだものがファイルの名前なら, そのファイルを変換します\n"
+    "(空白を含む名前は引用符がなくても構いません). そうでなければ, 引数それぞれを\n"
+    "一つだけ指定したときと同じように, 同時にいくつか変換します. 変換できない\n"
+    "ファイルは名前とともに順に表示し, 他のファイルは変換を続けます. 同じページに\n"
+    "なるファイルや, 前のファイルのページは変換しません. ファイルを指定しないと,\n"
     "ウィンドウを開きます.\n"
     "\n"
     "  --help     この説明を表示します\n"
@@ -35,9 +39,11 @@ constexpr char kUsage[] =
     "  (その名前のファイルがあるときは, そのファイルを変換します)\n"
     "\n"
     "終了ステータス:\n"
-    "  0  変換しました\n"
+    "  0  変換しました (複数のときは, すべて)\n"
     "  1  入力ファイルが存在しないか, 出力ファイルが入力ファイルと同じなので変換しません\n"
-    "  2  変換に失敗しました (ファイルと理由を標準エラー出力に表示します)\n";
+    "     (複数のときは, 変換しなかったファイルがあり, 失敗したファイルはありません)\n"
+    "  2  変換に失敗しました (ファイルと理由を標準エラー出力に表示します; 複数のときは,\n"
+    "     失敗したファイルがあります)\n";
 
 }  // namespace
 
@@ -55,34 +61,48 @@ std::string InformationFor(const std::string& argument_text) {
          std::to_string(build::kVersionRevision) + '\n';
 }
 
-ExitStatus ConvertArgument(const std::string& argument_text, Reporter& reporter) {
-  const std::string& input = argument_text;
+bool PageFor(const std::string& input, std::string& page, std::string& refusal) {
   if (IsDeviceName(input)) {
-    reporter.Warn(text::kDeviceName);
-    return kRefused;
+    refusal = text::kDeviceName;
+    return false;
   }
   if (!FileExists(input)) {
-    reporter.Warn(text::kNoInputFile);
-    return kRefused;
+    refusal = text::kNoInputFile;
+    return false;
   }
-  const std::string output = HtmlFileName(LongFileName(input));
-  if (IsDeviceName(output)) {
-    reporter.Warn(text::kDeviceName);
-    return kRefused;
+  page = HtmlFileName(LongFileName(input));
+  if (IsDeviceName(page)) {
+    refusal = text::kDeviceName;
+    return false;
   }
-  if (output == input || SameFile(output, input)) {
-    reporter.Warn(text::kSameFile);
-    return kRefused;
+  if (page == input || SameFile(page, input)) {
+    refusal = text::kSameFile;
+    return false;
   }
+  return true;
+}
+
+ExitStatus ConvertTo(const std::string& page, const std::string& input, std::string& failure) {
   try {
-    ConvertFile(output, input, output);
+    ConvertFile(page, input, page);
   } catch (const std::exception& e) {
     // FileError, or a failure that is none of the files' (memory): either
     // way the page was not written, and the old one stays.
-    reporter.Warn(e.what());
+    failure = e.what();
     return kFailed;
   }
   return kConverted;
+}
+
+ExitStatus ConvertArgument(const std::string& argument_text, Reporter& reporter) {
+  std::string page, message;
+  if (!PageFor(argument_text, page, message)) {
+    reporter.Warn(message);
+    return kRefused;
+  }
+  const ExitStatus status = ConvertTo(page, argument_text, message);
+  if (status != kConverted) reporter.Warn(message);
+  return status;
 }
 
 }  // namespace marbrook

@@ -169,8 +169,6 @@ TEST_F(ProgramTest, RefusalsAndFailuresKeepTheFilesAndTellWhy) {
   } const cases[] = {
       {Name("missing.txt"), 1, "marbrook: 入力ファイルが存在しません.\n"},
       {Name(""), 1, "marbrook: 入力ファイルが存在しません.\n"},
-      // Only one pair enclosing the whole text is taken away.
-      {L"\"" + Name("memo.txt") + L"\" \"" + Name("page.html") + L"\"", 1, "marbrook: 入力ファイルが存在しません.\n"},
       {Name("page.html"), 1, "marbrook: ファイル名が同じです.\n"},
       {Name("PAGE.HTML"), 1, "marbrook: ファイル名が同じです.\n"},
       {Name("memo.txt"), 2, "marbrook: 出力ファイルを作成できません: " + dir_ + "\\memo.html: "},
@@ -185,6 +183,28 @@ TEST_F(ProgramTest, RefusalsAndFailuresKeepTheFilesAndTellWhy) {
     EXPECT_EQ(Names(tmp_.path()), (std::set<std::string>{"page.html", "memo.txt", "memo.html"}));
   }
   ::SetFileAttributesW(Path("memo.html").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Several files dropped on the program: Explorer writes every name on one
+// command line, in quotes where it holds blanks. Each is converted as if
+// alone; the others go on past a refusal, told in the order given, and a
+// page is written once.
+TEST_F(ProgramTest, SeveralDroppedFilesEachAsAlone) {
+  fs::create_directory(Path("my docs"));
+  WriteFile(Path("my docs\\a b.txt"), "a");
+  WriteFile(Path("c.txt"), "c");
+  WriteFile(Path("c.text"), "c2");
+  const Result r = RunMarbrook(L"\"" + Name("my docs\\a b.txt") + L"\" " + Name("c.txt") + L" \"" +
+                               Name("missing.txt") + L"\" " + Name("c.text"));
+  EXPECT_EQ(r.status, 1u);
+  EXPECT_EQ(r.err, "marbrook: " + dir_ + "\\missing.txt: 入力ファイルが存在しません.\nmarbrook: " + dir_ +
+                       "\\c.text: 出力ファイルが前のファイルと同じです. " + dir_ + "\\c.txt → " + dir_ + "\\c.html\n");
+  EXPECT_EQ(ReadFile(Path("my docs\\a b.html")), Page(dir_ + "\\my docs\\a b.html", "a<br>\r\n"));
+  EXPECT_EQ(ReadFile(Path("c.html")), Page(dir_ + "\\c.html", "c<br>\r\n"));
+  // One name with blanks, unquoted, is still the one file.
+  fs::remove(Path("my docs\\a b.html"));
+  EXPECT_EQ(RunMarbrook(Name("my docs\\a b.txt")).status, 0u);
+  EXPECT_TRUE(fs::exists(Path("my docs\\a b.html")));
 }
 
 // Random bytes, weighted towards those that need a decision, give what the
