@@ -6,6 +6,7 @@
 #include "marbrook/engine.h"
 #include "marbrook/build_info.h"
 #include "texts.h"
+#include "window_rules.h"
 
 namespace marbrook {
 
@@ -25,8 +26,10 @@ constexpr char kUsage[] =
     "\n"
     "ファイルを指定すると, ウィンドウを開かずに, そのテキストファイル (Shift_JIS\n"
     "か UTF-8) を, 同じ文字コードの HTML ページに変換します. ページはファイルと\n"
-    "同じ場所に書かれ, その名前はパスの最初の「.」までに「html」を付けたもの\n"
-    "です (memo.txt なら memo.html). この名前はページのタイトルにもなります.\n"
+    "同じフォルダーに書かれ, その名前はファイル名 (フォルダーの部分を除く) の\n"
+    "最初の「.」までに「html」を付けたものです (memo.txt なら memo.html,\n"
+    "my.doc/a.b.txt なら my.doc/a.html). ページのタイトルは, この名前から\n"
+    "フォルダーの部分を除いたもの (memo.html) です.\n"
     "引数をすべて空白でつないだものがファイルの名前なら, そのファイルを変換します\n"
     "(空白を含む名前は引用符がなくても構いません). そうでなければ, 引数それぞれを\n"
     "一つだけ指定したときと同じように, 同時にいくつか変換します. 変換できない\n"
@@ -40,10 +43,11 @@ constexpr char kUsage[] =
     "\n"
     "終了ステータス:\n"
     "  0  変換しました (複数のときは, すべて)\n"
-    "  1  入力ファイルが存在しないか, 出力ファイルが入力ファイルと同じなので変換しません\n"
-    "     (複数のときは, 変換しなかったファイルがあり, 失敗したファイルはありません)\n"
-    "  2  変換に失敗しました (ファイルと理由を標準エラー出力に表示します; 複数のときは,\n"
-    "     失敗したファイルがあります)\n";
+    "  1  入力ファイルが存在しないか読み込めないか, 出力ファイルが入力ファイルと\n"
+    "     同じなので変換しません (ファイルと理由を標準エラー出力に表示します;\n"
+    "     複数のときは, 変換しなかったファイルがあり, 失敗したファイルはありません)\n"
+    "  2  変換に失敗しました (ファイルと理由を標準エラー出力に表示します; 複数の\n"
+    "     ときは, 失敗したファイルがあります)\n";
 
 }  // namespace
 
@@ -63,20 +67,18 @@ std::string InformationFor(const std::string& argument_text) {
 
 bool PageFor(const std::string& input, std::string& page, std::string& refusal) {
   if (IsDeviceName(input)) {
-    refusal = text::kDeviceName;
+    refusal = window::RefusalText(text::kDeviceName, input);
     return false;
   }
-  if (!FileExists(input)) {
-    refusal = text::kNoInputFile;
-    return false;
-  }
+  refusal = window::InputRefusal(input, true);
+  if (!refusal.empty()) return false;
   page = HtmlFileName(LongFileName(input));
   if (IsDeviceName(page)) {
-    refusal = text::kDeviceName;
+    refusal = window::RefusalText(text::kDeviceName, page);
     return false;
   }
   if (page == input || SameFile(page, input)) {
-    refusal = text::kSameFile;
+    refusal = window::RefusalText(text::kSameFile, page);
     return false;
   }
   return true;
@@ -84,7 +86,8 @@ bool PageFor(const std::string& input, std::string& page, std::string& refusal) 
 
 ExitStatus ConvertTo(const std::string& page, const std::string& input, std::string& failure) {
   try {
-    ConvertFile(page, input, page);
+    // No title: the page's own name, without its folders, is its title.
+    ConvertFile(page, input, "");
   } catch (const std::exception& e) {
     // FileError, or a failure that is none of the files' (memory): either
     // way the page was not written, and the old one stays.

@@ -14,13 +14,10 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 ulimit -c 0  # the Qt child below aborts on purpose
 
-# A relative name: a full stop in a directory above would shorten the output's.
+# By its whole path, whose folder (mktemp's) holds a full stop.
 cp "$source_dir/samples/memo.txt" memo.txt
-env -u DISPLAY -u WAYLAND_DISPLAY "$program" memo.txt || fail "$program exited with $?"
-# The expected page is titled with the name it had in the source tree.
-LC_ALL=C sed "s|<title>samples/memo.html</title>|<title>memo.html</title>|" \
-  "$source_dir/samples/memo.expected.html" >expected.html
-cmp expected.html memo.html || fail "the page of the sample differs"
+env -u DISPLAY -u WAYLAND_DISPLAY "$program" "$work/memo.txt" || fail "$program exited with $?"
+cmp "$source_dir/samples/memo.expected.html" memo.html || fail "the page of the sample differs"
 
 # The shell's conventions: the version and a usage on standard output, unless
 # a file has that name.

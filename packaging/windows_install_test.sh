@@ -74,7 +74,7 @@ bytes=$(cat "$drive_c/$folder"/* | wc -c)
 cp "$samples/memo.txt" "$drive_c/$folder/memo.txt"
 MARBROOK_NO_MESSAGE_BOXES=1 "$run" "C:\\$folder\\marbrook.exe" "C:\\$folder\\memo.txt" ||
   fail "the installed program: status $?"
-expected=$(sed "s|samples/memo.html|C:\\\\$folder\\\\memo.html|" "$samples/memo.expected.html")
+expected=$(cat "$samples/memo.expected.html")
 [[ $(cat "$drive_c/$folder/memo.html") == "$expected" ]] || fail "the installed program's page differs"
 
 # An upgrade in place replaces the installation and keeps the user's files.

@@ -32,7 +32,11 @@ using namespace std::chrono_literals;
 constexpr char kCreate[] = "出力ファイルを作成できません";
 constexpr char kWrite[] = "出力ファイルに書き込めません";
 
-std::string Refusal(std::string_view text) { return "marbrook: " + std::string(text) + "\n"; }
+// The fixed text, the file and, where there is one, the system's reason.
+std::string Refusal(std::string_view text, std::string_view file, int error = 0) {
+  const std::string reason = error != 0 ? std::string(": ") + std::strerror(error) : "";
+  return "marbrook: " + std::string(text) + " " + std::string(file) + reason + "\n";
+}
 
 std::string Failure(std::string_view action, std::string_view file, int error) {
   return "marbrook: " + std::string(action) + ": " + std::string(file) + ": " + std::strerror(error) + "\n";
@@ -111,13 +115,13 @@ void OpenDirectoryWith(const ScratchDir& d, std::size_t input_size) {
 
 const Fault kFaults[] = {
     {"MissingInput", [](const ScratchDir& d) { WriteFile(d / "memo.html", kOldPage); }, "memo.txt", Way::kAsUser, 1,
-     Refusal("入力ファイルが存在しません.")},
+     Refusal("入力ファイルが存在しません.", "memo.txt", ENOENT)},
     {"InputIsADirectory",
      [](const ScratchDir& d) {
        fs::create_directory(d / "memo.txt");
        WriteFile(d / "memo.html", kOldPage);
      },
-     "memo.txt", Way::kAsUser, 1, Refusal("入力ファイルが存在しません.")},
+     "memo.txt", Way::kAsUser, 1, Refusal("入力ファイルが存在しません.", "memo.txt", EISDIR)},
     // The directory search lists only regular files, so the page is ".html";
     // what matters is that the program does not wait for a writer.
     {"InputIsAFifoWithNoWriter", [](const ScratchDir& d) { ::mkfifo((d / "memo.txt").c_str(), 0644); },
@@ -127,7 +131,8 @@ const Fault kFaults[] = {
        MemoAndOldPage(d);
        fs::permissions(d / "memo.txt", fs::perms::none);
      },
-     "memo.txt", Way::kUnprivileged, 1, Refusal("入力ファイルが存在しません.")},
+     // There, but not to be read: no "missing" file.
+     "memo.txt", Way::kUnprivileged, 1, Refusal("入力ファイルを読み込めません.", "memo.txt", EACCES)},
     // The page's directory is the input's, so only a link can lead the page
     // into a directory that is missing.
     {"OutputDirectoryMissing",
@@ -175,17 +180,17 @@ const Fault kFaults[] = {
        Memo(d);
        fs::create_symlink("memo.txt", d / "memo.html");
      },
-     "memo.txt", Way::kAsUser, 1, Refusal("ファイル名が同じです.")},
+     "memo.txt", Way::kAsUser, 1, Refusal("ファイル名が同じです.", "memo.html")},
     {"OutputIsAHardLinkOfTheInput",
      [](const ScratchDir& d) {
        Memo(d);
        fs::create_hard_link(d / "memo.txt", d / "memo.html");
      },
-     "memo.txt", Way::kAsUser, 1, Refusal("ファイル名が同じです.")},
+     "memo.txt", Way::kAsUser, 1, Refusal("ファイル名が同じです.", "memo.html")},
     // A hidden input has no listed name, so its page is ".html": the input
     // itself, spelled without "./".
     {"OutputIsTheInputWithoutDotSlash", [](const ScratchDir& d) { WriteFile(d / ".html", kInput); }, "./.html",
-     Way::kAsUser, 1, Refusal("ファイル名が同じです.")},
+     Way::kAsUser, 1, Refusal("ファイル名が同じです.", "./.html")},
     {"DiskFullAtTheFileSizeLimit",
      [](const ScratchDir& d) {
        WriteFile(d / "memo.txt", Big(1 << 20));

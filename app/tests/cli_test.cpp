@@ -72,41 +72,63 @@ TEST(CommandLine, ConvertsTheSampleSilently) {
   const Result r = RunMarbrook({tmp / "memo.txt"}, tmp.path());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  std::string expected = ReadFile(MARBROOK_SAMPLES "/memo.expected.html");
-  const std::string sample_title = "samples/memo.html";
-  expected.replace(expected.find(sample_title), sample_title.size(), tmp / "memo.html");
-  EXPECT_EQ(ReadFile(tmp / "memo.html"), expected);
+  EXPECT_EQ(ReadFile(tmp / "memo.html"), ReadFile(MARBROOK_SAMPLES "/memo.expected.html"));
   EXPECT_EQ(Names(tmp.path()), (std::set<std::string>{"memo.txt", "memo.html"}));
 }
 
+// The page's name is the file's own up to its first full stop; its title is
+// that name without the folders.
 TEST(CommandLine, OutputNameAndTitle) {
   TempDir tmp;
   fs::create_directory(tmp / "my.doc");
-  for (const char* f : {"memo.txt", "my memo.txt", "my.doc/memo.txt", ".hidden.txt", "PAGE.HTML", "old.html"}) {
+  for (const char* f : {"memo.txt", "my memo.txt", "my.doc/memo.txt", ".hidden.txt", "PAGE.HTML", "a.b.txt"}) {
     WriteFile(tmp / f, "a");
   }
   struct {
     std::vector<std::string> args;
     std::string output;
+    std::string title;
   } const cases[] = {
-      {{"memo.txt"}, "memo.html"},
-      {{tmp / "memo.txt"}, tmp / "memo.html"},
+      {{"memo.txt"}, "memo.html", "memo.html"},
+      {{tmp / "memo.txt"}, tmp / "memo.html", "memo.html"},
       // Blanks join the arguments: with or without the shell's quotes.
-      {{"my", "memo.txt"}, "my memo.html"},
-      {{"my memo.txt"}, "my memo.html"},
-      {{"my.doc/memo.txt"}, "my.html"},
+      {{"my", "memo.txt"}, "my memo.html", "my memo.html"},
+      {{"my memo.txt"}, "my memo.html", "my memo.html"},
+      {{"my.doc/memo.txt"}, "my.doc/memo.html", "memo.html"},
+      {{"a.b.txt"}, "a.html", "a.html"},
       // A hidden file is not listed: the directory part alone remains.
-      {{tmp / ".hidden.txt"}, tmp / ".html"},
+      {{tmp / ".hidden.txt"}, tmp / ".html", ".html"},
       // Letter case counts here: PAGE.html is another file.
-      {{"PAGE.HTML"}, "PAGE.html"},
+      {{"PAGE.HTML"}, "PAGE.html", "PAGE.html"},
   };
   for (const auto& c : cases) {
-    WriteFile(tmp / "old.html", "old");
     const Result r = RunMarbrook(c.args, tmp.path());
     EXPECT_EQ(r.status, 0) << c.output << ": " << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(ReadFile(fs::path(tmp.path()) / c.output), Page(c.output, "a<br>\r\n")) << c.output;
+    EXPECT_EQ(ReadFile(fs::path(tmp.path()) / c.output), Page(c.title, "a<br>\r\n")) << c.output;
   }
+}
+
+// Folders whose names hold a full stop, as mktemp, dotted account names and
+// versioned folders make them: the page lands beside its file, and a page of
+// the folder's name beside the folder is none of the program's business.
+TEST(CommandLine, APageLandsInItsFilesDottedFolderAndNothingElseIsTouched) {
+  TempDir tmp;
+  for (const char* dir : {"report.2024", ".cache/x", "tmp.Ab12"}) fs::create_directories(tmp / dir);
+  WriteFile(tmp / "report.html", "unrelated");
+  WriteFile(tmp / ".html", "unrelated");
+  WriteFile(tmp / "tmp.html", "unrelated");
+  const std::string argument_of[] = {"report.2024/memo.txt", "./.cache/x/memo.txt", tmp / "tmp.Ab12/memo.txt"};
+  for (const std::string& argument : argument_of) {
+    const fs::path input = fs::path(tmp.path()) / argument;
+    WriteFile(input, "a");
+    const Result r = RunMarbrook({argument}, tmp.path());
+    EXPECT_EQ(r.status, 0) << argument << ": " << r.err;
+    EXPECT_EQ(ReadFile(fs::path(input).replace_extension(".html")), Page("memo.html", "a<br>\r\n")) << argument;
+  }
+  EXPECT_EQ(Names(tmp.path()), (std::set<std::string>{"report.2024", ".cache", "tmp.Ab12", "report.html", ".html",
+                                                       "tmp.html"}));
+  for (const char* page : {"report.html", ".html", "tmp.html"}) EXPECT_EQ(ReadFile(tmp / page), "unrelated");
 }
 
 TEST(CommandLine, RefusalsWriteNothing) {
@@ -125,12 +147,15 @@ TEST(CommandLine, RefusalsWriteNothing) {
   } const cases[] = {
       // No argument asks for the window, and there is no display to show it.
       {{}, 2, "marbrook: ウィンドウを表示する画面がありません.\n"},
-      {{"missing.txt"}, 1, "marbrook: 入力ファイルが存在しません.\n"},
-      {{"\"a.txt\""}, 1, "marbrook: 入力ファイルが存在しません.\n"},
-      {{"dir.txt"}, 1, "marbrook: 入力ファイルが存在しません.\n"},
-      {{"page.html"}, 1, "marbrook: ファイル名が同じです.\n"},
-      {{"a.txt"}, 1, "marbrook: ファイル名が同じです.\n"},
-      {{"b.txt"}, 1, "marbrook: ファイル名が同じです.\n"},
+      // The fixed text first, then the file and the system's reason.
+      {{"missing.txt"}, 1, "marbrook: 入力ファイルが存在しません. missing.txt: No such file or directory\n"},
+      {{"\"a.txt\""}, 1, "marbrook: 入力ファイルが存在しません. \"a.txt\": No such file or directory\n"},
+      {{"dir.txt"}, 1, "marbrook: 入力ファイルが存在しません. dir.txt: Is a directory\n"},
+      {{"no/such/memo.txt"}, 1, "marbrook: 入力ファイルが存在しません. no/such/memo.txt: No such file or directory\n"},
+      // The page that would be the input.
+      {{"page.html"}, 1, "marbrook: ファイル名が同じです. page.html\n"},
+      {{"a.txt"}, 1, "marbrook: ファイル名が同じです. a.html\n"},
+      {{"b.txt"}, 1, "marbrook: ファイル名が同じです. b.html\n"},
   };
   const auto names = Names(tmp.path());
   for (const auto& c : cases) {
@@ -162,7 +187,9 @@ TEST(CommandLine, VersionAndHelpGoToStandardOutputUnlessAFileHasTheName) {
   // Otherwise they are names as any other.
   r = RunMarbrook({"--version", "--help"}, tmp.path());
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "marbrook: --version: 入力ファイルが存在しません.\nmarbrook: --help: 入力ファイルが存在しません.\n");
+  EXPECT_EQ(r.err,
+            "marbrook: --version: 入力ファイルが存在しません. --version: No such file or directory\n"
+            "marbrook: --help: 入力ファイルが存在しません. --help: No such file or directory\n");
   WriteFile(tmp / "--help", "a");
   r = RunMarbrook({"--help"}, tmp.path());
   EXPECT_EQ(r.status, 0);

@@ -102,7 +102,10 @@ class WatchedSource : public ByteSource {
 
 void Convert(const std::string& output, const std::string& input, const std::string& title) {
   platform::SourceFile source(input);  // first: an input that cannot be opened leaves the output alone
-  const std::string_view page_title = title.empty() ? output : title;
+  // Without a title the page's own name, not its folders: a published page
+  // must not tell the account name and the folder layout.
+  const std::string_view page_title =
+      title.empty() ? std::string_view(output).substr(platform::DirectoryPartLength(output)) : title;
   if (!source.regular()) {
     platform::PageFile page(output, source.id());
     WriteBehind sink(page);

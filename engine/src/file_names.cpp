@@ -3,17 +3,29 @@
 
 namespace marbrook {
 
+InputState CheckInput(const std::string& name, std::string& reason) {
+  reason.clear();
+  bool missing = false;
+  platform::Error error = 0;
+  if (platform::CanReadSource(name, missing, error)) return InputState::kReadable;
+  if (error != 0) reason = platform::Reason(error);
+  return missing ? InputState::kMissing : InputState::kUnreadable;
+}
+
 bool FileExists(const std::string& name) {
   try {
-    const platform::SourceFile file(name);
-    return true;
+    std::string reason;
+    return CheckInput(name, reason) == InputState::kReadable;
   } catch (...) {
     return false;
   }
 }
 
 std::string HtmlFileName(std::string_view name) {
-  const std::size_t dot = name.find('.');
+  // A full stop in a folder's name must not send the page out of the file's
+  // folder, onto some other file's name.
+  const std::size_t folder = platform::DirectoryPartLength(name);
+  const std::size_t dot = name.find('.', folder);
   std::string result(name.substr(0, dot));
   result += ".html";
   return result;

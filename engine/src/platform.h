@@ -33,6 +33,13 @@ struct FileId {
 // The file that `name` leads to, links followed; false when there is none.
 bool Identify(const std::string& name, FileId& id);
 
+// True when `name` could be opened as a SourceFile now; nothing is kept
+// open. Otherwise `missing` tells whether no file of that name is there (a
+// directory counts as none) rather than a file that may not be read
+// (permissions, another program holding it), and `error` is the system's
+// error, 0 where it gave none that fits.
+bool CanReadSource(const std::string& name, bool& missing, Error& error);
+
 // A file open for reading from its start. Opening never waits: a FIFO
 // without a writer reads as empty.
 class SourceFile final : public ByteSource {

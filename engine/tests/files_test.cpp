@@ -49,7 +49,9 @@ std::string Native(std::string name) {
   return name;
 }
 
-TEST(HtmlFileName, CutsAtTheFirstFullStop) {
+// The folders stay as they are, full stops and all; the file's own name is
+// cut at its first full stop.
+TEST(HtmlFileName, CutsTheFileNameAtItsFirstFullStop) {
   struct {
     const char* name;
     const char* html;
@@ -58,10 +60,36 @@ TEST(HtmlFileName, CutsAtTheFirstFullStop) {
       {"/doc/memo", "/doc/memo.html"},
       {"/doc/memo.", "/doc/memo.html"},
       {"/doc/memo.old.txt", "/doc/memo.html"},
+      {"a.b.txt", "a.html"},
+      {"memo", "memo.html"},
       {"/doc/MEMO.HTML", "/doc/MEMO.html"},
-      {"/my.doc/memo.txt", "/my.html"},
+      {"/my.doc/memo.txt", "/my.doc/memo.html"},
+      {"report.2024/memo.txt", "report.2024/memo.html"},
+      {"./memo.txt", "./memo.html"},
+      {"../x/memo.txt", "../x/memo.html"},
+      {"../x.y/memo", "../x.y/memo.html"},
+      {"/tmp/tmp.Ab12/memo.txt", "/tmp/tmp.Ab12/memo.html"},
+      {"/home/taro/.cache/x/notes.txt", "/home/taro/.cache/x/notes.html"},
+      {"/doc/.hidden.txt", "/doc/.html"},
       {"", ".html"},
+#ifdef _WIN32
+      // "\" and "/" separate, and a drive's colon ends its designator.
+      {"C:\\Users\\taro.yamada\\Desktop\\memo.txt", "C:\\Users\\taro.yamada\\Desktop\\memo.html"},
+      {"C:\\my.doc\\memo.old.txt", "C:\\my.doc\\memo.html"},
+      {"report.2024\\memo.txt", "report.2024\\memo.html"},
+      {".\\memo.txt", ".\\memo.html"},
+      {"..\\x\\memo.txt", "..\\x\\memo.html"},
+      {"C:/my.doc\\sub.dir/memo.txt", "C:/my.doc\\sub.dir/memo.html"},
+      {"C:memo.txt", "C:memo.html"},
+      {"\\\\fileserver.corp.local\\share\\memo.txt", "\\\\fileserver.corp.local\\share\\memo.html"},
+      {"\\\\?\\C:\\my.doc\\a.b.txt", "\\\\?\\C:\\my.doc\\a.html"},
+      {"\\\\?\\UNC\\server.x\\share.y\\memo", "\\\\?\\UNC\\server.x\\share.y\\memo.html"},
+#else
+      // A backslash is a character of a name here.
       {"C:\\doc\\memo.txt", "C:\\doc\\memo.html"},
+      {"C:\\my.doc\\memo.txt", "C:\\my.html"},
+      {"my.doc\\x/memo.txt", "my.doc\\x/memo.html"},
+#endif
   };
   for (const auto& c : cases) EXPECT_EQ(HtmlFileName(c.name), c.html) << c.name;
 }
@@ -115,6 +143,36 @@ TEST(FileExists, TrueOnlyForAFileThatCanBeReadAndLeavesNothingOpen) {
   EXPECT_TRUE(fs::remove(tmp.path() / "memo.txt")) << "FileExists left it open";
 }
 
+// A name that leads to no file, or to a folder, is missing; the system's
+// reason comes with it where it gives one that fits.
+TEST(CheckInput, TellsAMissingFileFromAReadableOne) {
+  TempDir tmp;
+  WriteFile(tmp.path() / "memo.txt", "x");
+  fs::create_directory(tmp.path() / "dir");
+  const std::string d = Utf8(tmp.path());
+  struct {
+    std::string name;
+    InputState state;
+    bool reason;
+  } const cases[] = {
+      {Native(d + "/memo.txt"), InputState::kReadable, false},
+      {Native(d + "/missing.txt"), InputState::kMissing, true},
+      {Native(d + "/no/such/memo.txt"), InputState::kMissing, true},
+      {Native(d + "/memo.txt/x"), InputState::kMissing, true},
+      {"", InputState::kMissing, true},
+#ifdef _WIN32
+      {Native(d + "/dir"), InputState::kMissing, false},  // the system would say "access denied"
+#else
+      {Native(d + "/dir"), InputState::kMissing, true},
+#endif
+  };
+  for (const auto& c : cases) {
+    std::string reason = "left over";
+    EXPECT_EQ(CheckInput(c.name, reason), c.state) << c.name;
+    EXPECT_EQ(!reason.empty(), c.reason) << c.name << ": " << reason;
+  }
+}
+
 TEST(SameFile, ComparesTheFilesNotTheNames) {
   TempDir tmp;
   const std::string d = Utf8(tmp.path());
@@ -151,14 +209,18 @@ TEST(ConvertFile, WritesThePageUnderAJapaneseNameAndReplacesAnOldOne) {
             (std::set<std::string>{"old.html", Utf8(PathOf("メモ.html")), Utf8(PathOf("メモ.txt"))}));
 }
 
-TEST(ConvertFile, EmptyTitleGivesTheOutputNameAsPassed) {
+// Without a title the page's name is its title, not the folders it lies in.
+TEST(ConvertFile, EmptyTitleGivesThePageNameWithoutItsFolders) {
   TempDir tmp;
+  fs::create_directory(tmp.path() / "my.doc");
   WriteFile(tmp.path() / "in.txt", "");
   const std::string d = Utf8(tmp.path());
-  const std::string output = Native(d + "/out.html");
-  ConvertFile(output, Native(d + "/in.txt"), "");
-  EXPECT_EQ(ReadFile(tmp.path() / "out.html").substr(0, sizeof kHead - 1 + output.size() + 8),
-            std::string(kHead) + output + "</title>");
+  for (const std::string& output : {Native(d + "/out.html"), Native(d + "/my.doc/out.html")}) {
+    ConvertFile(output, Native(d + "/in.txt"), "");
+    const std::string page = ReadFile(PathOf(output));
+    const std::string head = std::string(kHead) + "out.html</title>\r\n";
+    EXPECT_EQ(page.substr(0, head.size()), head) << output;
+  }
 }
 
 // A file of some size is converted in pieces on two threads: its page must

@@ -306,8 +306,8 @@ window::FileDialogResult frmQuelm::RunFileDialog(const window::FileDialogRequest
   return services_.file_dialog->Run(this, ToQt(request));
 }
 
-void frmQuelm::ShellOpenDocument(const std::string& path) {
-  services_.shell->Open(this, QUrl::fromLocalFile(FromUtf8(path)));
+void frmQuelm::ShellOpenDocument(const std::string& path, std::function<void()> failed) {
+  services_.shell->OpenDocument(this, FromUtf8(path), std::move(failed));
 }
 
 void frmQuelm::ShellOpenAddress(const std::string& address) { services_.shell->Open(this, QUrl(FromUtf8(address))); }

@@ -83,7 +83,7 @@ class frmQuelm : public QDialog, private window::WindowToolkit {
   void Inform(const std::string& text) override;
   void SetWaitCursor(bool wait) override;
   window::FileDialogResult RunFileDialog(const window::FileDialogRequest& request) override;
-  void ShellOpenDocument(const std::string& path) override;
+  void ShellOpenDocument(const std::string& path, std::function<void()> failed) override;
   void ShellOpenAddress(const std::string& address) override;
   bool DesktopOpensDocument(const std::string& path) override;
   void ShowDocument(const std::string& path) override;

@@ -89,6 +89,33 @@ bool DesktopOpensDocument(const QString&, const QString& executable) {
 
 void DesktopShellOpen::Open(QWidget*, const QUrl& target) { QDesktopServices::openUrl(target); }
 
+void DesktopShellOpen::OpenDocument(QWidget* owner, const QString& path, std::function<void()> failed) {
+  // Qt's desktop services start xdg-open and forget it; but xdg-open fails
+  // where the desktop's program cannot start, e.g. a terminal editor with no
+  // terminal installed.
+  const QString xdg_open = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+  if (xdg_open.isEmpty()) return failed();
+  // No parent: the process lives on should the window go first, and is not
+  // killed with it. Without pipes, so that a program it leaves running
+  // writes nowhere that closes.
+  auto* process = new QProcess;
+  process->setStandardInputFile(QProcess::nullDevice());
+  process->setStandardOutputFile(QProcess::nullDevice());
+  process->setStandardErrorFile(QProcess::nullDevice());
+  QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+  QObject::connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError error) {
+    if (error == QProcess::FailedToStart) process->deleteLater();
+  });
+  // Only while the window lives: nobody waits for the answer after.
+  QObject::connect(process, &QProcess::finished, owner, [failed](int code, QProcess::ExitStatus status) {
+    if (status != QProcess::NormalExit || code != 0) failed();
+  });
+  QObject::connect(process, &QProcess::errorOccurred, owner, [failed](QProcess::ProcessError error) {
+    if (error == QProcess::FailedToStart) failed();
+  });
+  process->start(xdg_open, {path});
+}
+
 void QtShellAbout::Show(QWidget* owner, const QString& application_text, const QString& other_text,
                         const QIcon& icon) {
   const qsizetype hash = application_text.indexOf(QLatin1Char('#'));

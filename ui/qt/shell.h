@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QIcon;
 class QString;
 class QUrl;
@@ -18,16 +20,22 @@ QString ExecutablePath();
 bool DesktopOpensDocument(const QString& document, const QString& executable);
 
 // Asks the desktop to open a file or an address with its associated program,
-// without waiting for that program. Whether it worked is not told.
+// without waiting for that program. Whether an address opened is not told.
 class ShellOpen {
  public:
   virtual ~ShellOpen() = default;
   virtual void Open(QWidget* owner, const QUrl& target) = 0;
+  // The local file `path`; `failed` runs, at once or from the event loop
+  // while `owner` lives, when no program could be started for it.
+  virtual void OpenDocument(QWidget* owner, const QString& path, std::function<void()> failed) = 0;
 };
 
+// Qt's desktop services for an address; xdg-open for a document, whose exit
+// status tells whether the desktop's program could be started.
 class DesktopShellOpen : public ShellOpen {
  public:
   void Open(QWidget* owner, const QUrl& target) override;
+  void OpenDocument(QWidget* owner, const QString& path, std::function<void()> failed) override;
 };
 
 // The About box: the text before "#" of `application_text` is its title, the

@@ -12,6 +12,9 @@ inline constexpr char kWindowCaption[] = "Marbrook for Windows9x";
 inline constexpr char kNoFileName[] = "ファイル名を指定して下さい.";
 inline constexpr char kSameFile[] = "ファイル名が同じです.";
 inline constexpr char kNoInputFile[] = "入力ファイルが存在しません.";
+// The input is there, but may not be read: permissions, or another program
+// holds it.
+inline constexpr char kInputUnreadable[] = "入力ファイルを読み込めません.";
 inline constexpr char kDeviceName[] = "デバイス名はファイル名に使えません.";
 inline constexpr char kNoHelpDocument[] = "ドキュメントファイルが見つかりません.";
 

@@ -49,6 +49,26 @@ std::string AboutText(std::string_view title, int major, int minor) {
   return text;
 }
 
+std::string RefusalText(std::string_view text, std::string_view file, std::string_view reason) {
+  std::string refusal(text);
+  if (!file.empty()) refusal.append(" ").append(file);
+  if (!reason.empty()) refusal.append(file.empty() ? " " : ": ").append(reason);
+  return refusal;
+}
+
+std::string InputRefusal(const std::string& name, bool with_name) {
+  std::string reason;
+  switch (CheckInput(name, reason)) {
+    case InputState::kReadable:
+      return {};
+    case InputState::kMissing:
+      return with_name ? RefusalText(text::kNoInputFile, name, reason) : text::kNoInputFile;
+    case InputState::kUnreadable:
+      break;
+  }
+  return RefusalText(text::kInputUnreadable, with_name ? name : "", reason);
+}
+
 WindowRules::WindowRules(WindowToolkit& toolkit)
     : cdlFOpen([&toolkit](const FileDialogRequest& request) { return toolkit.RunFileDialog(request); }),
       toolkit_(toolkit) {}
@@ -72,8 +92,8 @@ void WindowRules::ParCheck(bool& Passed) {
     toolkit_.Warn(text::kSameFile);
     return;
   }
-  if (!FileExists(input)) {
-    toolkit_.Warn(text::kNoInputFile);
+  if (const std::string refusal = InputRefusal(input, false); !refusal.empty()) {
+    toolkit_.Warn(refusal);
     return;
   }
   Passed = true;
@@ -167,7 +187,9 @@ void WindowRules::OpenHelpDocument() {
   // Where this program is the desktop's one for text, the desktop would
   // hand the document back to it, to be converted.
   if (toolkit_.DesktopOpensDocument(path)) {
-    toolkit_.ShellOpenDocument(path);
+    // The desktop's program may still fail to start (a terminal editor
+    // without a terminal): then the document is shown here after all.
+    toolkit_.ShellOpenDocument(path, [this, path] { toolkit_.ShowDocument(path); });
   } else {
     toolkit_.ShowDocument(path);
   }

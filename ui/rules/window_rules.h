@@ -5,6 +5,7 @@
 // the Help menu. A toolkit supplies only widgets, dialogs, boxes, the pointer
 // and the shell, through WindowToolkit.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,9 +39,10 @@ class WindowToolkit {
   virtual FileDialogResult RunFileDialog(const FileDialogRequest& request) = 0;
 
   // Asks the desktop to open a document or a web address with the program
-  // it associates with it, without waiting for that program. Whether that
-  // worked is not told.
-  virtual void ShellOpenDocument(const std::string& path) = 0;
+  // it associates with it, without waiting for that program. For the
+  // document, `failed` is called, at once or later, where the desktop tells
+  // that its program could not be started; for the address nothing is told.
+  virtual void ShellOpenDocument(const std::string& path, std::function<void()> failed) = 0;
   virtual void ShellOpenAddress(const std::string& address) = 0;
   // True when the desktop would open the document with a program that is
   // not this one and that can be started.
@@ -75,6 +77,18 @@ std::string HelpDocumentPath(std::string_view executable, std::string_view separ
 // "<title>のバージョン情報#<title> Ver.<major>.<minor>", the minor number with
 // at least two digits.
 std::string AboutText(std::string_view title, int major, int minor);
+
+// A refusal's fixed text, then the file's name and the system's reason,
+// each where there is one: "入力ファイルを読み込めません. memo.txt: Permission
+// denied".
+std::string RefusalText(std::string_view text, std::string_view file, std::string_view reason = {});
+
+// The warning that refuses the input `name`, "" when it can be read:
+// "入力ファイルが存在しません." where no such file is there, else
+// "入力ファイルを読み込めません." and the system's reason. `with_name` adds
+// the file's name, and the reason to the first too, for a message that
+// stands without the window.
+std::string InputRefusal(const std::string& name, bool with_name);
 
 // The commands of the window. They read and write the boxes at the moment
 // they run and keep nothing of their own but cdlFOpen's settings.

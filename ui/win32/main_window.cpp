@@ -45,7 +45,7 @@ class Toolkit : public window::WindowToolkit {
   void Inform(const std::string& text) override;
   void SetWaitCursor(bool wait) override;
   window::FileDialogResult RunFileDialog(const window::FileDialogRequest& request) override;
-  void ShellOpenDocument(const std::string& path) override;
+  void ShellOpenDocument(const std::string& path, std::function<void()> failed) override;
   void ShellOpenAddress(const std::string& address) override;
   bool DesktopOpensDocument(const std::string& path) override;
   void ShowDocument(const std::string& path) override;
@@ -366,7 +366,10 @@ window::FileDialogResult Toolkit::RunFileDialog(const window::FileDialogRequest&
   return win32::RunFileDialog(w_.hwnd, request, w_.desktop.FileDialogs());
 }
 
-void Toolkit::ShellOpenDocument(const std::string& path) { w_.desktop.Open(w_.hwnd, ToUtf16(path)); }
+// Where the program cannot be started, the shell tells the user itself.
+void Toolkit::ShellOpenDocument(const std::string& path, std::function<void()>) {
+  w_.desktop.Open(w_.hwnd, ToUtf16(path));
+}
 
 void Toolkit::ShellOpenAddress(const std::string& address) { w_.desktop.Open(w_.hwnd, ToUtf16(address)); }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -97,41 +98,31 @@ TEST_F(ProgramTest, ConvertsTheSampleSilently) {
   const Result r = RunMarbrook(Name("memo.txt"));
   EXPECT_EQ(r.status, 0u);
   EXPECT_EQ(r.err, "");
-  std::string expected = ReadFile(fs::path(Native(MARBROOK_SAMPLES "/memo.expected.html")));
-  const std::string sample_title = "samples/memo.html";
-  expected.replace(expected.find(sample_title), sample_title.size(), dir_ + "\\memo.html");
-  EXPECT_EQ(ReadFile(Path("memo.html")), expected);
+  EXPECT_EQ(ReadFile(Path("memo.html")), ReadFile(fs::path(Native(MARBROOK_SAMPLES "/memo.expected.html"))));
   EXPECT_EQ(Names(tmp_.path()), (std::set<std::string>{"memo.txt", "memo.html"}));
 }
 
 // A dropped file arrives under its short name (older Windows), or in quotes
 // when its name holds blanks (Explorer today); either way the page bears the
-// long name, which is also its title.
+// long name, which without its folders is also its title.
 TEST_F(ProgramTest, DroppedNamesGiveThePageTheLongName) {
   fs::create_directory(Path("my docs"));
   WriteFile(Path("my docs\\Letter to Ann.txt"), "a&b");
   wchar_t short_name[MAX_PATH];
   const DWORD n = ::GetShortPathNameW(Name("my docs\\Letter to Ann.txt").c_str(), short_name, MAX_PATH);
   ASSERT_GT(n, 0u);
-  const std::wstring dropped_short(short_name, n);
-  const std::string short_dir = ToUtf8(dropped_short.substr(0, dropped_short.rfind(L'\\') + 1));
-  const std::string long_dir = dir_ + "\\my docs\\";
-
-  struct {
-    std::wstring argument_text;
-    std::string page;  // the page's name, also its title
-  } const cases[] = {
-      {dropped_short, short_dir + "Letter to Ann.html"},
-      {L"\"" + Name("my docs\\Letter to Ann.txt") + L"\"", long_dir + "Letter to Ann.html"},
-      {Name("my docs\\Letter to Ann.txt"), long_dir + "Letter to Ann.html"},
-      {Name("my docs\\LETTER TO ANN.TXT"), long_dir + "Letter to Ann.html"},
+  const std::wstring cases[] = {
+      std::wstring(short_name, n),
+      L"\"" + Name("my docs\\Letter to Ann.txt") + L"\"",
+      Name("my docs\\Letter to Ann.txt"),
+      Name("my docs\\LETTER TO ANN.TXT"),
   };
-  for (const auto& c : cases) {
+  for (const std::wstring& argument_text : cases) {
     fs::remove(Path("my docs\\Letter to Ann.html"));
-    const Result r = RunMarbrook(c.argument_text);
-    EXPECT_EQ(r.status, 0u) << ToUtf8(c.argument_text) << ": " << r.err;
-    EXPECT_EQ(ReadFile(Path("my docs\\Letter to Ann.html")), Page(c.page, "a&amp;b<br>\r\n"))
-        << ToUtf8(c.argument_text);
+    const Result r = RunMarbrook(argument_text);
+    EXPECT_EQ(r.status, 0u) << ToUtf8(argument_text) << ": " << r.err;
+    EXPECT_EQ(ReadFile(Path("my docs\\Letter to Ann.html")), Page("Letter to Ann.html", "a&amp;b<br>\r\n"))
+        << ToUtf8(argument_text);
     EXPECT_EQ(Names(Path("my docs")), (std::set<std::string>{"Letter to Ann.txt", "Letter to Ann.html"}));
   }
 }
@@ -145,8 +136,8 @@ TEST_F(ProgramTest, NamesBeyondCodePage932) {
     std::string page;
     std::string title;
   } const cases[] = {
-      {"ソース.txt", "ソース.html", test::Sjis(dir_ + "\\ソース.html")},
-      {"café ｶﾅ.txt", "café ｶﾅ.html", test::Sjis(dir_ + "\\caf") + "&#233; " + test::Sjis("ｶﾅ.html")},
+      {"ソース.txt", "ソース.html", test::Sjis("ソース.html")},
+      {"café ｶﾅ.txt", "café ｶﾅ.html", "caf&#233; " + test::Sjis("ｶﾅ.html")},
   };
   for (const auto& c : cases) {
     WriteFile(Path(c.input), "x");
@@ -156,32 +147,47 @@ TEST_F(ProgramTest, NamesBeyondCodePage932) {
   }
 }
 
+// Each refusal begins with its fixed text, then names the file and, where
+// the system gave one, its reason.
 TEST_F(ProgramTest, RefusalsAndFailuresKeepTheFilesAndTellWhy) {
   WriteFile(Path("page.html"), "page");
   WriteFile(Path("memo.txt"), "memo");
   WriteFile(Path("memo.html"), "old");
+  WriteFile(Path("locked.txt"), "locked");
   ::SetFileAttributesW(Path("memo.html").c_str(), FILE_ATTRIBUTE_READONLY);
+  // Held by another program that shares it with nobody: there, not missing.
+  const HANDLE held = ::CreateFileW(Path("locked.txt").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
 
+  const std::string missing = "marbrook: 入力ファイルが存在しません. ";
   struct {
     std::wstring argument_text;
     DWORD status;
     std::string err;  // the system's reason follows when it ends in ": "
   } const cases[] = {
-      {Name("missing.txt"), 1, "marbrook: 入力ファイルが存在しません.\n"},
-      {Name(""), 1, "marbrook: 入力ファイルが存在しません.\n"},
-      {Name("page.html"), 1, "marbrook: ファイル名が同じです.\n"},
-      {Name("PAGE.HTML"), 1, "marbrook: ファイル名が同じです.\n"},
+      {Name("missing.txt"), 1, missing + dir_ + "\\missing.txt: "},
+      {Name("no\\such\\memo.txt"), 1, missing + dir_ + "\\no\\such\\memo.txt: "},
+      // A folder: the system's "access denied" would mislead.
+      {Name(""), 1, missing + dir_ + "\\\n"},
+      {Name("locked.txt"), 1, "marbrook: 入力ファイルを読み込めません. " + dir_ + "\\locked.txt: "},
+      {Name("page.html"), 1, "marbrook: ファイル名が同じです. " + dir_ + "\\page.html\n"},
+      {Name("PAGE.HTML"), 1, "marbrook: ファイル名が同じです. " + dir_ + "\\page.html\n"},
       {Name("memo.txt"), 2, "marbrook: 出力ファイルを作成できません: " + dir_ + "\\memo.html: "},
   };
   for (const auto& c : cases) {
     const Result r = RunMarbrook(c.argument_text);
     EXPECT_EQ(r.status, c.status) << ToUtf8(c.argument_text);
     EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << ToUtf8(c.argument_text);
+    if (c.err.ends_with(": ")) {
+      EXPECT_GT(r.err.size(), c.err.size() + 1) << "no reason: " << r.err;
+    }
     EXPECT_TRUE(r.err.ends_with('\n')) << r.err;
     EXPECT_EQ(ReadFile(Path("page.html")), "page");
     EXPECT_EQ(ReadFile(Path("memo.html")), "old");
-    EXPECT_EQ(Names(tmp_.path()), (std::set<std::string>{"page.html", "memo.txt", "memo.html"}));
+    EXPECT_EQ(Names(tmp_.path()), (std::set<std::string>{"page.html", "memo.txt", "memo.html", "locked.txt"}));
   }
+  ::CloseHandle(held);
   ::SetFileAttributesW(Path("memo.html").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
@@ -197,14 +203,51 @@ TEST_F(ProgramTest, SeveralDroppedFilesEachAsAlone) {
   const Result r = RunMarbrook(L"\"" + Name("my docs\\a b.txt") + L"\" " + Name("c.txt") + L" \"" +
                                Name("missing.txt") + L"\" " + Name("c.text"));
   EXPECT_EQ(r.status, 1u);
-  EXPECT_EQ(r.err, "marbrook: " + dir_ + "\\missing.txt: 入力ファイルが存在しません.\nmarbrook: " + dir_ +
-                       "\\c.text: 出力ファイルが前のファイルと同じです. " + dir_ + "\\c.txt → " + dir_ + "\\c.html\n");
-  EXPECT_EQ(ReadFile(Path("my docs\\a b.html")), Page(dir_ + "\\my docs\\a b.html", "a<br>\r\n"));
-  EXPECT_EQ(ReadFile(Path("c.html")), Page(dir_ + "\\c.html", "c<br>\r\n"));
+  // Each message as the file's alone, after its name; the system's reason
+  // for the missing one is in the user's language.
+  const std::string missing = dir_ + "\\missing.txt";
+  EXPECT_TRUE(r.err.starts_with("marbrook: " + missing + ": 入力ファイルが存在しません. " + missing + ": ")) << r.err;
+  EXPECT_TRUE(r.err.ends_with("\nmarbrook: " + dir_ + "\\c.text: 出力ファイルが前のファイルと同じです. " + dir_ +
+                              "\\c.txt → " + dir_ + "\\c.html\n"))
+      << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+  EXPECT_EQ(ReadFile(Path("my docs\\a b.html")), Page("a b.html", "a<br>\r\n"));
+  EXPECT_EQ(ReadFile(Path("c.html")), Page("c.html", "c<br>\r\n"));
   // One name with blanks, unquoted, is still the one file.
   fs::remove(Path("my docs\\a b.html"));
   EXPECT_EQ(RunMarbrook(Name("my docs\\a b.txt")).status, 0u);
   EXPECT_TRUE(fs::exists(Path("my docs\\a b.html")));
+}
+
+// A dotted account name, a versioned folder, the relative forms a shell
+// completes and the \\?\ form: the page lands beside its file, titled by its
+// own name, and the page of the folder's name beside the folder stays.
+TEST_F(ProgramTest, APageLandsInItsFilesDottedFolderAndNothingElseIsTouched) {
+  fs::create_directories(Path("taro.yamada\\Desktop"));
+  fs::create_directories(Path("report.2024"));
+  WriteFile(Path("taro.html"), "unrelated");
+  WriteFile(Path("report.html"), "unrelated");
+  WriteFile(Path(".html"), "unrelated");
+  test::CurrentDirectory cd(Path("report.2024"));
+  struct {
+    std::wstring argument_text;
+    const char* input;  // in the test's folder
+  } const cases[] = {
+      {Name("taro.yamada\\Desktop\\memo.txt"), "taro.yamada\\Desktop\\memo.txt"},
+      {L"\\\\?\\" + Name("report.2024\\a.b.txt"), "report.2024\\a.b.txt"},
+      {L".\\memo.txt", "report.2024\\memo.txt"},
+      {L"..\\report.2024\\notes.txt", "report.2024\\notes.txt"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(Path(c.input), "a");
+    const Result r = RunMarbrook(c.argument_text);
+    EXPECT_EQ(r.status, 0u) << ToUtf8(c.argument_text) << ": " << r.err;
+    const std::string name = fs::path(ToUtf16(c.input)).filename().string();
+    const std::string page = name.substr(0, name.find('.')) + ".html";
+    EXPECT_EQ(ReadFile(Path(c.input).parent_path() / page), Page(page, "a<br>\r\n")) << ToUtf8(c.argument_text);
+  }
+  EXPECT_EQ(Names(tmp_.path()), (std::set<std::string>{"taro.yamada", "report.2024", "taro.html", "report.html", ".html"}));
+  for (const char* page : {"taro.html", "report.html", ".html"}) EXPECT_EQ(ReadFile(Path(page)), "unrelated");
 }
 
 // Random bytes, weighted towards those that need a decision, give what the
@@ -234,7 +277,7 @@ TEST_F(ProgramTest, RandomFilesGiveWhatTheReferenceGives) {
     const Result r = RunMarbrook(Name("random.txt"));
     EXPECT_EQ(r.status, 0u) << r.err;
     const std::string page = ReadFile(Path("random.html"));
-    EXPECT_TRUE(page == reference::ConvertDocument(input, dir_ + "\\random.html"))
+    EXPECT_TRUE(page == reference::ConvertDocument(input, "random.html"))
         << "seed " << seed << ", " << input.size() << " bytes";
   }
 }
@@ -248,7 +291,7 @@ TEST_F(ProgramTest, DeviceNamesAreRefused) {
   for (const std::wstring& name : names) {
     const Result r = RunMarbrook(name);
     EXPECT_EQ(r.status, 1u) << ToUtf8(name);
-    EXPECT_EQ(r.err, "marbrook: デバイス名はファイル名に使えません.\n") << ToUtf8(name);
+    EXPECT_EQ(r.err, "marbrook: デバイス名はファイル名に使えません. " + ToUtf8(name) + "\n") << ToUtf8(name);
   }
   EXPECT_EQ(Names(tmp_.path()), std::set<std::string>{"memo.txt"});
 }
@@ -281,7 +324,7 @@ TEST_F(ProgramTest, LongPathsWorkAndTooLongANameIsTold) {
   WriteFile(long_dir / L"memo.txt", "x");
   Result r = RunMarbrook(dir + L"\\memo.txt");
   EXPECT_EQ(r.status, 0u) << r.err;
-  EXPECT_EQ(ReadFile(long_dir / L"memo.html"), Page(ToUtf8(dir) + "\\memo.html", "x<br>\r\n"));
+  EXPECT_EQ(ReadFile(long_dir / L"memo.html"), Page("memo.html", "x<br>\r\n"));
 
   // 253 characters, and its page 256: one more than the volume takes.
   const std::string input = std::string(251, 'n') + ".t";

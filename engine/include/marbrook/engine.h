@@ -20,7 +20,8 @@ class FileError : public std::runtime_error {
 };
 
 // Converts the file `input` into the HTML document `output`, with `title`
-// (UTF-8; the output name when empty) as the page title.
+// (UTF-8; when empty, the output's file name without its folders,
+// "memo.html") as the page title.
 // The output appears only when complete: on failure an existing output keeps
 // its content and nothing partial is left. The input is never written.
 // Throws FileError, and nothing else, whose text names the file and the
@@ -31,8 +32,21 @@ void ConvertFile(const std::string& output, const std::string& input, const std:
 // Never blocks, never throws, and leaves nothing open.
 bool FileExists(const std::string& name);
 
-// The name up to and including its first ".", then "html"; a name without
-// "." gets ".html". The first "." may lie in a directory name.
+// Whether a file can be opened for reading now, and if not, why.
+enum class InputState {
+  kReadable,
+  kMissing,     // no file of that name is there; a directory counts as none
+  kUnreadable,  // the file is there but may not be read: permissions,
+                // another program holding it
+};
+// The state of `name`, and in `reason` the system's reason where it cannot
+// be read and the system gave one. Leaves nothing open.
+InputState CheckInput(const std::string& name, std::string& reason);
+
+// The page's name for the file `name`: its folders as they are, then the
+// file's own name up to and including its first ".", then "html"; a file
+// name without "." gets ".html". "my.doc/memo.old.txt" gives
+// "my.doc/memo.html".
 std::string HtmlFileName(std::string_view name);
 
 // `name` with its last component replaced by the stored name of the regular,

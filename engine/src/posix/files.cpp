@@ -35,21 +35,52 @@ bool Identify(const std::string& name, FileId& id) {
   return true;
 }
 
-SourceFile::SourceFile(const std::string& name) : name_(name) {
+namespace {
+
+// Opens `name` as SourceFile reads it: -1 and the error in `error` when it
+// cannot; a directory fails with EISDIR.
+int OpenSource(const std::string& name, struct stat& st, int& error) {
   // O_NONBLOCK only for the open: a FIFO with no writer then reads as empty
   // instead of hanging.
   const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) throw Failure(kCannotOpenInput, name, static_cast<Error>(errno));
-  // A constructor that throws has no destructor to close it.
-  const auto fail = [&](int error) {
+  if (fd < 0) {
+    error = errno;
+    return -1;
+  }
+  const int flags = ::fstat(fd, &st) != 0 ? -1 : ::fcntl(fd, F_GETFL);
+  if (flags < 0 || S_ISDIR(st.st_mode) || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    error = flags >= 0 && S_ISDIR(st.st_mode) ? EISDIR : errno;
     ::close(fd);
-    return Failure(kCannotOpenInput, name, static_cast<Error>(error));
-  };
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+bool CanReadSource(const std::string& name, bool& missing, Error& error) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0) throw fail(errno);
-  if (S_ISDIR(st.st_mode)) throw fail(EISDIR);
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) throw fail(errno);
+  int open_error = 0;
+  const int fd = OpenSource(name, st, open_error);
+  missing = false;
+  error = 0;
+  if (fd >= 0) {
+    ::close(fd);
+    return true;
+  }
+  // Nor can a file be there when a folder of the name is none, or the name
+  // is too long.
+  missing = open_error == ENOENT || open_error == ENOTDIR || open_error == EISDIR || open_error == ENAMETOOLONG ||
+            open_error == ELOOP;
+  error = static_cast<Error>(open_error);
+  return false;
+}
+
+SourceFile::SourceFile(const std::string& name) : name_(name) {
+  struct stat st {};
+  int error = 0;
+  const int fd = OpenSource(name, st, error);
+  if (fd < 0) throw Failure(kCannotOpenInput, name, static_cast<Error>(error));
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   handle_ = fd;
   regular_ = S_ISREG(st.st_mode);

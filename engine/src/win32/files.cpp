@@ -75,12 +75,68 @@ bool Identify(const std::string& name, FileId& id) {
   return file.valid() && IdOf(file.get(), id);
 }
 
+namespace {
+
+// Others may go on reading and writing it; nobody may delete or rename it
+// while it is read.
+HANDLE OpenSource(const std::string& name) {
+  return ::CreateFileW(SystemName(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+}
+
+bool IsDirectory(const std::string& name) {
+  const DWORD attributes = ::GetFileAttributesW(SystemName(name).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
+bool CanReadSource(const std::string& name, bool& missing, Error& error) {
+  missing = false;
+  error = 0;
+  // A device is no file, and opening one may wait for it.
+  if (IsDeviceName(name)) {
+    missing = true;
+    return false;
+  }
+  if (const Handle file(OpenSource(name)); file.valid()) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileType(file.get()) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file.get(), &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      return true;
+    }
+    missing = true;
+    return false;
+  }
+  error = LastError();
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:  // quotes, for one: no file has such a name
+    case ERROR_BAD_PATHNAME:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_DIRECTORY:
+      missing = true;
+      break;
+    case ERROR_ACCESS_DENIED:
+      // What a folder gives too, where "access denied" would mislead.
+      if (IsDirectory(name)) {
+        missing = true;
+        error = 0;
+      }
+      break;
+    default:
+      break;  // a sharing or lock violation, say: the file is there
+  }
+  return false;
+}
+
 SourceFile::SourceFile(const std::string& name) : name_(name) {
   if (IsDeviceName(name)) throw Failure(kCannotOpenInput, name, kNameOfADevice);
-  // Others may go on reading and writing it; nobody may delete or rename it
-  // while it is read.
-  Handle file(::CreateFileW(SystemName(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  Handle file(OpenSource(name));
   if (!file.valid()) throw Failure(kCannotOpenInput, name, LastError());
   const DWORD type = ::GetFileType(file.get());
   if (type == FILE_TYPE_DISK) {

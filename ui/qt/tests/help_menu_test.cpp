@@ -33,6 +33,7 @@ namespace marbrook {
 namespace {
 
 using testing::AnswerNext;
+using testing::ReadAll;
 using testing::FakeDesktop;
 using testing::WriteAll;
 
@@ -183,6 +184,57 @@ class Environment {
  private:
   std::map<std::string, std::optional<QByteArray>> saved_;
 };
+
+// The desktop may name a program that then cannot start: a terminal editor
+// such as vim.desktop where no terminal is installed makes xdg-open fail.
+// Then the program's own viewer shows the document.
+TEST_F(HelpMenuTest, ShowsTheDocumentItselfWhenTheDesktopsProgramCannotStart) {
+  ASSERT_TRUE(WriteAll(dir_.filePath(QStringLiteral("marbrook.TXT")), "help"));
+  desktop_.executable = dir_.filePath(QStringLiteral("marbrook"));
+  const QString bin = dir_.filePath(QStringLiteral("bin"));
+  const QString opened = dir_.filePath(QStringLiteral("opened"));
+  ASSERT_TRUE(QDir().mkpath(bin));
+  DesktopShellOpen shell;
+  desktop_.shell_layer = &shell;
+  Environment env;
+  env.Set("PATH", bin.toUtf8());
+
+  struct Case {
+    const char* what;
+    const char* xdg_open;  // nullptr: there is none
+    bool viewer;
+  };
+  const Case cases[] = {
+      {"xdg-open fails", "#!/bin/sh\nexit 4\n", true},
+      {"xdg-open is killed", "#!/bin/sh\nkill -9 $$\n", true},
+      {"no xdg-open", nullptr, true},
+      {"xdg-open opens it", "#!/bin/sh\necho \"$1\" >\"$0.opened\"\n", false},
+  };
+  for (const Case& c : cases) {
+    window_ = std::make_unique<frmQuelm>(desktop_.Services());
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get())) << c.what;
+    const QString xdg_open = bin + QStringLiteral("/xdg-open");
+    QFile::remove(xdg_open);
+    QFile::remove(xdg_open + QStringLiteral(".opened"));
+    if (c.xdg_open != nullptr) {
+      ASSERT_TRUE(WriteAll(xdg_open, c.xdg_open));
+      ASSERT_TRUE(QFile::setPermissions(xdg_open, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    Trigger("mnuDoc");
+    const auto viewer = [this] { return window_->findChild<DocumentViewer*>(QStringLiteral("docViewer")); };
+    if (c.viewer) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return viewer() != nullptr && viewer()->isVisible(); })) << c.what;
+    } else {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(xdg_open + QStringLiteral(".opened")); })) << c.what;
+      EXPECT_EQ(ReadAll(xdg_open + QStringLiteral(".opened")).trimmed(),
+                dir_.filePath(QStringLiteral("marbrook.TXT")).toUtf8());
+      QTest::qWait(200);  // its exit status has come
+      EXPECT_EQ(viewer(), nullptr) << c.what;
+    }
+    EXPECT_TRUE(desktop_.boxes.shown.empty()) << c.what;
+  }
+}
 
 // Through the desktop's own tools (xdg-mime), on a desktop of its own.
 TEST(DesktopOpensDocumentTest, OnlyForAnotherProgramThatCanBeStarted) {

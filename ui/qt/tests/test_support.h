@@ -89,6 +89,9 @@ class ScriptedFileDialog : public FileDialogBackend, public test::FileDialogScri
 class RecordingShell : public ShellOpen {
  public:
   void Open(QWidget*, const QUrl& target) override { opened.push_back(target); }
+  void OpenDocument(QWidget*, const QString& path, std::function<void()>) override {
+    opened.push_back(QUrl::fromLocalFile(path));
+  }
   std::vector<QUrl> opened;
 };
 
@@ -116,11 +119,12 @@ struct FakeDesktop {
   RecordingShell shell;
   RecordingAbout about;
   ShellAbout* about_layer = &about;  // a test may put the real one in
+  ShellOpen* shell_layer = &shell;
   QString executable = QStringLiteral("/nowhere/marbrook");
   bool desktop_opens_documents = true;
 
   WindowServices Services() {
-    return {&boxes, &file_dialog, &shell, about_layer, [this] { return executable; },
+    return {&boxes, &file_dialog, shell_layer, about_layer, [this] { return executable; },
             [this](const QString&, const QString&) { return desktop_opens_documents; }};
   }
 };

@@ -374,7 +374,8 @@ TEST_F(WindowTest, AnswerYesConvertsAndReportsCompletion) {
     EXPECT_EQ(boxes_.shown[1].text, kDone);
     EXPECT_FALSE(boxes_.shown[1].hourglass) << "the pointer comes back before the box";
     const QByteArray page = ReadAll(output);
-    const QByteArray title_line = "<title>" + QFile::encodeName(title.isEmpty() ? output : title) + "</title>\r\n";
+    // Without a title the page's own name, not its folders.
+    const QByteArray title_line = "<title>" + (title.isEmpty() ? QByteArray("memo.html") : title.toUtf8()) + "</title>\r\n";
     EXPECT_TRUE(page.contains(title_line)) << page.toStdString();
     EXPECT_TRUE(page.contains("a&lt;b<br>\r\n")) << page.toStdString();
     // The boxes keep their texts for the next conversion.

@@ -1,6 +1,12 @@
 // The window's rules as any toolkit sees them: what they ask of it, in which
 // order, and what they do to the files.
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -46,7 +52,10 @@ class FakeToolkit : public WindowToolkit, public test::FileDialogScript {
     if (dialog_throws) throw std::runtime_error("the dialog failed");
     return Next();
   }
-  void ShellOpenDocument(const std::string& path) override { calls.push_back("ShellOpenDocument " + path); }
+  void ShellOpenDocument(const std::string& path, std::function<void()> failed) override {
+    calls.push_back("ShellOpenDocument " + path);
+    if (desktop_fails) failed();
+  }
   void ShellOpenAddress(const std::string& address) override { calls.push_back("ShellOpenAddress " + address); }
   bool DesktopOpensDocument(const std::string&) override { return desktop_opens_documents; }
   void ShowDocument(const std::string& path) override { calls.push_back("ShowDocument " + path); }
@@ -68,6 +77,7 @@ class FakeToolkit : public WindowToolkit, public test::FileDialogScript {
   std::vector<FileDialogRequest> requests;
   bool dialog_throws = false;
   bool desktop_opens_documents = true;
+  bool desktop_fails = false;  // its program cannot be started
   std::string executable = "/nowhere/marbrook";
 };
 
@@ -113,6 +123,32 @@ TEST_F(WindowRulesTest, ParCheckStopsAtTheFirstFailingCheckInItsOrder) {
     EXPECT_EQ(toolkit_.calls, c.warning != nullptr ? Strings{Warning(c.warning)} : Strings{}) << c.what;
   }
   EXPECT_FALSE(fs::exists(Path("memo.html")));
+}
+
+// A file that is there but may not be read is no missing file: its own
+// warning, with the system's reason.
+TEST_F(WindowRulesTest, ParCheckTellsAnUnreadableInputFromAMissingOne) {
+  const std::string input = Path("memo.txt");
+  WriteFile(input, "memo\r\n");
+#ifdef _WIN32
+  // Held by another program that shares it with nobody.
+  const HANDLE held = ::CreateFileW(fs::path(input).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+#else
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
+  fs::permissions(input, fs::perms::none);
+#endif
+  toolkit_.Fill(input, Path("memo.html"));
+  bool passed = true;
+  rules_.ParCheck(passed);
+  EXPECT_FALSE(passed);
+  ASSERT_EQ(toolkit_.calls.size(), 1u);
+  const std::string warning = Warning(text::kInputUnreadable) + " ";
+  EXPECT_EQ(toolkit_.calls[0].substr(0, warning.size()), warning);
+  EXPECT_GT(toolkit_.calls[0].size(), warning.size()) << "no reason";
+#ifdef _WIN32
+  ::CloseHandle(held);
+#endif
 }
 
 TEST_F(WindowRulesTest, ConvertAsksThenConvertsUnderTheHourglassThenReports) {
@@ -201,7 +237,7 @@ TEST_F(WindowRulesTest, SaveDialogStartsWithTheOutputOrTheDerivedName) {
   const Case cases[] = {
       {"/data/memo.txt", "", "/data/memo.html"},
       {"memo", "", "memo.html"},
-      {"/web.old/memo.txt", "", "/web.html"},  // the first dot of the whole text
+      {"/web.old/memo.txt", "", "/web.old/memo.html"},  // the file's own first dot
       {"/data/memo.txt", "/out/page.htm", "/out/page.htm"},
       {"/data/memo.txt", "  ", "  "},  // blanks are not empty
       {"  ", "", "  .html"},
@@ -341,26 +377,31 @@ TEST_F(WindowRulesTest, HelpShowsTheDocumentThroughTheDesktopOrItsOwnViewer) {
   struct Case {
     const char* program;
     bool desktop_opens;
-    std::string shown;
+    Strings shown;
+    bool desktop_fails = false;
   };
+  const std::string document = Path("marbrook.TXT");
   const Case cases[] = {
-      {"marbrook", true, "ShellOpenDocument " + Path("marbrook.TXT")},
+      {"marbrook", true, {"ShellOpenDocument " + document}},
       // The desktop would give it back to this program, or has none.
-      {"marbrook", false, "ShowDocument " + Path("marbrook.TXT")},
-      {"missing", true, Warning(text::kNoHelpDocument)},
+      {"marbrook", false, {"ShowDocument " + document}},
+      // Its program could not be started after all.
+      {"marbrook", true, {"ShellOpenDocument " + document, "ShowDocument " + document}, true},
+      {"missing", true, {Warning(text::kNoHelpDocument)}},
 #ifndef _WIN32
       // ".TXT" in capitals; Windows' file names ignore letter case.
-      {"lower", true, Warning(text::kNoHelpDocument)},
+      {"lower", true, {Warning(text::kNoHelpDocument)}},
 #endif
-      {"folder", false, Warning(text::kNoHelpDocument)},  // there, but no file to read
+      {"folder", false, {Warning(text::kNoHelpDocument)}},  // there, but no file to read
   };
   for (const Case& c : cases) {
     toolkit_.calls.clear();
     toolkit_.desktop_opens_documents = c.desktop_opens;
+    toolkit_.desktop_fails = c.desktop_fails;
     // Asked at each command: the program may have been renamed since.
     toolkit_.executable = Path(c.program);
     rules_.Run(Command::kHelpDocument);
-    EXPECT_EQ(toolkit_.calls, Strings{c.shown}) << c.program;
+    EXPECT_EQ(toolkit_.calls, c.shown) << c.program;
   }
 }
 
@@ -370,6 +411,24 @@ TEST_F(WindowRulesTest, HomePageAndAboutBox) {
   EXPECT_EQ(toolkit_.calls, (Strings{std::string("ShellOpenAddress ") + build::kHomePage,
                                      std::string("ShellAbout Marbrookのバージョン情報#Marbrook Ver.0.21 | ") +
                                          build::kCopyright}));
+}
+
+// Dropped from a folder whose name holds a full stop, beside an unrelated
+// page: the page proposed is the file's own, and its title is its name.
+TEST_F(WindowRulesTest, ADroppedFileConvertedWithoutATitleIsTitledByItsPageName) {
+  fs::create_directory(Path("report.2024"));
+  const std::string input = Path("report.2024/memo.txt");
+  const std::string page = Path("report.2024/memo.html");
+  WriteFile(input, "memo\r\n");
+  WriteFile(Path("report.html"), "unrelated");
+  rules_.DropFiles({input});
+  toolkit_.Accept(page);
+  rules_.BrowseOutput();
+  EXPECT_EQ(LastRequest().file_name, page);
+  toolkit_.answer = true;
+  rules_.Convert();
+  EXPECT_NE(ReadFile(page).find("<title>memo.html</title>\r\n"), std::string::npos);
+  EXPECT_EQ(ReadFile(Path("report.html")), "unrelated");
 }
 
 TEST_F(WindowRulesTest, ADroppedFileGoesIntoTheInputBoxAndNothingElseHappens) {

@@ -66,8 +66,9 @@ TEST_F(FileDialogTest, SaveProposesANameFromTheBoxes) {
   const Case cases[] = {
       {L"C:\\data\\memo.txt", L"", L"C:\\data\\memo.html"},
       {L"memo", L"", L"memo.html"},
-      // The first full stop of the whole text, also in a folder's name.
-      {L"C:\\web.old\\memo.txt", L"", L"C:\\web.html"},
+      // The file's own first full stop, not a folder's.
+      {L"C:\\web.old\\memo.txt", L"", L"C:\\web.old\\memo.html"},
+      {L"\\\\server.x\\share\\a.b.txt", L"", L"\\\\server.x\\share\\a.html"},
       {L"C:\\data\\memo.txt", L"D:\\out.htm", L"D:\\out.htm"},
       {L"C:\\data\\memo.txt", L" ", L" "},
   };

@@ -106,7 +106,7 @@ xdotool type --delay 20 "samples/memo.txt"
 xdotool key Tab Tab
 xdotool type --delay 20 "samples/memo.html"
 xdotool key alt+t
-xdotool type --delay 20 "samples/memo.html"
+xdotool type --delay 20 "memo.html"
 sleep 0.5
 import -window root -crop "${fw}x${fh}+${x}+${y}" +repage "$work/window.png"
 

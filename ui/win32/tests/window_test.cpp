@@ -258,8 +258,8 @@ TEST_F(WindowTest, NoLeavesEveryFileAsItWas) {
 TEST_F(WindowTest, YesConvertsTheSampleByteForByteAndKeepsTheBoxes) {
   const std::wstring page = InFolder(L"memo.html");
   test::WriteFile(page, "old page");
-  // The sample's page carries the name it was given as its title.
-  Fill(SourcePath(L"samples/memo.txt"), page, L"samples/memo.html");
+  // The sample's page carries its own name as its title.
+  Fill(SourcePath(L"samples/memo.txt"), page, L"memo.html");
   desktop_.answer = true;
   Press(kcmdOK);
   ASSERT_EQ(desktop_.shown.size(), 2u);
@@ -269,7 +269,7 @@ TEST_F(WindowTest, YesConvertsTheSampleByteForByteAndKeepsTheBoxes) {
   EXPECT_FALSE(desktop_.shown[1].hourglass);
   EXPECT_EQ(test::ReadFile(page), test::ReadFile(SourcePath(L"samples/memo.expected.html")));
   EXPECT_EQ(Text(ktxtOFname), page);
-  EXPECT_EQ(Text(ktxtTitle), L"samples/memo.html");
+  EXPECT_EQ(Text(ktxtTitle), L"memo.html");
 
   // Again, with the boxes as they are.
   DeleteFileW(page.c_str());
