@@ -245,6 +245,8 @@ TEST(SeveralFiles, EachConvertedOrToldInOrder) {
   for (const char* f : {"a b.txt", "c.txt", "c.text", "e.txt", "f.txt"}) WriteFile(tmp / f, f);
   fs::create_directory(tmp / "e.html");  // no page can take its name
   const std::string same_page = "出力ファイルが前のファイルと同じです. c.txt → c.html\n";
+  // The message it would get alone, after its name.
+  const std::string missing = "nope.txt: 入力ファイルが存在しません. nope.txt: No such file or directory\n";
   struct {
     std::vector<std::string> args;
     int status;
@@ -254,7 +256,7 @@ TEST(SeveralFiles, EachConvertedOrToldInOrder) {
       {{"a b.txt", "c.txt", "f.txt"}, 0, "", {"a b.html", "c.html", "f.html"}},
       {{"a b.txt", "nope.txt", "c.txt", "c.text", "c.txt"},
        1,
-       "marbrook: nope.txt: 入力ファイルが存在しません.\nmarbrook: c.text: " + same_page +
+       "marbrook: " + missing + "marbrook: c.text: " + same_page +
            "marbrook: c.txt: " + same_page,
        {"a b.html", "c.html"}},
       {{"f.txt", "f.html"}, 1, "marbrook: f.html: 入力ファイルが前のファイルの出力ファイルです. f.txt → f.html\n",
@@ -262,7 +264,7 @@ TEST(SeveralFiles, EachConvertedOrToldInOrder) {
       {{"e.txt", "nope.txt", "a b.txt"},
        2,
        "marbrook: e.txt: 出力ファイルを作成できません: e.html: Is a directory\n"
-       "marbrook: nope.txt: 入力ファイルが存在しません.\n",
+       "marbrook: " + missing,
        {"a b.html"}},
   };
   for (const auto& c : cases) {
