@@ -308,7 +308,8 @@ TEST(SeveralFiles, ProgressOnlyOnATerminal) {
   for (const bool terminal : {true, false}) {
     const std::string run = "\"$MARBROOK\" a.txt slow";
     const std::string command =
-        "rm -f slow; mkfifo slow; (exec 3>slow; sleep 2; echo x >&3) & " +
+        // Opened for reading and writing, the FIFO has its writer at once.
+        "rm -f slow; mkfifo slow; (exec 3<>slow; sleep 2; echo x >&3) & sleep 0.3; " +
         (terminal ? "script -qec '" + run + "' /dev/null" : run + " 2>&1") + "; wait";
     const Result r = RunShell(command, tmp.path());
     EXPECT_EQ(r.status, 0) << r.err << r.out;
