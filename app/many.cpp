@@ -154,6 +154,7 @@ ExitStatus ConvertSeveral(const std::vector<std::string>& inputs, Reporter& repo
   if (workers.empty()) worker();
 
   const Clock::time_point start = Clock::now();
+  Clock::time_point last_drawn = start;
   std::string box;
   bool drawn = false;
   ExitStatus status = kConverted;
@@ -174,8 +175,11 @@ ExitStatus ConvertSeveral(const std::vector<std::string>& inputs, Reporter& repo
     }
     if (told == items.size()) break;
     changed.wait_for(lock, std::chrono::milliseconds(250));
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (seconds < 1 || converted == work.size()) continue;
+    const Clock::time_point now = Clock::now();
+    const double seconds = std::chrono::duration<double>(now - start).count();
+    // Drawn at most ten times a second, however fast small files go by.
+    if (seconds < 1 || converted == work.size() || now - last_drawn < std::chrono::milliseconds(100)) continue;
+    last_drawn = now;
     char head[128];
     std::snprintf(head, sizeof head, text::kProgress, converted, work.size(), static_cast<double>(bytes) / seconds / 1e6);
     const std::string line = head + Tail(items[in_hand].input, 24);
