@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "marbrook/engine.h"
-#include "texts.h"
+#include "common/texts.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>

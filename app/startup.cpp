@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "marbrook/engine.h"
+#include "common/refusal.h"
+#include "common/texts.h"
 #include "marbrook/build_info.h"
-#include "texts.h"
-#include "window_rules.h"
+#include "marbrook/engine.h"
 
 namespace marbrook {
 
@@ -67,18 +67,18 @@ std::string InformationFor(const std::string& argument_text) {
 
 bool PageFor(const std::string& input, std::string& page, std::string& refusal) {
   if (IsDeviceName(input)) {
-    refusal = window::RefusalText(text::kDeviceName, input);
+    refusal = RefusalText(text::kDeviceName, input);
     return false;
   }
-  refusal = window::InputRefusal(input, true);
+  refusal = InputRefusal(input, true);
   if (!refusal.empty()) return false;
   page = HtmlFileName(LongFileName(input));
   if (IsDeviceName(page)) {
-    refusal = window::RefusalText(text::kDeviceName, page);
+    refusal = RefusalText(text::kDeviceName, page);
     return false;
   }
   if (page == input || SameFile(page, input)) {
-    refusal = window::RefusalText(text::kSameFile, page);
+    refusal = RefusalText(text::kSameFile, page);
     return false;
   }
   return true;

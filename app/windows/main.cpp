@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "command_line.h"
-#include "desktop.h"
-#include "main_window.h"
+#include "common/utf16.h"
 #include "many.h"
 #include "marbrook/build_info.h"
-#include "marbrook/utf16.h"
 #include "startup.h"
+#include "win32/desktop.h"
+#include "win32/main_window.h"
 
 namespace marbrook {
 namespace {

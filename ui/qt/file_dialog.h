@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "common_dialog.h"
+#include "rules/common_dialog.h"
 
 class QWidget;
 

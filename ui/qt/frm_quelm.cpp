@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
+#include "common/texts.h"
 #include "document_viewer.h"
 #include "file_dialog.h"
 #include "message_boxes.h"
+#include "rules/twips.h"
 #include "shell.h"
-#include "texts.h"
-#include "twips.h"
 
 namespace marbrook {
 namespace {
@@ -259,15 +259,12 @@ bool frmQuelm::eventFilter(QObject* watched, QEvent* event) {
 void frmQuelm::Centre() {
   QScreen* const s = screen();
   if (s == nullptr) return;
-  const double dpi_x = logicalDpiX();
-  const double dpi_y = logicalDpiY();
   const QRect area = s->geometry();
   // The outer size: frame, title bar and menu bar, as far as the platform
   // knows the frame before the window is shown.
   const QSize outer = frameGeometry().size();
-  const int left = CentredOffset(PixelsToTwips(area.width(), dpi_x) - PixelsToTwips(outer.width(), dpi_x));
-  const int top = CentredOffset(PixelsToTwips(area.height(), dpi_y) - PixelsToTwips(outer.height(), dpi_y));
-  move(area.left() + TwipsToPixels(left, dpi_x), area.top() + TwipsToPixels(top, dpi_y));
+  move(area.left() + CentredPosition(area.width(), outer.width(), logicalDpiX()),
+       area.top() + CentredPosition(area.height(), outer.height(), logicalDpiY()));
 }
 
 void frmQuelm::ParCheck(bool& Passed) { rules_.ParCheck(Passed); }

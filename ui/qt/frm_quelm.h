@@ -7,7 +7,7 @@
 #include <array>
 #include <functional>
 
-#include "window_rules.h"
+#include "rules/window_rules.h"
 
 class QDragEnterEvent;
 class QDragMoveEvent;

@@ -15,4 +15,8 @@ int CentredOffset(double free_twips) {
   return static_cast<int>(std::lround(free_twips) / 2);
 }
 
+int CentredPosition(int screen_pixels, int window_pixels, double dpi) {
+  return TwipsToPixels(CentredOffset(PixelsToTwips(screen_pixels, dpi) - PixelsToTwips(window_pixels, dpi)), dpi);
+}
+
 }  // namespace marbrook

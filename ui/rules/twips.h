@@ -16,4 +16,9 @@ double PixelsToTwips(int pixels, double dpi);
 // window is larger than the screen.
 int CentredOffset(double free_twips);
 
+// Where a window of `window_pixels` begins on a screen of `screen_pixels`,
+// from the screen's edge, along one axis: the centred offset in twips, in
+// pixels. Each toolkit measures the two; the arithmetic is this.
+int CentredPosition(int screen_pixels, int window_pixels, double dpi);
+
 }  // namespace marbrook

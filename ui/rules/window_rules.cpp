@@ -3,9 +3,10 @@
 #include <exception>
 #include <string>
 
+#include "common/refusal.h"
+#include "common/texts.h"
 #include "marbrook/build_info.h"
 #include "marbrook/engine.h"
-#include "texts.h"
 
 namespace marbrook::window {
 namespace {
@@ -47,26 +48,6 @@ std::string AboutText(std::string_view title, int major, int minor) {
   text += text::kAboutVersion;
   text += std::to_string(major) + '.' + minor_digits;
   return text;
-}
-
-std::string RefusalText(std::string_view text, std::string_view file, std::string_view reason) {
-  std::string refusal(text);
-  if (!file.empty()) refusal.append(" ").append(file);
-  if (!reason.empty()) refusal.append(file.empty() ? " " : ": ").append(reason);
-  return refusal;
-}
-
-std::string InputRefusal(const std::string& name, bool with_name) {
-  std::string reason;
-  switch (CheckInput(name, reason)) {
-    case InputState::kReadable:
-      return {};
-    case InputState::kMissing:
-      return with_name ? RefusalText(text::kNoInputFile, name, reason) : text::kNoInputFile;
-    case InputState::kUnreadable:
-      break;
-  }
-  return RefusalText(text::kInputUnreadable, with_name ? name : "", reason);
 }
 
 WindowRules::WindowRules(WindowToolkit& toolkit)

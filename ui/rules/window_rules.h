@@ -78,18 +78,6 @@ std::string HelpDocumentPath(std::string_view executable, std::string_view separ
 // at least two digits.
 std::string AboutText(std::string_view title, int major, int minor);
 
-// A refusal's fixed text, then the file's name and the system's reason,
-// each where there is one: "入力ファイルを読み込めません. memo.txt: Permission
-// denied".
-std::string RefusalText(std::string_view text, std::string_view file, std::string_view reason = {});
-
-// The warning that refuses the input `name`, "" when it can be read:
-// "入力ファイルが存在しません." where no such file is there, else
-// "入力ファイルを読み込めません." and the system's reason. `with_name` adds
-// the file's name, and the reason to the first too, for a message that
-// stands without the window.
-std::string InputRefusal(const std::string& name, bool with_name);
-
 // The commands of the window. They read and write the boxes at the moment
 // they run and keep nothing of their own but cdlFOpen's settings.
 class WindowRules {

@@ -5,9 +5,9 @@
 
 #include <vector>
 
+#include "common/utf16.h"
 #include "marbrook/build_info.h"
 #include "marbrook/engine.h"
-#include "marbrook/utf16.h"
 
 namespace marbrook::win32 {
 namespace {

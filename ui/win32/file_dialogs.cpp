@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "marbrook/utf16.h"
+#include "common/utf16.h"
 
 namespace marbrook::win32 {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "common_dialog.h"
+#include "rules/common_dialog.h"
 
 namespace marbrook::win32 {
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "common/texts.h"
+#include "common/utf16.h"
 #include "desktop.h"
 #include "file_dialogs.h"
-#include "layout.h"
-#include "texts.h"
-#include "twips.h"
-#include "marbrook/utf16.h"
-#include "window_rules.h"
+#include "rules/layout.h"
+#include "rules/twips.h"
+#include "rules/window_rules.h"
 
 namespace marbrook::win32 {
 namespace {
@@ -30,13 +30,13 @@ using window::ControlKind;
 using window::kControls;
 using window::TextBox;
 
-struct frmQuelm;
+struct WindowState;
 
 // What the window's rules ask of this window: its boxes, the system's boxes
 // and dialogs, the pointer and the shell.
 class Toolkit : public window::WindowToolkit {
  public:
-  explicit Toolkit(frmQuelm& w) : w_(w) {}
+  explicit Toolkit(WindowState& w) : w_(w) {}
 
   std::string Text(TextBox box) override;
   void SetText(TextBox box, const std::string& text) override;
@@ -54,19 +54,19 @@ class Toolkit : public window::WindowToolkit {
   void Close() override;
 
  private:
-  frmQuelm& w_;
+  WindowState& w_;
 };
 
 // The window's state, reached from its handle.
-struct frmQuelm {
-  explicit frmQuelm(Desktop& d) : desktop(d) {}
-  ~frmQuelm() {
+struct WindowState {
+  explicit WindowState(Desktop& d) : desktop(d) {}
+  ~WindowState() {
     if (font != nullptr) DeleteObject(font);
     if (icon_big != nullptr) DestroyIcon(icon_big);
     if (icon_small != nullptr) DestroyIcon(icon_small);
   }
-  frmQuelm(const frmQuelm&) = delete;
-  frmQuelm& operator=(const frmQuelm&) = delete;
+  WindowState(const WindowState&) = delete;
+  WindowState& operator=(const WindowState&) = delete;
 
   HWND Control(const char* name) const { return GetDlgItem(hwnd, ControlIdOf(name)); }
   HWND Box(TextBox box) const { return Control(window::Name(box)); }
@@ -93,10 +93,10 @@ struct frmQuelm {
 
 // What CreateWindowExW carries to WM_NCCREATE.
 struct Creation {
-  std::unique_ptr<frmQuelm> state;
+  std::unique_ptr<WindowState> state;
 };
 
-frmQuelm* StateOf(HWND hwnd) { return reinterpret_cast<frmQuelm*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
+WindowState* StateOf(HWND hwnd) { return reinterpret_cast<WindowState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
 
 // ---------------------------------------------------------------------------
 // DPI: the calls that know a window's own DPI exist from Windows 10 on;
@@ -131,8 +131,6 @@ RECT OuterRect(const RECT& client, UINT dpi) {
   return outer;
 }
 
-int Pixels(int twips, UINT dpi) { return TwipsToPixels(twips, dpi); }
-
 // ---------------------------------------------------------------------------
 // Layout: the places of kControls, in twips at the window's DPI, grown alike
 // where the font needs more room.
@@ -155,7 +153,7 @@ window::Extent Needed(HDC dc, const window::Control& c) {
   return {width + 2 * metrics.tmAveCharWidth, height + edge + 2};
 }
 
-void Layout(frmQuelm& w, UINT dpi) {
+void Layout(WindowState& w, UINT dpi) {
   w.dpi = dpi;
   HFONT old_font = w.font;
   w.font = w.desktop.MessageFont(dpi);
@@ -180,7 +178,7 @@ void Layout(frmQuelm& w, UINT dpi) {
 // The client area's size in pixels at the window's DPI. A menu bar that
 // wraps makes the frame taller than the system computed, so the size is
 // checked once the window has it and mended.
-void SizeWindow(frmQuelm& w) {
+void SizeWindow(WindowState& w) {
   const RECT client{0, 0, w.client_width, w.client_height};
   const RECT outer = OuterRect(client, w.dpi);
   SetWindowPos(w.hwnd, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
@@ -196,17 +194,13 @@ void SizeWindow(frmQuelm& w) {
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// Screen less window, in twips, halved toward zero; the window keeps its size.
-void Centre(frmQuelm& w) {
+// The window keeps its size.
+void Centre(WindowState& w) {
   RECT outer{};
   GetWindowRect(w.hwnd, &outer);
-  const double dpi = w.dpi;
-  const int left = CentredOffset(PixelsToTwips(GetSystemMetrics(SM_CXSCREEN), dpi) -
-                                 PixelsToTwips(outer.right - outer.left, dpi));
-  const int top = CentredOffset(PixelsToTwips(GetSystemMetrics(SM_CYSCREEN), dpi) -
-                                PixelsToTwips(outer.bottom - outer.top, dpi));
-  SetWindowPos(w.hwnd, nullptr, Pixels(left, w.dpi), Pixels(top, w.dpi), 0, 0,
-               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const int left = CentredPosition(GetSystemMetrics(SM_CXSCREEN), outer.right - outer.left, w.dpi);
+  const int top = CentredPosition(GetSystemMetrics(SM_CYSCREEN), outer.bottom - outer.top, w.dpi);
+  SetWindowPos(w.hwnd, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // ---------------------------------------------------------------------------
@@ -214,7 +208,7 @@ void Centre(frmQuelm& w) {
 
 // Created in tab order: a label's access key passes the focus to the next
 // control, its box.
-void CreateControls(frmQuelm& w) {
+void CreateControls(WindowState& w) {
   for (std::size_t i = 0; i < std::size(kControls); ++i) {
     const window::Control& c = kControls[i];
     const wchar_t* kind = WC_STATICW;
@@ -290,13 +284,13 @@ bool IsPushButton(HWND control) {
 
 // The button that Enter presses: the focused one when a button has the
 // focus, cmdOK otherwise. It is drawn as the default.
-HWND DefaultButton(const frmQuelm& w) {
+HWND DefaultButton(const WindowState& w) {
   HWND focus = GetFocus();
   return focus != nullptr && GetParent(focus) == w.hwnd && IsPushButton(focus) ? focus
                                                                                 : w.Control(window::kDefaultButton);
 }
 
-void ShowDefaultButton(const frmQuelm& w, HWND default_button) {
+void ShowDefaultButton(const WindowState& w, HWND default_button) {
   for (HWND control : w.controls) {
     if (!IsPushButton(control)) continue;
     SendMessageW(control, BM_SETSTYLE, control == default_button ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
@@ -318,7 +312,7 @@ std::wstring TextOf(HWND box) {
 // dialog's question about an existing file no window is active.
 class ModalScope {
  public:
-  explicit ModalScope(const frmQuelm& w) : hwnd_(w.hwnd) {
+  explicit ModalScope(const WindowState& w) : hwnd_(w.hwnd) {
     HWND focus = GetFocus();
     focus_ = focus != nullptr && IsChild(w.hwnd, focus) ? focus : w.focus;
   }
@@ -390,7 +384,7 @@ void Toolkit::Close() { DestroyWindow(w_.hwnd); }
 // ---------------------------------------------------------------------------
 // Message handlers.
 
-void OnCreate(frmQuelm& w) {
+void OnCreate(WindowState& w) {
   w.icon_big = LoadWindowIcon(SM_CXICON);
   w.icon_small = LoadWindowIcon(SM_CXSMICON);
   SendMessageW(w.hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(w.icon_big));
@@ -405,16 +399,16 @@ void OnCreate(frmQuelm& w) {
 
 // Each handler calls its command and does nothing else; the window may be
 // gone when it returns.
-void OnCommand(frmQuelm& w, int id) { w.rules.Run(CommandOf(id)); }
+void OnCommand(WindowState& w, int id) { w.rules.Run(CommandOf(id)); }
 
-void OnButtonFocus(frmQuelm& w, HWND button, int code) {
+void OnButtonFocus(WindowState& w, HWND button, int code) {
   if (code == BN_SETFOCUS) ShowDefaultButton(w, button);
   if (code == BN_KILLFOCUS) ShowDefaultButton(w, w.Control(window::kDefaultButton));
 }
 
 // What the dialog manager asks of a dialog: move the focus (Tab, access
 // keys) and name the default button (Enter).
-void OnNextControl(frmQuelm& w, WPARAM which, LPARAM is_handle) {
+void OnNextControl(WindowState& w, WPARAM which, LPARAM is_handle) {
   HWND target = is_handle != 0 ? reinterpret_cast<HWND>(which) : GetNextDlgTabItem(w.hwnd, GetFocus(), which != 0);
   if (target == nullptr) return;
   SetFocus(target);
@@ -425,7 +419,7 @@ void OnNextControl(frmQuelm& w, WPARAM which, LPARAM is_handle) {
   }
 }
 
-void OnActivate(frmQuelm& w, bool active) {
+void OnActivate(WindowState& w, bool active) {
   if (!active) {
     HWND focus = GetFocus();
     if (focus != nullptr && IsChild(w.hwnd, focus)) w.focus = focus;
@@ -434,7 +428,7 @@ void OnActivate(frmQuelm& w, bool active) {
   }
 }
 
-void OnDropFiles(frmQuelm& w, HDROP drop) {
+void OnDropFiles(WindowState& w, HDROP drop) {
   std::vector<std::string> paths;
   const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
   for (UINT i = 0; i < count; ++i) {
@@ -446,7 +440,7 @@ void OnDropFiles(frmQuelm& w, HDROP drop) {
   w.rules.DropFiles(paths);
 }
 
-void OnDpiChanged(frmQuelm& w, UINT dpi, const RECT& suggested) {
+void OnDpiChanged(WindowState& w, UINT dpi, const RECT& suggested) {
   Layout(w, dpi);
   SetWindowPos(w.hwnd, nullptr, suggested.left, suggested.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   SizeWindow(w);
@@ -456,12 +450,12 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
   if (message == WM_NCCREATE) {
     // From here on the window owns its state, and frees it when it goes.
     auto* creation = static_cast<Creation*>(reinterpret_cast<const CREATESTRUCTW*>(lparam)->lpCreateParams);
-    frmQuelm* w = creation->state.release();
+    WindowState* w = creation->state.release();
     w->hwnd = hwnd;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(w));
     return DefWindowProcW(hwnd, message, wparam, lparam);
   }
-  frmQuelm* w = StateOf(hwnd);
+  WindowState* w = StateOf(hwnd);
   if (w == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
 
   switch (message) {
@@ -536,7 +530,7 @@ HWND CreateMainWindow(HINSTANCE instance, Desktop& desktop) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
   if (!RegisterWindowClass(instance)) return nullptr;
-  Creation creation{std::make_unique<frmQuelm>(desktop)};
+  Creation creation{std::make_unique<WindowState>(desktop)};
   const std::wstring caption = ToUtf16(text::kWindowCaption);
   return CreateWindowExW(kExStyle, kClassName, caption.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                          CW_USEDEFAULT, CW_USEDEFAULT, nullptr, CreateMenus(), instance, &creation);

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "layout.h"
+#include "rules/layout.h"
 
 namespace marbrook::win32 {
 

@@ -10,7 +10,7 @@
 #include <set>
 
 #include "command_line.h"
-#include "marbrook/utf16.h"
+#include "common/utf16.h"
 #include "reference_converter.h"
 #include "test_support.h"
 

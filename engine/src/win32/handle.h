@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "marbrook/utf16.h"
+#include "common/utf16.h"
 
 namespace marbrook::platform {
 

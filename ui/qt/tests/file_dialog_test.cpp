@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "file_dialog.h"
-#include "frm_quelm.h"
+#include "qt/file_dialog.h"
+#include "qt/frm_quelm.h"
 #include "test_support.h"
 
 namespace marbrook {

@@ -23,10 +23,10 @@
 
 #include <gtest/gtest.h>
 
-#include "document_viewer.h"
-#include "frm_quelm.h"
-#include "shell.h"
 #include "marbrook/build_info.h"
+#include "qt/document_viewer.h"
+#include "qt/frm_quelm.h"
+#include "qt/shell.h"
 #include "test_support.h"
 
 namespace marbrook {

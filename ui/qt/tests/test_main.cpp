@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "translation.h"
+#include "qt/translation.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);

@@ -19,11 +19,11 @@
 
 #include <gtest/gtest.h>
 
-#include "file_dialog.h"
-#include "file_dialog_script.h"
-#include "frm_quelm.h"
-#include "message_boxes.h"
-#include "shell.h"
+#include "qt/file_dialog.h"
+#include "qt/frm_quelm.h"
+#include "qt/message_boxes.h"
+#include "qt/shell.h"
+#include "rules/tests/file_dialog_script.h"
 
 // Readable failure messages.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }

@@ -23,10 +23,10 @@
 
 #include <gtest/gtest.h>
 
-#include "frm_quelm.h"
-#include "message_boxes.h"
+#include "qt/frm_quelm.h"
+#include "qt/message_boxes.h"
+#include "rules/twips.h"
 #include "test_support.h"
-#include "twips.h"
 
 inline void PrintTo(const QRect& r, std::ostream* os) {
   *os << "(" << r.x() << ", " << r.y() << ", " << r.width() << " x " << r.height() << ")";
@@ -42,7 +42,6 @@ using testing::WriteAll;
 
 const QString kEmptyName = QStringLiteral("ファイル名を指定して下さい.");
 const QString kSameName = QStringLiteral("ファイル名が同じです.");
-const QString kNoInput = QStringLiteral("入力ファイルが存在しません.");
 const QString kQuestion = QStringLiteral("HTMLファイルに変換します.\r\nよろしいですか?");
 const QString kDone = QStringLiteral("HTMLファイルの変換が終了しました.");
 
@@ -294,45 +293,16 @@ TEST_F(WindowTest, EachQuitEndsTheProgramWithoutAQuestion) {
   }
 }
 
-TEST_F(WindowTest, ParCheckRefusesWithTheFirstFailingCheck) {
+// The convert button reaches ParCheck; its cases are the rules' own.
+TEST_F(WindowTest, TheConvertButtonRefusesThroughParCheck) {
   const QString input = Path("memo.txt");
   ASSERT_TRUE(WriteAll(input, "memo\r\n"));
-  ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("folder")));
   ASSERT_EQ(::symlink(QFile::encodeName(input).constData(), QFile::encodeName(Path("soft.txt")).constData()), 0);
-  ASSERT_EQ(::link(QFile::encodeName(input).constData(), QFile::encodeName(Path("hard.txt")).constData()), 0);
-  const QString output = Path("memo.html");
-
-  struct Case {
-    const char* what;
-    QString input;
-    QString output;
-    QString warning;  // empty: passes
-  };
-  const Case cases[] = {
-      {"both empty", "", "", kEmptyName},
-      {"output empty", input, "", kEmptyName},
-      {"input empty", "", output, kEmptyName},
-      {"same text, no such file", Path("none.txt"), Path("none.txt"), kSameName},
-      {"absolute and relative", input, QDir::current().relativeFilePath(input), kSameName},
-      {"another spelling of the path", input, dir_.path() + QStringLiteral("/./memo.txt"), kSameName},
-      {"symbolic link", input, Path("soft.txt"), kSameName},
-      {"hard link", Path("hard.txt"), input, kSameName},
-      {"letter case differs, two names on this file system", input, Path("MEMO.TXT"), {}},
-      {"missing input", Path("none.txt"), output, kNoInput},
-      {"directory", Path("folder"), output, kNoInput},
-      {"blanks only are a name", QStringLiteral("  "), output, kNoInput},
-      {"blanks only in both", QStringLiteral("  "), QStringLiteral("  "), kSameName},
-      {"empty title is fine", input, output, {}},
-  };
-  for (const Case& c : cases) {
-    boxes_.shown.clear();
-    Fill(c.input, c.output);
-    bool passed = !c.warning.isEmpty();  // the opposite of what is expected
-    window_->ParCheck(passed);
-    EXPECT_EQ(passed, c.warning.isEmpty()) << c.what;
-    EXPECT_EQ(boxes_.Texts(), c.warning.isEmpty() ? QStringList() : QStringList{c.warning}) << c.what;
-  }
-  EXPECT_FALSE(QFile::exists(output)) << "ParCheck writes nothing";
+  Fill(input, Path("soft.txt"));
+  Button("cmdOK")->click();
+  EXPECT_EQ(boxes_.Texts(), QStringList{kSameName});
+  EXPECT_EQ(Box("txtIFname")->text(), input);
+  EXPECT_EQ(Box("txtOFname")->text(), Path("soft.txt"));
   EXPECT_EQ(ReadAll(input), "memo\r\n");
 }
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common_dialog.h"
+#include "rules/common_dialog.h"
 
 namespace marbrook::test {
 

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "common/texts.h"
 #include "file_dialog_script.h"
 #include "marbrook/build_info.h"
+#include "rules/twips.h"
+#include "rules/window_rules.h"
 #include "test_support.h"
-#include "texts.h"
-#include "twips.h"
-#include "window_rules.h"
 
 namespace marbrook::window {
 namespace {
@@ -93,11 +93,16 @@ class WindowRulesTest : public ::testing::Test {
   WindowRules rules_{toolkit_};
 };
 
+// Each toolkit's convert button reaches this rule; the cases are here once.
 TEST_F(WindowRulesTest, ParCheckStopsAtTheFirstFailingCheckInItsOrder) {
   const std::string input = Path("memo.txt");
   WriteFile(input, "memo\r\n");
   fs::create_hard_link(input, Path("hard.txt"));
   fs::create_directory(Path("folder"));
+#ifndef _WIN32
+  fs::create_symlink(input, Path("soft.txt"));
+#endif
+  const std::string output = Path("memo.html");
   struct Case {
     const char* what;
     std::string input;
@@ -106,13 +111,31 @@ TEST_F(WindowRulesTest, ParCheckStopsAtTheFirstFailingCheckInItsOrder) {
   };
   const Case cases[] = {
       {"both empty", "", "", text::kNoFileName},
+      {"output empty", input, "", text::kNoFileName},
+      {"input empty", "", output, text::kNoFileName},
       {"output empty, input missing", Path("none.txt"), "", text::kNoFileName},
       {"same text before the existence test", Path("none.txt"), Path("none.txt"), text::kSameFile},
+      {"another spelling of the path", input, dir_.path().string() + "/./memo.txt", text::kSameFile},
       {"one file under two names", Path("hard.txt"), input, text::kSameFile},
-      {"missing input", Path("none.txt"), Path("memo.html"), text::kNoInputFile},
-      {"a directory is no input", Path("folder"), Path("memo.html"), text::kNoInputFile},
-      {"blanks are a name", "  ", Path("memo.html"), text::kNoInputFile},
-      {"passes", input, Path("memo.html"), nullptr},
+      {"missing input", Path("none.txt"), output, text::kNoInputFile},
+      {"a directory is no input", Path("folder"), output, text::kNoInputFile},
+      {"blanks are a name", "  ", output, text::kNoInputFile},
+      {"blanks only in both", "  ", "  ", text::kSameFile},
+      {"passes, with an empty title", input, output, nullptr},
+#ifdef _WIN32
+      // A device is neither file, before any other check.
+      {"device as input", Path("aux.txt"), output, text::kDeviceName},
+      {"device as page", input, Path("Con.html"), text::kDeviceName},
+      {"the same device", "NUL", "NUL", text::kDeviceName},
+      {"a \\\\.\\ path", "\\\\.\\C:", output, text::kDeviceName},
+      {"one file under another letter case", input, Path("MEMO.TXT"), text::kSameFile},
+#else
+      // On Windows the temporary folder may be on another drive than the
+      // current one, and then has no relative name.
+      {"absolute and relative", input, fs::relative(input).string(), text::kSameFile},
+      {"symbolic link", input, Path("soft.txt"), text::kSameFile},
+      {"letter case differs, two names on this file system", input, Path("MEMO.TXT"), nullptr},
+#endif
   };
   for (const Case& c : cases) {
     toolkit_.calls.clear();
@@ -122,7 +145,8 @@ TEST_F(WindowRulesTest, ParCheckStopsAtTheFirstFailingCheckInItsOrder) {
     EXPECT_EQ(passed, c.warning == nullptr) << c.what;
     EXPECT_EQ(toolkit_.calls, c.warning != nullptr ? Strings{Warning(c.warning)} : Strings{}) << c.what;
   }
-  EXPECT_FALSE(fs::exists(Path("memo.html")));
+  EXPECT_FALSE(fs::exists(output)) << "ParCheck writes nothing";
+  EXPECT_EQ(ReadFile(input), "memo\r\n");
 }
 
 // A file that is there but may not be read is no missing file: its own
@@ -521,6 +545,21 @@ TEST(CentringTest, HalvesTheFreeSpaceTowardZero) {
       {-100.6, -50},
   };
   for (const auto& [free, offset] : cases) EXPECT_EQ(CentredOffset(free), offset) << free;
+
+  struct Place {
+    int screen;
+    int window;
+    double dpi;
+    int position;
+  };
+  const Place places[] = {
+      {1920, 455, 96, 732},    // 21975 twips left, 10987 of them
+      {1920, 683, 144, 619},   // 618.5 pixels, rounded in twips
+      {1024, 1100, 96, -38},   // wider than the screen
+  };
+  for (const Place& p : places) {
+    EXPECT_EQ(CentredPosition(p.screen, p.window, p.dpi), p.position) << p.window << " on " << p.screen;
+  }
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "main_window.h"
+#include "win32/main_window.h"
 #include "window_fixture.h"
 
 namespace marbrook::win32::testing {

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "main_window.h"
+#include "common/utf16.h"
 #include "marbrook/build_info.h"
-#include "marbrook/utf16.h"
+#include "win32/main_window.h"
 #include "window_fixture.h"
 
 namespace marbrook::win32::testing {

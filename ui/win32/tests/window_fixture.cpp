@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "marbrook/utf16.h"
+#include "common/utf16.h"
 
 namespace marbrook::win32::testing {
 

@@ -14,10 +14,10 @@
 
 #include <gtest/gtest.h>
 
-#include "file_dialogs.h"
-#include "desktop.h"
-#include "main_window.h"
 #include "test_support.h"
+#include "win32/desktop.h"
+#include "win32/file_dialogs.h"
+#include "win32/main_window.h"
 
 namespace marbrook::win32::testing {
 

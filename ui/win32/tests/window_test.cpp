@@ -1,5 +1,5 @@
 // The Win32 main window: its frame and layout, its keys, and the convert
-// command with ParCheck's checks in their order.
+// command, whose button reaches ParCheck.
 
 #include <windows.h>
 
@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "layout.h"
-#include "main_window.h"
-#include "twips.h"
+#include "rules/layout.h"
+#include "rules/twips.h"
+#include "win32/main_window.h"
 #include "window_fixture.h"
 
 namespace marbrook::win32::testing {
@@ -21,8 +21,6 @@ namespace {
 
 const std::wstring kEmptyName = L"ファイル名を指定して下さい.";
 const std::wstring kSameName = L"ファイル名が同じです.";
-const std::wstring kNoInput = L"入力ファイルが存在しません.";
-const std::wstring kDevice = L"デバイス名はファイル名に使えません.";
 const std::wstring kQuestion = L"HTMLファイルに変換します.\r\nよろしいですか?";
 const std::wstring kDone = L"HTMLファイルの変換が終了しました.";
 
@@ -130,12 +128,8 @@ TEST_F(WindowTest, IsCentredByHalvingWhatTheScreenLeaves) {
   const double dpi = Dpi(window_);
   RECT outer{};
   GetWindowRect(window_, &outer);
-  const int left = CentredOffset(PixelsToTwips(GetSystemMetrics(SM_CXSCREEN), dpi) -
-                                 PixelsToTwips(outer.right - outer.left, dpi));
-  const int top = CentredOffset(PixelsToTwips(GetSystemMetrics(SM_CYSCREEN), dpi) -
-                                PixelsToTwips(outer.bottom - outer.top, dpi));
-  EXPECT_EQ(outer.left, TwipsToPixels(left, static_cast<UINT>(dpi)));
-  EXPECT_EQ(outer.top, TwipsToPixels(top, static_cast<UINT>(dpi)));
+  EXPECT_EQ(outer.left, CentredPosition(GetSystemMetrics(SM_CXSCREEN), outer.right - outer.left, dpi));
+  EXPECT_EQ(outer.top, CentredPosition(GetSystemMetrics(SM_CYSCREEN), outer.bottom - outer.top, dpi));
 }
 
 TEST_F(WindowTest, TabOrderAndAccessKeys) {
@@ -196,48 +190,19 @@ TEST_F(WindowTest, QuitCommandsCloseTheWindow) {
   EXPECT_FALSE(WindowAlive());
 }
 
-TEST_F(WindowTest, ParCheckRefusesInItsOrder) {
+// The convert button reaches ParCheck; its cases are the rules' own.
+TEST_F(WindowTest, TheConvertButtonRefusesThroughParCheck) {
   const std::wstring memo = InFolder(L"memo.txt");
   test::WriteFile(memo, kInput);
-  CreateDirectoryW(InFolder(L"folder.txt").c_str(), nullptr);
-  const std::wstring missing = InFolder(L"missing.txt");
-  const std::wstring page = InFolder(L"memo.html");
-  struct Case {
-    std::wstring input;
-    std::wstring output;
-    std::wstring warning;
-  };
-  const Case cases[] = {
-      {L"", L"", kEmptyName},
-      {memo, L"", kEmptyName},
-      {L"", page, kEmptyName},
-      // A device is neither file, before any other check.
-      {InFolder(L"aux.txt"), page, kDevice},
-      {memo, InFolder(L"Con.html"), kDevice},
-      {L"NUL", L"NUL", kDevice},
-      {L"\\\\.\\C:", page, kDevice},
-      // Sameness comes before existence.
-      {missing, missing, kSameName},
-      {memo, memo, kSameName},
-      // One file under another letter case.
-      {memo, InFolder(L"MEMO.TXT"), kSameName},
-      {missing, page, kNoInput},
-      {InFolder(L"folder.txt"), page, kNoInput},
-      // Blanks are a name, of no file.
-      {L" ", page, kNoInput},
-  };
-  for (const Case& c : cases) {
-    desktop_.shown.clear();
-    Fill(c.input, c.output);
-    Press(kcmdOK);
-    ASSERT_EQ(desktop_.shown.size(), 1u) << Utf8(c.input) << " / " << Utf8(c.output);
-    EXPECT_EQ(desktop_.shown[0].kind, FakeDesktop::kWarning);
-    EXPECT_EQ(desktop_.shown[0].text, c.warning) << Utf8(c.input) << " / " << Utf8(c.output);
-    EXPECT_EQ(Text(ktxtIFname), c.input);
-    EXPECT_EQ(Text(ktxtOFname), c.output);
-  }
+  const std::wstring other_case = InFolder(L"MEMO.TXT");
+  Fill(memo, other_case);
+  Press(kcmdOK);
+  ASSERT_EQ(desktop_.shown.size(), 1u);
+  EXPECT_EQ(desktop_.shown[0].kind, FakeDesktop::kWarning);
+  EXPECT_EQ(desktop_.shown[0].text, kSameName);
+  EXPECT_EQ(Text(ktxtIFname), memo);
+  EXPECT_EQ(Text(ktxtOFname), other_case);
   EXPECT_EQ(test::ReadFile(memo), kInput);
-  EXPECT_EQ(GetFileAttributesW(page.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(WindowTest, NoLeavesEveryFileAsItWas) {

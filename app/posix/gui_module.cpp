@@ -4,9 +4,9 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "frm_quelm.h"
 #include "marbrook/build_info.h"
-#include "translation.h"
+#include "qt/frm_quelm.h"
+#include "qt/translation.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "marbrook/utf16.h"
+#include "common/utf16.h"
 
 #include <windows.h>
 

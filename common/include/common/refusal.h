@@ -1,0 +1,23 @@
+#pragma once
+
+// The refusals that the command line and the window both give, made of the
+// texts in texts.h.
+
+#include <string>
+#include <string_view>
+
+namespace marbrook {
+
+// A refusal's fixed text, then the file's name and the system's reason,
+// each where there is one: "入力ファイルを読み込めません. memo.txt: Permission
+// denied".
+std::string RefusalText(std::string_view text, std::string_view file, std::string_view reason = {});
+
+// The warning that refuses the input `name`, "" when it can be read:
+// "入力ファイルが存在しません." where no such file is there, else
+// "入力ファイルを読み込めません." and the system's reason. `with_name` adds
+// the file's name, and the reason to the first too, for a message that
+// stands without the window.
+std::string InputRefusal(const std::string& name, bool with_name);
+
+}  // namespace marbrook
