@@ -94,8 +94,7 @@ ExitStatus ConvertSeveral(const std::vector<std::string>& inputs, Reporter& repo
     const bool source_known = PlaceOf(item.input, source);
     if (const auto p = source_known ? pages.find(source) : pages.end(); p != pages.end()) {
       refuse(item, text::kInputIsPageInRun, items[p->second]);
-    } else if (!PageFor(item.input, item.page, item.message)) {
-    } else if (PlaceOf(item.page, page)) {
+    } else if (PageFor(item.input, item.page, item.message) && PlaceOf(item.page, page)) {
       if (const auto q = pages.find(page); q != pages.end()) {
         refuse(item, text::kSamePageInRun, items[q->second]);
       } else if (const auto s = sources.find(page); s != sources.end()) {
