@@ -119,6 +119,7 @@ void Convert(const std::string& output, const std::string& input, const std::str
   // pieces; a small file as one stream, written behind.
   constexpr std::size_t kPiece = 512 * 1024;
   constexpr std::uint64_t kLookFirst = 1 << 20;
+  constexpr std::uint64_t kWrittenBehind = 256 * 1024;
   const bool large = source.size() >= 4 * kPiece;
   Encoding encoding = Encoding::kCp932;
   bool watch = false;
@@ -147,6 +148,11 @@ void Convert(const std::string& output, const std::string& input, const std::str
       }
       WriteHtmlFooter(out);
       out.Flush();
+    } else if (source.size() < kWrittenBehind) {
+      // Its page is written in a write or two: a thread would cost more.
+      OutputFile out(page);
+      InputFile in(text);
+      ConvertDocument(out, in, page_title, encoding);
     } else {
       WriteBehind sink(page);
       OutputFile out(sink);

@@ -21,8 +21,11 @@ using test::WriteFile;
 TEST(LongFileName, PatternsBackslashesAndLinksAreNamesAndHiddenFilesAreNotListed) {
   TempDir tmp;
   const std::string d = tmp.path().string();
-  for (const char* f : {"memo.txt", ".hidden.txt", "a*b?", "back\\slash.txt"}) WriteFile(tmp / f, "x");
+  for (const char* f : {"memo.txt", ".hidden.txt", "a*b?", "back\\slash.txt", "2024", "メモ"}) WriteFile(tmp / f, "x");
   fs::create_symlink("memo.txt", tmp / "link.txt");
+  // Another case of one file, as a case-insensitive file system answers:
+  // the directory is read, and the name given is the one it lists.
+  fs::create_hard_link(tmp / "memo.txt", tmp / "MEMO.txt");
 
   struct {
     std::string name;
@@ -31,6 +34,10 @@ TEST(LongFileName, PatternsBackslashesAndLinksAreNamesAndHiddenFilesAreNotListed
       {d + "/link.txt", d + "/link.txt"},
       {d + "/back\\slash.txt", d + "/back\\slash.txt"},
       {d + "/a*b?", d + "/a*b?"},
+      {d + "/MEMO.txt", d + "/MEMO.txt"},
+      // No letter whose case could differ: the directory tells.
+      {d + "/2024", d + "/2024"},
+      {d + "/メモ", d + "/メモ"},
       // Patterns are literal, and hidden files are not listed: the directory
       // part alone remains.
       {d + "/*.txt", d + "/"},
