@@ -25,7 +25,7 @@ std::string ArgumentText(int argc, const char* const* argv) {
 namespace {
 
 constexpr char kUsage[] =
-    "使い方: marbrook [--encoding 文字コード] [ファイル]\n"
+    "使い方: marbrook [--encoding 文字コード] [ファイル...]\n"
     "\n"
     "ファイルを指定すると, ウィンドウを開かずに, そのテキストファイル (Shift_JIS,\n"
     "UTF-8 か EUC-JP) を, 同じ文字コードの HTML ページに変換します. 文字コードは\n"
@@ -35,7 +35,11 @@ constexpr char kUsage[] =
     "最初の「.」までに「html」を付けたものです (memo.txt なら memo.html,\n"
     "my.doc/a.b.txt なら my.doc/a.html). ページのタイトルは, この名前から\n"
     "フォルダーの部分を除いたもの (memo.html) です.\n"
-    "引数はすべて空白でつないで一つの名前とします. ファイルを指定しないと,\n"
+    "引数をすべて空白でつないだものがファイルの名前なら, そのファイルを変換します\n"
+    "(空白を含む名前は引用符がなくても構いません). そうでなければ, 引数それぞれを\n"
+    "一つだけ指定したときと同じように, 同時にいくつか変換します. 変換できない\n"
+    "ファイルは名前とともに順に表示し, 他のファイルは変換を続けます. 同じページに\n"
+    "なるファイルや, 前のファイルのページは変換しません. ファイルを指定しないと,\n"
     "ウィンドウを開きます.\n"
     "\n"
     "  --encoding 文字コード\n"
@@ -46,11 +50,13 @@ constexpr char kUsage[] =
     "  (その名前のファイルがあるときは, そのファイルを変換します)\n"
     "\n"
     "終了ステータス:\n"
-    "  0  変換しました\n"
+    "  0  変換しました (複数のときは, すべて)\n"
     "  1  入力ファイルが存在しないか読み込めないか, 出力ファイルが入力ファイルと\n"
-    "     同じなので変換しません (ファイルと理由を標準エラー出力に表示します)\n"
-    "  2  変換に失敗しました (ファイルと理由を標準エラー出力に表示します),\n"
-    "     または --encoding の文字コード名が違うかありません\n";
+    "     同じなので変換しません (ファイルと理由を標準エラー出力に表示します;\n"
+    "     複数のときは, 変換しなかったファイルがあり, 失敗したファイルはありません)\n"
+    "  2  変換に失敗しました (ファイルと理由を標準エラー出力に表示します; 複数の\n"
+    "     ときは, 失敗したファイルがあります), または --encoding の文字コード名が\n"
+    "     違うかありません\n";
 
 // Whether an entry of that name is there, a broken link included: then the
 // argument text is the user's file, not an option.
@@ -59,16 +65,7 @@ bool NamesAnEntry(const std::string& name) {
   return std::filesystem::symlink_status(name, error).type() != std::filesystem::file_type::not_found;
 }
 
-constexpr char kEncodingOption[] = "--encoding";
 constexpr char kEncodingNames[] = "shift_jis, cp932, utf-8, euc-jp, iso-2022-jp";
-
-// The encoding that --encoding names, in lower case; none for a name unknown.
-std::optional<Encoding> EncodingNamed(const std::string& name) {
-  if (name == "shift_jis" || name == "cp932") return Encoding::kCp932;
-  if (name == "utf-8") return Encoding::kUtf8;
-  if (name == "euc-jp") return Encoding::kEucJp;
-  return std::nullopt;
-}
 
 }  // namespace
 
@@ -84,67 +81,86 @@ std::string InformationFor(const std::string& argument_text) {
          std::to_string(build::kVersionRevision) + '\n';
 }
 
-ExitStatus ConvertArgument(const std::string& argument_text, Reporter& reporter) {
-  std::string input = argument_text;
-  std::optional<Encoding> encoding;
-  const std::string_view option = kEncodingOption;
-  if (argument_text.starts_with(option) &&
-      (argument_text.size() == option.size() || argument_text[option.size()] == ' ' ||
-       argument_text[option.size()] == '=') &&
-      !NamesAnEntry(argument_text)) {
-    // --encoding NAME FILE (or --encoding=NAME FILE): the file's name is the
-    // rest of the text, blanks and all.
-    const std::string rest = argument_text.substr(std::min(argument_text.size(), option.size() + 1));
-    const std::size_t blank = rest.find(' ');
-    const std::string name = rest.substr(0, blank);
-    input = blank == std::string::npos ? "" : rest.substr(blank + 1);
-    if (name.empty()) {
-      reporter.Warn("--encoding の後に文字コード名がありません (" + std::string(kEncodingNames) + ").");
-      return kFailed;
-    }
-    std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (lower == "iso-2022-jp") {
-      reporter.Warn("文字コード ISO-2022-JP での変換はまだできません.");
-      return kFailed;
-    }
-    encoding = EncodingNamed(lower);
-    if (!encoding) {
-      reporter.Warn("文字コード名「" + name + "」は使えません (" + std::string(kEncodingNames) + ").");
-      return kFailed;
-    }
-    if (input.empty()) {
-      reporter.Warn("--encoding " + name + " の後に変換するファイルの名前がありません.");
-      return kFailed;
-    }
-  }
+bool PageFor(const std::string& input, std::string& page, std::string& refusal) {
   if (IsDeviceName(input)) {
-    reporter.Warn(RefusalText(text::kDeviceName, input));
-    return kRefused;
+    refusal = RefusalText(text::kDeviceName, input);
+    return false;
   }
-  if (const std::string refusal = InputRefusal(input, true); !refusal.empty()) {
-    reporter.Warn(refusal);
-    return kRefused;
+  refusal = InputRefusal(input, true);
+  if (!refusal.empty()) return false;
+  page = HtmlFileName(LongFileName(input));
+  if (IsDeviceName(page)) {
+    refusal = RefusalText(text::kDeviceName, page);
+    return false;
   }
-  const std::string output = HtmlFileName(LongFileName(input));
-  if (IsDeviceName(output)) {
-    reporter.Warn(RefusalText(text::kDeviceName, output));
-    return kRefused;
+  if (page == input || SameFile(page, input)) {
+    refusal = RefusalText(text::kSameFile, page);
+    return false;
   }
-  if (output == input || SameFile(output, input)) {
-    reporter.Warn(RefusalText(text::kSameFile, output));
-    return kRefused;
-  }
+  return true;
+}
+
+ExitStatus ConvertTo(const std::string& page, const std::string& input, std::string& failure,
+                     std::optional<Encoding> encoding) {
   try {
     // No title: the page's own name, without its folders, is its title.
-    ConvertFile(output, input, "", encoding);
+    ConvertFile(page, input, "", encoding);
   } catch (const std::exception& e) {
     // FileError, or a failure that is none of the files' (memory): either
     // way the page was not written, and the old one stays.
-    reporter.Warn(e.what());
+    failure = e.what();
     return kFailed;
   }
   return kConverted;
+}
+
+ExitStatus ConvertArgument(const std::string& argument_text, Reporter& reporter, std::optional<Encoding> encoding) {
+  std::string page, message;
+  if (!PageFor(argument_text, page, message)) {
+    reporter.Warn(message);
+    return kRefused;
+  }
+  const ExitStatus status = ConvertTo(page, argument_text, message, encoding);
+  if (status != kConverted) reporter.Warn(message);
+  return status;
+}
+
+EncodingOption TakeEncodingOption(const std::string& argument_text, std::vector<std::string>& arguments) {
+  EncodingOption option;
+  const std::string_view flag = "--encoding";
+  if (arguments.empty() || NamesAnEntry(argument_text)) return option;
+  std::string name;
+  std::size_t taken;
+  if (arguments[0] == flag) {
+    if (arguments.size() > 1) name = arguments[1];
+    taken = std::min<std::size_t>(arguments.size(), 2);
+  } else if (arguments[0].starts_with("--encoding=")) {
+    name = arguments[0].substr(flag.size() + 1);
+    taken = 1;
+  } else {
+    return option;
+  }
+  option.given = true;
+  arguments.erase(arguments.begin(), arguments.begin() + static_cast<std::ptrdiff_t>(taken));
+  std::string lower = name;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (name.empty()) {
+    option.problem = "--encoding の後に文字コード名がありません (" + std::string(kEncodingNames) + ").";
+  } else if (lower == "iso-2022-jp") {
+    option.problem = "文字コード ISO-2022-JP での変換はまだできません.";
+  } else if (lower == "shift_jis" || lower == "cp932") {
+    option.encoding = Encoding::kCp932;
+  } else if (lower == "utf-8") {
+    option.encoding = Encoding::kUtf8;
+  } else if (lower == "euc-jp") {
+    option.encoding = Encoding::kEucJp;
+  } else {
+    option.problem = "文字コード名「" + name + "」は使えません (" + std::string(kEncodingNames) + ").";
+  }
+  if (option.problem.empty() && arguments.empty()) {
+    option.problem = "--encoding " + name + " の後に変換するファイルの名前がありません.";
+  }
+  return option;
 }
 
 }  // namespace marbrook

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "marbrook/engine.h"
 
 namespace marbrook {
 
@@ -10,7 +14,18 @@ enum ExitStatus : int { kConverted = 0, kRefused = 1, kFailed = 2 };
 class Reporter {
  public:
   virtual ~Reporter() = default;
-  virtual void Warn(const std::string& text) = 0;
+  // One message: on standard error, and in a box where one can be shown.
+  void Warn(const std::string& text) {
+    Print(text);
+    Show(text);
+  }
+  // One line on standard error, "marbrook: " before it.
+  virtual void Print(const std::string& text) = 0;
+  // A box, where one can be shown.
+  virtual void Show(const std::string& text) = 0;
+  // Where standard error is a terminal: draws `line` in place of the last
+  // one drawn, or erases it when empty. Elsewhere nothing.
+  virtual void Progress(const std::string& line) { (void)line; }
 };
 
 // The program's arguments as one text: joined with single blanks, so that a
@@ -24,6 +39,26 @@ std::string InformationFor(const std::string& argument_text);
 
 // Converts the file that the argument text names into the HTML page beside
 // it; silent on success.
-ExitStatus ConvertArgument(const std::string& argument_text, Reporter& reporter);
+ExitStatus ConvertArgument(const std::string& argument_text, Reporter& reporter,
+                           std::optional<Encoding> encoding = std::nullopt);
+
+// The checks of one input before its conversion: its page's name, or false
+// with `refusal` set to the message.
+bool PageFor(const std::string& input, std::string& page, std::string& refusal);
+
+// Converts `input` into `page`: kConverted, or kFailed with `failure` set.
+ExitStatus ConvertTo(const std::string& page, const std::string& input, std::string& failure,
+                     std::optional<Encoding> encoding = std::nullopt);
+
+// `--encoding NAME` (or `--encoding=NAME`) before the files, an option only
+// where the argument text as a whole names no file: taken off the front of
+// `arguments`, with the encoding it names, or a problem to tell (a wrong or
+// missing name, ISO-2022-JP, no file after it).
+struct EncodingOption {
+  bool given = false;
+  std::optional<Encoding> encoding;
+  std::string problem;
+};
+EncodingOption TakeEncodingOption(const std::string& argument_text, std::vector<std::string>& arguments);
 
 }  // namespace marbrook

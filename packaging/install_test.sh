@@ -51,7 +51,7 @@ report=$(desktop-file-validate "$entry" 2>&1) && [[ -z $report ]] ||
   fail "desktop-file-validate: $entry"$'\n'"$report"
 icon=$(sed -n 's/^Icon=//p' "$entry")
 [[ -f $icons/scalable/apps/$icon.svg ]] || fail "the entry's icon $icon is not installed"
-[[ $(sed -n 's/^Exec=//p' "$entry") == "marbrook %f" ]] || fail "the entry does not run marbrook %f"
+[[ $(sed -n 's/^Exec=//p' "$entry") == "marbrook %F" ]] || fail "the entry does not run marbrook %F"
 
 # A software centre lists it from its metainfo, which launches the entry above.
 metainfo=$datadir/metainfo/$app_id.metainfo.xml

@@ -41,7 +41,10 @@ check_installed() {
   done
   cmp "$build/app/marbrook.TXT" "$drive_c/$1/marbrook.TXT" || fail "the installed help document differs"
   [[ -f $menu/Marbrook.lnk ]] || fail "no Start-menu entry"
+  [[ -n $(send_to) ]] || fail "no Send To shortcut"
 }
+# The user's Send To shortcut, wherever Wine keeps the user's profile.
+send_to() { find "$drive_c/users" -path '*/SendTo/Marbrook.lnk' 2>/dev/null; }
 menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Marbrook"
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Marbrook'
 vendor_key='Software\The Marbrook developers'
@@ -92,6 +95,7 @@ check_installed "$other"
 left=$(cd "$drive_c/$other" && ls)
 [[ $left == Uninstall.exe ]] || fail "left after uninstalling: $left"
 [[ ! -e $menu ]] || fail "the Start-menu entry stays"
+[[ -z $(send_to) ]] || fail "the Send To shortcut stays"
 # No key of its own stays behind, not even an empty one.
 for k in "$key" "HKLM\\$vendor_key" "HKCU\\$vendor_key"; do
   if "$run" reg query "$k" >/dev/null 2>&1; then fail "the registry key $k stays"; fi

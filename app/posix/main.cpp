@@ -1,11 +1,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "gui_module.h"
+#include "many.h"
 #include "startup.h"
 
 namespace marbrook {
@@ -28,8 +31,8 @@ bool HasDisplay() {
 // Every message goes to standard error, and to a box where there is a screen.
 class CommandLineReporter : public Reporter {
  public:
-  void Warn(const std::string& text) override {
-    std::fprintf(stderr, "marbrook: %s\n", text.c_str());
+  void Print(const std::string& text) override { std::fprintf(stderr, "marbrook: %s\n", text.c_str()); }
+  void Show(const std::string& text) override {
     if (!HasDisplay()) return;
     // In a child: a display that cannot be reached makes Qt abort, and that
     // must not change how the run ends.
@@ -41,6 +44,15 @@ class CommandLineReporter : public Reporter {
     }
     if (child > 0) ::waitpid(child, nullptr, 0);
   }
+  void Progress(const std::string& line) override {
+    if (!terminal_) return;
+    // Back to the line's start, the new text, and the old one's rest erased.
+    std::fprintf(stderr, "\r%s\x1b[K", line.c_str());
+    std::fflush(stderr);
+  }
+
+ private:
+  const bool terminal_ = ::isatty(STDERR_FILENO) == 1;
 };
 
 int ShowWindow() {
@@ -52,14 +64,14 @@ int ShowWindow() {
   return gui != nullptr ? gui->show_window() : kFailed;
 }
 
-int Main(const std::string& argument_text) {
+int Main(const std::string& argument_text, const std::vector<std::string>& arguments) {
   if (argument_text.empty()) return ShowWindow();
   if (const std::string information = InformationFor(argument_text); !information.empty()) {
     std::fputs(information.c_str(), stdout);
     return std::fflush(stdout) == 0 ? kConverted : kFailed;
   }
   CommandLineReporter reporter;
-  return ConvertArgument(argument_text, reporter);
+  return ConvertArguments(argument_text, arguments, reporter);
 }
 
 }  // namespace
@@ -68,5 +80,6 @@ int Main(const std::string& argument_text) {
 int main(int argc, char** argv) {
   // Read before any Qt object sees them: Qt takes options such as "-style".
   const std::string argument_text = marbrook::ArgumentText(argc, argv);
-  return marbrook::Main(argument_text);
+  const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+  return marbrook::Main(argument_text, arguments);
 }

@@ -1,5 +1,8 @@
 #include "command_line.h"
 
+#include <windows.h>
+#include <shellapi.h>
+
 namespace marbrook {
 
 std::wstring ArgumentText(std::wstring_view command_line) {
@@ -19,6 +22,16 @@ std::wstring ArgumentText(std::wstring_view command_line) {
     text = text.substr(1, text.size() - 2);
   }
   return std::wstring(text);
+}
+
+std::vector<std::wstring> Arguments(const std::wstring& command_line) {
+  std::vector<std::wstring> arguments;
+  int count = 0;
+  wchar_t** split = ::CommandLineToArgvW(command_line.c_str(), &count);
+  if (split == nullptr) return arguments;
+  for (int i = 1; i < count; ++i) arguments.emplace_back(split[i]);
+  ::LocalFree(split);
+  return arguments;
 }
 
 }  // namespace marbrook

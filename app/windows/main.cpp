@@ -4,9 +4,11 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "command_line.h"
 #include "common/utf16.h"
+#include "many.h"
 #include "marbrook/build_info.h"
 #include "startup.h"
 #include "win32/desktop.h"
@@ -42,17 +44,14 @@ void ShowBox(const std::string& text, UINT icon) {
   ::MessageBoxW(nullptr, ToUtf16(text).c_str(), ToUtf16(build::kTitle).c_str(), MB_OK | icon | MB_SETFOREGROUND);
 }
 
-void ShowWarning(const std::string& text) {
-  WriteTo(STD_ERROR_HANDLE, "marbrook: " + text + "\n");
-  ShowBox(text, MB_ICONWARNING);
-}
-
 class BoxReporter : public Reporter {
  public:
-  void Warn(const std::string& text) override { ShowWarning(text); }
+  void Print(const std::string& text) override { WriteTo(STD_ERROR_HANDLE, "marbrook: " + text + "\n"); }
+  void Show(const std::string& text) override { ShowBox(text, MB_ICONWARNING); }
 };
 
-int Main(HINSTANCE instance, int show, const std::wstring& argument_text) {
+int Main(HINSTANCE instance, int show, const std::wstring& command_line) {
+  const std::wstring argument_text = ArgumentText(command_line);
   if (argument_text.empty()) return win32::RunMainWindow(instance, win32::SystemDesktop(), show);
   const std::string text = ToUtf8(argument_text);
   // The usage: there is no console to print it on.
@@ -61,8 +60,10 @@ int Main(HINSTANCE instance, int show, const std::wstring& argument_text) {
     ShowBox(information, MB_ICONINFORMATION);
     return kConverted;
   }
+  std::vector<std::string> arguments;
+  for (const std::wstring& argument : Arguments(command_line)) arguments.push_back(ToUtf8(argument));
   BoxReporter reporter;
-  return ConvertArgument(text, reporter);
+  return ConvertArguments(text, arguments, reporter);
 }
 
 }  // namespace
@@ -71,5 +72,5 @@ int Main(HINSTANCE instance, int show, const std::wstring& argument_text) {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   // The whole command line: the one wWinMain passes has lost the program's
   // name, and the rule for where that ends is ours to apply.
-  return marbrook::Main(instance, show, marbrook::ArgumentText(::GetCommandLineW()));
+  return marbrook::Main(instance, show, ::GetCommandLineW());
 }

@@ -1,10 +1,12 @@
-// measure RUNS [--fresh FILE] COMMAND ARGS... [--- [--fresh FILE] COMMAND ARGS...]...
+// measure RUNS [--fresh FILE | --before SHELL-COMMAND] COMMAND ARGS... [--- ...]...
 // Runs each command RUNS times with its output to /dev/null, the commands
 // taking turns (A B A B ...), so that a busy moment of a shared machine
 // falls on all of them alike. Prints one line a command: the median wall
 // time in seconds and the largest peak resident size in KiB.
 // --fresh removes FILE before each run of its command, untimed: freeing the
 // blocks of a large old file is the file system's work, not the command's.
+// --before runs a shell command before each run, untimed (a folder's pages
+// removed, say).
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -21,6 +23,7 @@ namespace {
 
 struct Command {
   const char* fresh = nullptr;
+  const char* before = nullptr;
   std::vector<char*> argv;  // null-terminated
   std::vector<double> seconds;
   long max_rss_kib = 0;
@@ -29,6 +32,13 @@ struct Command {
 bool RunOnce(Command& c) {
   if (c.fresh != nullptr) {
     ::unlink(c.fresh);
+    ::sync();
+  }
+  if (c.before != nullptr) {
+    if (std::system(c.before) != 0) {
+      std::fprintf(stderr, "measure: %s failed\n", c.before);
+      return false;
+    }
     ::sync();
   }
   const auto start = std::chrono::steady_clock::now();
@@ -61,6 +71,9 @@ int main(int argc, char** argv) {
     if (std::string_view(argv[i]) == "--fresh" && i + 1 < argc) {
       c.fresh = argv[i + 1];
       i += 2;
+    } else if (std::string_view(argv[i]) == "--before" && i + 1 < argc) {
+      c.before = argv[i + 1];
+      i += 2;
     }
     for (; i < argc && std::string_view(argv[i]) != "---"; ++i) c.argv.push_back(argv[i]);
     if (c.argv.empty()) break;
@@ -68,7 +81,7 @@ int main(int argc, char** argv) {
     commands.push_back(std::move(c));
   }
   if (runs < 1 || commands.empty() || commands.back().argv.empty()) {
-    std::fprintf(stderr, "usage: measure RUNS [--fresh FILE] COMMAND ARGS... [--- [--fresh FILE] COMMAND ARGS...]...\n");
+    std::fprintf(stderr, "usage: measure RUNS [--fresh FILE | --before SHELL-COMMAND] COMMAND ARGS... [--- ...]...\n");
     return 2;
   }
   for (int r = 0; r < runs; ++r) {

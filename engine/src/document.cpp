@@ -144,6 +144,8 @@ class WatchedSource : public ByteSource {
 constexpr std::size_t kPiece = 512 * 1024;
 constexpr std::uint64_t kLargeFile = 4 * kPiece;
 constexpr std::uint64_t kLookFirst = 1 << 20;
+// A file under this is written without a thread behind it.
+constexpr std::uint64_t kWrittenBehind = 256 * 1024;
 
 // An input that cannot be read twice (a pipe, a device): decided by what is
 // read ahead, then one stream, written behind.
@@ -160,17 +162,23 @@ void ConvertStream(platform::SourceFile& source, const std::string& output, std:
 }
 
 // A regular file under kLargeFile: decided in full, then one stream,
-// written behind.
+// written behind unless it is small.
 void ConvertSmallFile(platform::SourceFile& source, const std::string& output, std::string_view title,
                       std::optional<Encoding> forced) {
   platform::PageFile page(output, source.id());
   const Encoding encoding = forced ? *forced : DecideEncoding(ReaderOf(source)).value_or(Encoding::kCp932);
   FileFrom text(source, TextStart(ReaderOf(source), encoding));
-  WriteBehind sink(page);
-  OutputFile out(sink);
   InputFile in(text);
-  ConvertDocument(out, in, title, encoding);
-  sink.Finish();
+  if (source.size() < kWrittenBehind) {
+    // Its page is written in a write or two: a thread would cost more.
+    OutputFile out(page);
+    ConvertDocument(out, in, title, encoding);
+  } else {
+    WriteBehind sink(page);
+    OutputFile out(sink);
+    ConvertDocument(out, in, title, encoding);
+    sink.Finish();
+  }
   page.Commit();
 }
 

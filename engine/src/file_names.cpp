@@ -41,6 +41,13 @@ bool SameFile(const std::string& a, const std::string& b) {
   return platform::Identify(a, ia) && platform::Identify(b, ib) && ia == ib;
 }
 
+bool IdentifyFile(const std::string& name, FileKey& key) {
+  platform::FileId id;
+  if (!platform::Identify(name, id)) return false;
+  key = {id.volume, id.file};
+  return true;
+}
+
 bool IsDeviceName(const std::string& name) { return platform::IsDeviceName(name); }
 
 }  // namespace marbrook

@@ -162,9 +162,16 @@ TEST(LongFileName, ReplacesTheLastComponentWithTheListedName) {
   });
 #else
   // Patterns, backslashes and links are names; hidden files are not listed.
-  for (const char* f : {".hidden.txt", "a*b?", "back\\slash.txt"}) WriteFile(dir / f, "x");
+  for (const char* f : {".hidden.txt", "a*b?", "back\\slash.txt", "2024", "メモ"}) WriteFile(dir / f, "x");
   fs::create_symlink("memo.txt", dir / "link.txt");
+  // Another case of one file, as a case-insensitive file system answers:
+  // the directory is read, and the name given is the one it lists.
+  fs::create_hard_link(dir / "memo.txt", dir / "MEMO.txt");
   cases.insert(cases.end(), {
+      {d + "/MEMO.txt", d + "/MEMO.txt"},
+      // No letter whose case could differ: the directory tells.
+      {d + "/2024", d + "/2024"},
+      {d + "/メモ", d + "/メモ"},
       {d + "/link.txt", d + "/link.txt"},
       {d + "/back\\slash.txt", d + "/back\\slash.txt"},
       {d + "/a*b?", d + "/a*b?"},

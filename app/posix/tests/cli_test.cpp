@@ -179,7 +179,7 @@ TEST(CommandLine, VersionAndHelpGoToStandardOutputUnlessAFileHasTheName) {
   r = RunMarbrook({"--help"}, tmp.path());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  for (const char* part : {"使い方: marbrook [--encoding 文字コード] [ファイル]\n", "euc-jp", "memo.html", "終了ステータス", "  2  変換に失敗しました"}) {
+  for (const char* part : {"使い方: marbrook [--encoding 文字コード] [ファイル...]\n", "euc-jp", "memo.html", "終了ステータス", "  2  変換に失敗しました"}) {
     EXPECT_NE(r.out.find(part), std::string::npos) << part << " in:\n" << r.out;
   }
   EXPECT_TRUE(Names(tmp.path()).empty());
@@ -187,7 +187,9 @@ TEST(CommandLine, VersionAndHelpGoToStandardOutputUnlessAFileHasTheName) {
   // Otherwise they are names as any other.
   r = RunMarbrook({"--version", "--help"}, tmp.path());
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "marbrook: 入力ファイルが存在しません. --version --help: No such file or directory\n");
+  EXPECT_EQ(r.err,
+            "marbrook: --version: 入力ファイルが存在しません. --version: No such file or directory\n"
+            "marbrook: --help: 入力ファイルが存在しません. --help: No such file or directory\n");
   WriteFile(tmp / "--help", "a");
   r = RunMarbrook({"--help"}, tmp.path());
   EXPECT_EQ(r.status, 0);
@@ -208,6 +210,15 @@ TEST(CommandLine, EncodingOptionForcesTheEncoding) {
   EXPECT_NE(page.find("<head><meta charset=\"EUC-JP\">\r\n"), std::string::npos) << page;
   EXPECT_NE(page.find("\r\n\xB1\xB2<br>\r\n"), std::string::npos) << page;
   fs::remove(tmp / "a b.html");
+  // Several files, each in the encoding given.
+  WriteFile(tmp / "c.txt", "\x8E\xB1");
+  r = RunMarbrook({"--encoding=euc-jp", "a b.txt", "c.txt"}, tmp.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(ReadFile(tmp / "a b.html").find("<meta charset=\"EUC-JP\">"), std::string::npos);
+  EXPECT_NE(ReadFile(tmp / "c.html").find("\r\n\xA5\xA2<br>\r\n"), std::string::npos);
+  fs::remove(tmp / "a b.html");
+  fs::remove(tmp / "c.html");
+  fs::remove(tmp / "c.txt");
 
   const struct {
     std::vector<std::string> args;
@@ -245,6 +256,113 @@ TEST(CommandLine, FailedConversionKeepsTheOldOutput) {
     EXPECT_EQ(r.err, "marbrook: 出力ファイルに書き込めません: big.html: File too large\n");
     EXPECT_EQ(ReadFile(tmp / "big.html"), "old");
     EXPECT_EQ(Names(tmp.path()), (std::set<std::string>{"big.txt", "big.html"}));
+  }
+}
+
+
+// A shell command in `dir`, with the program as $MARBROOK and no display.
+Result RunShell(const std::string& command, const fs::path& dir) {
+  TempDir err_dir;
+  const std::string err_file = err_dir / "stderr";
+  const std::string out_file = err_dir / "stdout";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::setenv("MARBROOK", MARBROOK_BINARY, 1);
+    ::dup2(::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+    ::dup2(::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+    if (::chdir(dir.c_str()) != 0) ::_exit(127);
+    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int wait_status = 0;
+  ::waitpid(pid, &wait_status, 0);
+  return {WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1, ReadFile(err_file), ReadFile(out_file)};
+}
+
+// Several files in one run: each is converted as if alone, the others go on
+// past a refusal or a failure, and each message names its file, in the
+// arguments' order. A page is written once: a later file that leads to it,
+// or that is it, is refused and named with the earlier one.
+TEST(SeveralFiles, EachConvertedOrToldInOrder) {
+  TempDir tmp;
+  for (const char* f : {"a b.txt", "c.txt", "c.text", "e.txt", "f.txt"}) WriteFile(tmp / f, f);
+  fs::create_directory(tmp / "e.html");  // no page can take its name
+  const std::string same_page = "出力ファイルが前のファイルと同じです. c.txt → c.html\n";
+  // The message it would get alone, after its name.
+  const std::string missing = "nope.txt: 入力ファイルが存在しません. nope.txt: No such file or directory\n";
+  struct {
+    std::vector<std::string> args;
+    int status;
+    std::string err;  // up to the system's reason for a failure
+    std::set<std::string> pages;
+  } const cases[] = {
+      {{"a b.txt", "c.txt", "f.txt"}, 0, "", {"a b.html", "c.html", "f.html"}},
+      {{"a b.txt", "nope.txt", "c.txt", "c.text", "c.txt"},
+       1,
+       "marbrook: " + missing + "marbrook: c.text: " + same_page +
+           "marbrook: c.txt: " + same_page,
+       {"a b.html", "c.html"}},
+      {{"f.txt", "f.html"}, 1, "marbrook: f.html: 入力ファイルが前のファイルの出力ファイルです. f.txt → f.html\n",
+       {"f.html"}},
+      {{"e.txt", "nope.txt", "a b.txt"},
+       2,
+       "marbrook: e.txt: 出力ファイルを作成できません: e.html: Is a directory\n"
+       "marbrook: " + missing,
+       {"a b.html"}},
+  };
+  for (const auto& c : cases) {
+    for (const char* page : {"a b.html", "c.html", "f.html"}) fs::remove(tmp / page);
+    const Result r = RunMarbrook(c.args, tmp.path());
+    EXPECT_EQ(r.status, c.status) << c.args[0];
+    EXPECT_EQ(r.err, c.err) << c.args[0];
+    for (const char* page : {"a b.html", "c.html", "f.html"}) {
+      EXPECT_EQ(fs::exists(tmp / page), c.pages.contains(page)) << c.args[0] << ": " << page;
+    }
+    if (c.pages.contains("c.html")) {
+      EXPECT_EQ(ReadFile(tmp / "c.html"), Page("c.html", "c.txt<br>\r\n"));
+    }
+    EXPECT_TRUE(fs::is_directory(tmp / "e.html"));
+  }
+}
+
+// A tree through find and xargs, names with blanks and a Japanese one.
+TEST(SeveralFiles, ATreeThroughXargs) {
+  TempDir tmp;
+  const std::string files[] = {"tree/memo.txt", "tree/my docs/a b.txt", "tree/my docs/deep/メモ.txt", "tree/x/y.txt"};
+  for (const std::string& f : files) {
+    fs::create_directories(fs::path(tmp / f).parent_path());
+    WriteFile(tmp / f, "x");
+  }
+  const Result r = RunShell("find tree -name '*.txt' -print0 | xargs -0 \"$MARBROOK\"", tmp.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  for (const std::string& f : files) {
+    const std::string page = f.substr(0, f.size() - 3) + "html";
+    EXPECT_TRUE(ReadFile(tmp / page).ends_with("<body>\r\nx<br>\r\n</body>\r\n</html>\r\n")) << page;
+  }
+}
+
+// A run that lasts: a progress line on a terminal, erased at the end, and
+// none when standard error is a file. A FIFO whose writer waits keeps the
+// run going.
+TEST(SeveralFiles, ProgressOnlyOnATerminal) {
+  TempDir tmp;
+  WriteFile(tmp / "a.txt", "a");
+  for (const bool terminal : {true, false}) {
+    const std::string run = "\"$MARBROOK\" a.txt slow";
+    const std::string command =
+        // Opened for reading and writing, the FIFO has its writer at once.
+        "rm -f slow; mkfifo slow; (exec 3<>slow; sleep 2; echo x >&3) & sleep 0.3; " +
+        (terminal ? "script -qec '" + run + "' /dev/null" : run + " 2>&1") + "; wait";
+    const Result r = RunShell(command, tmp.path());
+    EXPECT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_EQ(r.out.find("1/2 ファイル") != std::string::npos, terminal) << r.out;
+    if (terminal) {
+      EXPECT_TRUE(r.out.ends_with("\r\x1b[K")) << r.out;
+    }
+    EXPECT_EQ(ReadFile(tmp / "a.html"), Page("a.html", "a<br>\r\n"));
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "common/utf16.h"
 
 namespace marbrook {
@@ -36,6 +38,22 @@ TEST(ArgumentText, FollowsTheProgramNameAndItsBlanks) {
   for (const Case& c : cases) {
     EXPECT_EQ(ArgumentText(c.command_line), c.argument_text) << ToUtf8(c.command_line);
   }
+}
+
+// As the system splits them, and as Explorer writes several dropped files.
+TEST(Arguments, SplitAsTheSystemSplits) {
+  struct Case {
+    std::wstring command_line;
+    std::vector<std::wstring> arguments;
+  };
+  const Case cases[] = {
+      {L"marbrook.exe", {}},
+      {LR"("C:\Program Files\Marbrook\marbrook.exe" "C:\my doc\a b.txt" C:\doc\メモ.txt)",
+       {LR"(C:\my doc\a b.txt)", L"C:\\doc\\メモ.txt"}},
+      {LR"(marbrook.exe C:\a.txt  "C:\b c.txt")", {LR"(C:\a.txt)", LR"(C:\b c.txt)"}},
+      {LR"(marbrook.exe C:\my doc\a.txt)", {LR"(C:\my)", LR"(doc\a.txt)"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Arguments(c.command_line), c.arguments) << ToUtf8(c.command_line);
 }
 
 TEST(ArgumentText, KeepsEveryCharacterOfAJapaneseName) {

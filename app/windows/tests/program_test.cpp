@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -160,7 +161,6 @@ TEST_F(ProgramTest, RefusalsAndFailuresKeepTheFilesAndTellWhy) {
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
 
   const std::string missing = "marbrook: 入力ファイルが存在しません. ";
-  const std::string pair = ToUtf8(L"\"" + Name("memo.txt") + L"\" \"" + Name("page.html") + L"\"");
   struct {
     std::wstring argument_text;
     DWORD status;
@@ -170,8 +170,6 @@ TEST_F(ProgramTest, RefusalsAndFailuresKeepTheFilesAndTellWhy) {
       {Name("no\\such\\memo.txt"), 1, missing + dir_ + "\\no\\such\\memo.txt: "},
       // A folder: the system's "access denied" would mislead.
       {Name(""), 1, missing + dir_ + "\\\n"},
-      // Only one pair enclosing the whole text is taken away.
-      {ToUtf16(pair), 1, missing + pair + ": "},
       {Name("locked.txt"), 1, "marbrook: 入力ファイルを読み込めません. " + dir_ + "\\locked.txt: "},
       {Name("page.html"), 1, "marbrook: ファイル名が同じです. " + dir_ + "\\page.html\n"},
       {Name("PAGE.HTML"), 1, "marbrook: ファイル名が同じです. " + dir_ + "\\page.html\n"},
@@ -191,6 +189,34 @@ TEST_F(ProgramTest, RefusalsAndFailuresKeepTheFilesAndTellWhy) {
   }
   ::CloseHandle(held);
   ::SetFileAttributesW(Path("memo.html").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Several files dropped on the program: Explorer writes every name on one
+// command line, in quotes where it holds blanks. Each is converted as if
+// alone; the others go on past a refusal, told in the order given, and a
+// page is written once.
+TEST_F(ProgramTest, SeveralDroppedFilesEachAsAlone) {
+  fs::create_directory(Path("my docs"));
+  WriteFile(Path("my docs\\a b.txt"), "a");
+  WriteFile(Path("c.txt"), "c");
+  WriteFile(Path("c.text"), "c2");
+  const Result r = RunMarbrook(L"\"" + Name("my docs\\a b.txt") + L"\" " + Name("c.txt") + L" \"" +
+                               Name("missing.txt") + L"\" " + Name("c.text"));
+  EXPECT_EQ(r.status, 1u);
+  // Each message as the file's alone, after its name; the system's reason
+  // for the missing one is in the user's language.
+  const std::string missing = dir_ + "\\missing.txt";
+  EXPECT_TRUE(r.err.starts_with("marbrook: " + missing + ": 入力ファイルが存在しません. " + missing + ": ")) << r.err;
+  EXPECT_TRUE(r.err.ends_with("\nmarbrook: " + dir_ + "\\c.text: 出力ファイルが前のファイルと同じです. " + dir_ +
+                              "\\c.txt → " + dir_ + "\\c.html\n"))
+      << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+  EXPECT_EQ(ReadFile(Path("my docs\\a b.html")), Page("a b.html", "a<br>\r\n"));
+  EXPECT_EQ(ReadFile(Path("c.html")), Page("c.html", "c<br>\r\n"));
+  // One name with blanks, unquoted, is still the one file.
+  fs::remove(Path("my docs\\a b.html"));
+  EXPECT_EQ(RunMarbrook(Name("my docs\\a b.txt")).status, 0u);
+  EXPECT_TRUE(fs::exists(Path("my docs\\a b.html")));
 }
 
 // A dotted account name, a versioned folder, the relative forms a shell

@@ -18,6 +18,14 @@ inline constexpr char kInputUnreadable[] = "入力ファイルを読み込めま
 inline constexpr char kDeviceName[] = "デバイス名はファイル名に使えません.";
 inline constexpr char kNoHelpDocument[] = "ドキュメントファイルが見つかりません.";
 
+// The command line's refusals within a run of several files, each followed
+// by the earlier file and its page.
+inline constexpr char kSamePageInRun[] = "出力ファイルが前のファイルと同じです.";
+inline constexpr char kInputIsPageInRun[] = "入力ファイルが前のファイルの出力ファイルです.";
+inline constexpr char kPageIsInputInRun[] = "出力ファイルが前の入力ファイルです.";
+// The progress line of a long run, on a terminal: done, total, speed.
+inline constexpr char kProgress[] = "%zu/%zu ファイル  %.1f MB/s  ";
+
 // The convert command's question and its completion box. Lines are joined
 // with CR LF; a toolkit that shows a CR turns it into its own line break.
 inline constexpr char kConvertQuestion[] = "HTMLファイルに変換します.\r\nよろしいですか?";

@@ -73,6 +73,18 @@ std::string LongFileName(const std::string& name);
 // True when both names lead to one existing file, also through links.
 bool SameFile(const std::string& a, const std::string& b);
 
+// Which file a name leads to, links followed: equal for two names of one
+// file (device and inode; volume and file index).
+struct FileKey {
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+  friend bool operator==(const FileKey&, const FileKey&) = default;
+  friend auto operator<=>(const FileKey&, const FileKey&) = default;
+};
+
+// False when `name` leads to no file.
+bool IdentifyFile(const std::string& name, FileKey& key);
+
 // True when `name` names a device, not a file, which is refused as input and
 // as page: on Windows a reserved name (CON, PRN, AUX, NUL, COM1 to COM9,
 // LPT1 to LPT9, in any case, with any extension, with trailing blanks or

@@ -119,6 +119,43 @@ std::size_t DirectoryPartLength(std::string_view name) {
   return slash == std::string_view::npos ? 0 : slash + 1;
 }
 
+namespace {
+
+bool IsAscii(std::string_view s) {
+  for (const char c : s) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
+}
+
+// Whether the directory may store the file under a name other than the one
+// given: only where the same file answers to another letter case. Where it
+// does not, the name given is the stored one and no listing is read.
+bool MayBeStoredOtherwise(const std::string& name, std::size_t directory_length, const struct stat& target) {
+  std::string other = name;
+  for (std::size_t i = directory_length; i < other.size(); ++i) {
+    const char c = other[i];
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+      other[i] = static_cast<char>(c ^ 0x20);
+      struct stat st {};
+      return ::stat(other.c_str(), &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino;
+    }
+  }
+  return true;  // no letter to try: the listing tells
+}
+
+}  // namespace
+
 std::string ListedName(const std::string& name, std::size_t directory_length) {
   const std::string head = name.substr(0, directory_length);
   const std::string base = name.substr(directory_length);
@@ -126,16 +163,22 @@ std::string ListedName(const std::string& name, std::size_t directory_length) {
   // name that begins with "." is hidden.
   struct stat target {};
   if (base.empty() || base.front() == '.' || !IsListed(name, target)) return "";
+  if (!MayBeStoredOtherwise(name, directory_length, target)) return base;
 
   std::unique_ptr<DIR, DirCloser> dir(::opendir(head.empty() ? "." : head.c_str()));
   if (!dir) return "";
   // On a case-insensitive file system the name given may differ from the
-  // stored one; the stored entry is the one that is the same file.
+  // stored one; the stored entry is the one that is the same file. Only a
+  // name that could fold to the one given is looked at: the listing's names
+  // are compared first, and a stat is made for those alone.
+  const bool ascii = IsAscii(base);
   std::string same_file;
   while (const dirent* entry = ::readdir(dir.get())) {
     const std::string_view stored = entry->d_name;
     if (stored == base) return base;
     if (!same_file.empty() || stored.front() == '.') continue;
+    if (entry->d_type != DT_REG && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) continue;
+    if (ascii ? !EqualIgnoringAsciiCase(stored, base) : IsAscii(stored)) continue;
     struct stat st {};
     if (IsListed(head + std::string(stored), st) && st.st_dev == target.st_dev && st.st_ino == target.st_ino) {
       same_file = stored;

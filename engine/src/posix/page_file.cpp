@@ -44,7 +44,7 @@ Error LastError() { return static_cast<Error>(errno); }
 
 // A hidden name beside `path` for its new content.
 std::string NewTemporaryName(const std::string& path) {
-  static std::mt19937_64 random{std::random_device{}()};
+  thread_local std::mt19937_64 random{std::random_device{}()};
   const std::size_t slash = path.rfind('/');
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";

@@ -198,8 +198,9 @@ std::size_t DirectoryPartLength(std::string_view name) {
 }
 
 std::string ListedName(const std::string& name, std::size_t directory_length) {
-  (void)directory_length;  // the search answers with the last component alone
-  if (name.empty()) return "";
+  // A name without wildcards is looked up, not matched against every entry
+  // of its folder; a name with them would be a pattern, and names no file.
+  if (name.empty() || name.find_first_of("*?<>\"", directory_length) != std::string::npos) return "";
   WIN32_FIND_DATAW found{};
   const HANDLE search =
       ::FindFirstFileExW(SystemName(name).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);

@@ -15,7 +15,7 @@ Error LastError() { return static_cast<Error>(::GetLastError()); }
 // A new name in the page's directory, short so that it fits wherever the
 // page's own name fits.
 std::string NewTemporaryName(const std::string& page) {
-  static std::mt19937_64 random{std::random_device{}()};
+  thread_local std::mt19937_64 random{std::random_device{}()};
   constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
   std::string name = page.substr(0, DirectoryPartLength(page)) + "~mb";
   for (int i = 0; i < 8; ++i) name += kDigits[random() % 36];
