@@ -1,13 +1,17 @@
 // The engine alone, in memory: bytes in, bytes out.
 #include <benchmark/benchmark.h>
 
+#include "byte_doubles.h"
 #include "corpus.h"
 #include "document.h"
 #include "encoding.h"
+#include "marbrook/engine.h"
 #include "scan/scan.h"
 
 namespace marbrook::bench {
 namespace {
+
+using support::MemorySource;
 
 class NullSink : public ByteSink {
  public:
@@ -55,6 +59,20 @@ void ConvertInPlace(benchmark::State& state, CorpusKind kind, scan::Path path) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
+// Through the engine's entry point for text in memory, the page in memory.
+void ConvertText(benchmark::State& state, CorpusKind kind, scan::Path path) {
+  if (!scan::UsePath(path)) {
+    state.SkipWithError("this processor lacks the path");
+    return;
+  }
+  const std::string text = MakeCorpus(kind, 32u << 20);
+  for (auto _ : state) {
+    std::string page = marbrook::ConvertText(text, "bench");
+    benchmark::DoNotOptimize(page.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
 #define MARBROOK_BENCH(name, kind, path)                                                   \
   BENCHMARK_CAPTURE(Convert, name, kind, path)->Unit(benchmark::kMillisecond)->MinTime(1); \
   BENCHMARK_CAPTURE(ConvertInPlace, name, kind, path)->Unit(benchmark::kMillisecond)->MinTime(1)
@@ -65,6 +83,7 @@ MARBROOK_BENCH(utf8, CorpusKind::kUtf8, scan::Path::kAvx2);
 MARBROOK_BENCH(mixed_portable, CorpusKind::kMixed, scan::Path::kPortable);
 MARBROOK_BENCH(ascii_portable, CorpusKind::kAscii, scan::Path::kPortable);
 MARBROOK_BENCH(utf8_portable, CorpusKind::kUtf8, scan::Path::kPortable);
+BENCHMARK_CAPTURE(ConvertText, mixed, CorpusKind::kMixed, scan::Path::kAvx2)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 }  // namespace
 }  // namespace marbrook::bench

@@ -5,17 +5,21 @@
 #include <cstdio>
 #include <cstring>
 
-#include "marbrook/build_info.h"
+#include "buffers.h"
+#include "byte_doubles.h"
 #include "document.h"
 #include "encoding.h"
-#include "io.h"
-#include "line.h"
+#include "marbrook/build_info.h"
+#include "marbrook/engine.h"
 #include "pieces.h"
 #include "reference_converter.h"
 #include "scan/scan.h"
 
 namespace marbrook::fuzz {
 namespace {
+
+using support::MemorySource;
+using support::StringSink;
 
 // Enough to see what broke; a broken rule tends to break every line.
 constexpr std::size_t kMaxProblems = 10;
@@ -209,8 +213,7 @@ std::vector<std::string> CheckDocument(std::string_view input, std::string_view 
 namespace {
 
 std::vector<std::string> CheckOnePath(std::string_view input) {
-  MemorySource whole_source(input);
-  const std::string whole = Convert(whole_source, InputFile::kDefaultBuffer, OutputFile::kDefaultBuffer);
+  const std::string whole = ConvertText(input, kTitle);
 
   std::vector<std::string> problems = CheckDocument(input, whole);
   Report report(problems);
@@ -256,14 +259,15 @@ std::vector<std::string> CheckConversion(std::string_view input) {
 std::string CheckConversionInPieces(std::string_view input) {
   const std::string expected = reference::ConvertDocument(input, kTitle);
   const bool utf8 = reference::IsUtf8(input);
-  if (utf8 && input.starts_with(kUtf8Bom)) input.remove_prefix(kUtf8Bom.size());
+  const Encoding encoding = utf8 ? Encoding::kUtf8 : Encoding::kCp932;
+  if (input.starts_with(Describe(encoding).mark)) input.remove_prefix(Describe(encoding).mark.size());
   const std::size_t body_start = expected.find("<body>\r\n") + 8;
   const std::size_t body_end = expected.rfind("</body>\r\n");
   const std::uint64_t seed = Hash(input);
   const std::size_t piece = 2 + (seed >> 16) % 40;
   MemorySource source(input, 1 + (seed >> 24) % 9);
   StringSink sink;
-  ConvertBodyInPieces(source, sink, piece, utf8 ? Encoding::kUtf8 : Encoding::kCp932);
+  ConvertBodyInPieces(source, sink, piece, encoding);
   return Difference("in pieces of " + std::to_string(piece) + " bytes, the body", sink.text,
                     std::string_view(expected).substr(body_start, body_end - body_start));
 }

@@ -4,20 +4,19 @@
 
 #include <string_view>
 
+#include "buffers.h"
 #include "encoding.h"
-#include "io.h"
 
 namespace marbrook {
 
-// Lines 1 to 6 of the document; `title` is UTF-8 and is written in the
-// page's encoding. A UTF-8 page begins with the byte-order mark, so that a
-// browser reads it right without a character-set line.
-void WriteHtmlHeader(OutputFile& out, std::string_view title, Encoding encoding = Encoding::kCp932);
+// Lines 1 to 6 of the document, after the encoding's prologue; `title` is
+// UTF-8 and is written in the page's encoding.
+void WriteHtmlHeader(OutputFile& out, std::string_view title, Encoding encoding);
 void WriteHtmlFooter(OutputFile& out);
 
 // The whole document for the input read from `in`, whose encoding the
-// caller decided (and whose byte-order mark it took away).
-void ConvertDocument(OutputFile& out, InputFile& in, std::string_view title, Encoding encoding = Encoding::kCp932);
+// caller decided (and whose mark it took away).
+void ConvertDocument(OutputFile& out, InputFile& in, std::string_view title, Encoding encoding);
 
 // The whole document for `source`, whose encoding is decided first, as for
 // an input that cannot be read twice.

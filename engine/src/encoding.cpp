@@ -4,103 +4,94 @@
 #include <cstring>
 #include <memory>
 
+#include "scan/kernels.h"
+#include "title.h"
+#include "utf8.h"
+
+#if MARBROOK_HAVE_AVX2
+#define MARBROOK_AVX2_OR_NULL(kernel) kernel
+#else
+#define MARBROOK_AVX2_OR_NULL(kernel) nullptr
+#endif
+
 namespace marbrook {
 
-#if MARBROOK_HAVE_AVX2
-namespace scan {
-std::size_t AsciiPrefixAvx2(const unsigned char* p, std::size_t n);
+namespace {
+
+std::string TitleAsItIs(std::string_view utf8) { return std::string(utf8); }
+
+// The fallback first: a table indexed by the encoding's value.
+constexpr EncodingDescription kEncodings[] = {
+    {
+        .encoding = Encoding::kCp932,
+        .name = "CP932",
+        .mark = "",
+        .recognises = nullptr,
+        .line_ends = "\r",
+        .prologue = "",
+        .title = TitleToCp932,
+        .kernels = {scan::ConvertCp932Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertCp932Avx2)},
+    },
+    {
+        .encoding = Encoding::kUtf8,
+        .name = "UTF-8",
+        .mark = "\xEF\xBB\xBF",
+        .recognises = IsUtf8Window,
+        .line_ends = "\r\n",
+        .prologue = "\xEF\xBB\xBF",
+        .title = TitleAsItIs,
+        .kernels = {scan::ConvertUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertUtf8Avx2)},
+    },
+};
+
+constexpr bool IndexedByValue() {
+  for (std::size_t i = 0; i < std::size(kEncodings); ++i) {
+    if (static_cast<std::size_t>(kEncodings[i].encoding) != i) return false;
+  }
+  return kEncodings[0].recognises == nullptr;
 }
-#endif
+static_assert(IndexedByValue());
+
+}  // namespace
+
+const EncodingDescription& Describe(Encoding encoding) { return kEncodings[static_cast<std::size_t>(encoding)]; }
+
+std::span<const EncodingDescription> Encodings() { return kEncodings; }
 
 std::size_t FirstHighByte(std::string_view bytes) {
-  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-  const char* const data = bytes.data();
-#if MARBROOK_HAVE_AVX2
-  if (__builtin_cpu_supports("avx2")) {
-    return scan::AsciiPrefixAvx2(reinterpret_cast<const unsigned char*>(data), bytes.size());
-  }
-#endif
-  std::size_t i = 0;
-  // 256 bytes at a time, their words or-ed together, which compilers turn
-  // into vector code: a large file that is all ASCII is looked at for well
-  // under an instruction a byte.
-  for (; i + 256 <= bytes.size(); i += 256) {
-    std::uint64_t words[32];
-    std::memcpy(words, data + i, 256);
-    std::uint64_t any = 0;
-    for (std::uint64_t w : words) any |= w;
-    if ((any & kHigh) != 0) break;
-  }
-  for (; i + 8 <= bytes.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, data + i, 8);
-    if ((word & kHigh) != 0) break;
-  }
-  while (i < bytes.size() && static_cast<unsigned char>(data[i]) <= 0x7F) ++i;
-  return i;
-}
-
-bool IsUtf8Window(std::string_view window) {
-  const auto* p = reinterpret_cast<const unsigned char*>(window.data());
-  const auto* const end = p + window.size();
-  while (p < end) {
-    const unsigned lead = *p;
-    if (lead <= 0x7F) {
-      ++p;
-      continue;
-    }
-    // The well-formed sequences by their lead byte: how long they are, and
-    // the range of their second byte that rules out overlong forms,
-    // surrogates and code points above U+10FFFF.
-    std::size_t length;
-    unsigned low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      low = lead == 0xE0 ? 0xA0 : 0x80;
-      high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      low = lead == 0xF0 ? 0x90 : 0x80;
-      high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-      return false;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-      if (p + k == end) return true;  // cut short by the window's end
-      const unsigned b = p[k];
-      if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF)) return false;
-    }
-    p += length;
-  }
-  return true;
+  return scan::AsciiPrefix(reinterpret_cast<const scan::Byte*>(bytes.data()), bytes.size());
 }
 
 Encoding DecideAt(const ReadAt& read_at, std::uint64_t first) {
   // Not cleared: only what was read is looked at.
-  const std::unique_ptr<char[]> window(new char[kUtf8Window]);
-  const std::size_t n = read_at(first, window.get(), kUtf8Window);
-  return IsUtf8Window(std::string_view(window.get(), n)) ? Encoding::kUtf8 : Encoding::kCp932;
+  const std::unique_ptr<char[]> window(new char[kDecisionWindow]);
+  const std::string_view read(window.get(), read_at(first, window.get(), kDecisionWindow));
+  for (const EncodingDescription& e : kEncodings) {
+    if (e.recognises != nullptr && e.recognises(read)) return e.encoding;
+  }
+  return kEncodings[0].encoding;
 }
 
 std::size_t TextStart(const ReadAt& read_at, Encoding encoding) {
-  if (encoding != Encoding::kUtf8) return 0;
-  char head[kUtf8Bom.size()];
-  const std::size_t n = read_at(0, head, sizeof head);
-  return std::string_view(head, n) == kUtf8Bom ? kUtf8Bom.size() : 0;
+  const std::string_view mark = Describe(encoding).mark;
+  if (mark.empty()) return 0;
+  char head[8];
+  const std::size_t n = read_at(0, head, std::min(mark.size(), sizeof head));
+  return std::string_view(head, n) == mark ? mark.size() : 0;
 }
 
 std::optional<Encoding> DecideEncoding(const ReadAt& read_at, std::uint64_t search) {
   constexpr std::size_t kChunk = 64 * 1024;
   const std::unique_ptr<char[]> buffer(new char[kChunk]);
   std::size_t got = read_at(0, buffer.get(), kChunk);
-  if (std::string_view(buffer.get(), got).starts_with(kUtf8Bom)) return Encoding::kUtf8;
+  for (const EncodingDescription& e : kEncodings) {
+    if (!e.mark.empty() && std::string_view(buffer.get(), got).starts_with(e.mark)) return e.encoding;
+  }
   for (std::uint64_t offset = 0;;) {
     const std::size_t first = FirstHighByte(std::string_view(buffer.get(), got));
     if (offset + first >= search) return std::nullopt;
     if (first < got) return DecideAt(read_at, offset + first);
-    if (got < kChunk) return Encoding::kCp932;  // the input's end
+    if (got < kChunk) return kEncodings[0].encoding;  // the input's end
     offset += got;
     got = read_at(offset, buffer.get(), kChunk);
   }
@@ -126,7 +117,7 @@ DecidedSource::DecidedSource(ByteSource& source) : source_(source) {
     std::memcpy(buffer, ahead_.get() + offset, n);
     return n;
   };
-  encoding_ = DecideEncoding(read_at, kStreamLookahead).value_or(Encoding::kCp932);
+  encoding_ = DecideEncoding(read_at, kStreamLookahead).value_or(kEncodings[0].encoding);
   given_ = TextStart(read_at, encoding_);
 }
 

@@ -1,39 +1,61 @@
 #pragma once
 
-// Which of the two encodings a text file is read in. A file is UTF-8 when it
-// begins with the byte-order mark, or when the 64 KiB from its first byte
-// above 0x7F on (fewer where it ends sooner) are strict UTF-8, a sequence cut
-// by their end excepted; every other file is CP932. Shift_JIS text fails at
-// once: its kana and the lead bytes of its double-byte characters cannot
-// begin a UTF-8 sequence where they stand.
+// An encoding as one notion: everything in which the encodings differ, in
+// one description each (the table is in encoding.cpp), and the decision of
+// which one a file is read in, from its head, before its page is begun.
+// The decision: a file that begins with an encoding's mark is in it;
+// otherwise the window of kDecisionWindow bytes from its first byte above
+// 0x7F (fewer where it ends sooner) is offered to each encoding that
+// recognises one, in the table's order; a file that none takes, or with no
+// byte above 0x7F, is in the fallback, CP932.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
-#include "io.h"
+#include "buffers.h"
+#include "marbrook/engine.h"
+#include "scan/scan.h"
 
 namespace marbrook {
 
-enum class Encoding : std::uint8_t { kCp932, kUtf8 };
+struct EncodingDescription {
+  Encoding encoding;
+  std::string_view name;  // for messages and tests
+  // Recognition. A file that begins with `mark` (none when empty) is in
+  // this encoding, and the mark is no text. `recognises` tells whether the
+  // window at the first byte above 0x7F reads as this encoding; null for
+  // the fallback, which takes what no other does.
+  std::string_view mark;
+  bool (*recognises)(std::string_view window);
+  // The bytes that end a line (a CR followed by LF ends one line): a large
+  // file's pieces are cut just after one.
+  std::string_view line_ends;
+  // Written before the page's first line, such as a byte-order mark.
+  std::string_view prologue;
+  // The page title, given in UTF-8, written in this encoding.
+  std::string (*title)(std::string_view utf8);
+  // The body's conversion, one kernel for each scan path (scan::Path), null
+  // where that path is not built; the kernels widen the half-width katakana.
+  scan::ConvertFn kernels[scan::kPathCount];
+};
 
-inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-inline constexpr std::size_t kUtf8Window = 64 * 1024;
+const EncodingDescription& Describe(Encoding encoding);
+// Every encoding, in the order of the decision.
+std::span<const EncodingDescription> Encodings();
+
+inline constexpr std::size_t kDecisionWindow = 64 * 1024;
 // How far an input that cannot be read twice is looked at for its first
 // byte above 0x7F; CP932 when none came by then.
 inline constexpr std::size_t kStreamLookahead = 1 << 20;
 
 // The offset of the first byte above 0x7F in `bytes`, or its size.
 std::size_t FirstHighByte(std::string_view bytes);
-
-// Whether `window` is strict UTF-8: no overlong form, no surrogate, nothing
-// above U+10FFFF; a sequence that its end cuts short counts when what it
-// holds can begin a well-formed one.
-bool IsUtf8Window(std::string_view window);
 
 // Reads at most `size` bytes of the input from `offset` on into `buffer`;
 // fewer only at the input's end.
@@ -48,13 +70,11 @@ std::optional<Encoding> DecideEncoding(const ReadAt& read_at, std::uint64_t sear
 // The decision when the input's first byte above 0x7F is at `first`.
 Encoding DecideAt(const ReadAt& read_at, std::uint64_t first);
 
-// Where the text of an input in `encoding` begins: past the byte-order mark
-// of a UTF-8 input, which is no text.
+// Where the text of an input in `encoding` begins: past its mark.
 std::size_t TextStart(const ReadAt& read_at, Encoding encoding);
 
 // An input that cannot be read twice, read ahead (kept in memory) until its
-// encoding is decided, then given from its start, without the byte-order
-// mark of a UTF-8 input.
+// encoding is decided, then given from its start, without the mark.
 class DecidedSource : public ByteSource {
  public:
   explicit DecidedSource(ByteSource& source);

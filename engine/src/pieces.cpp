@@ -10,7 +10,8 @@
 #include <system_error>
 #include <thread>
 
-#include "line.h"
+#include "body.h"
+#include "encoding.h"
 #include "write_behind.h"
 
 namespace marbrook {
@@ -81,7 +82,7 @@ enum class Cut { kNone, kPiece, kLongLine };
 class PieceReader {
  public:
   PieceReader(ByteSource& source, std::size_t piece, Encoding encoding)
-      : source_(source), carry_(piece), line_ends_(encoding == Encoding::kUtf8 ? "\r\n" : "\r") {}
+      : source_(source), carry_(piece), line_ends_(Describe(encoding).line_ends) {}
 
   // Fills `piece` with what was left over from the last one and more bytes,
   // cut just after the last line end whose LF (if any) is known.

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "encoding.h"
-#include "io.h"
+#include "buffers.h"
+#include "marbrook/engine.h"
 
 namespace marbrook {
 
@@ -12,7 +12,6 @@ namespace marbrook {
 // two threads: lines convert independently of one another. Either thread reads `source` and
 // writes `sink`, one at a time and in order. From a line longer than a piece
 // on, the rest is converted as one stream.
-void ConvertBodyInPieces(ByteSource& source, ByteSink& sink, std::size_t piece,
-                         Encoding encoding = Encoding::kCp932);
+void ConvertBodyInPieces(ByteSource& source, ByteSink& sink, std::size_t piece, Encoding encoding);
 
 }  // namespace marbrook

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "io.h"
+#include "buffers.h"
 
 namespace marbrook {
 

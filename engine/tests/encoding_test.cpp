@@ -8,10 +8,13 @@
 #include <cstring>
 #include <string>
 
-#include "io.h"
+#include "byte_doubles.h"
+#include "utf8.h"
 
 namespace marbrook {
 namespace {
+
+using support::MemorySource;
 
 struct WindowCase {
   const char* what;
@@ -74,7 +77,7 @@ std::optional<Encoding> DecideInMemory(std::string_view input, std::uint64_t sea
 
 TEST(DecideEncoding, ByTheMarkOrTheWindowAtTheFirstHighByte) {
   const std::string far(300 * 1024, 'a');
-  const std::string window_fill(kUtf8Window - 3, 'x');  // after a three-byte character
+  const std::string window_fill(kDecisionWindow - 3, 'x');  // after a three-byte character
   const struct {
     const char* what;
     std::string input;
@@ -89,7 +92,7 @@ TEST(DecideEncoding, ByTheMarkOrTheWindowAtTheFirstHighByte) {
       {"a few half-width kana in Shift_JIS", "\xB1\xB2", Encoding::kCp932},
       {"UTF-8 far from the start", far + "é", Encoding::kUtf8},
       {"Shift_JIS far from the start", far + "\x83\x81", Encoding::kCp932},
-      // The window holds the three bytes of あ and kUtf8Window - 3 more.
+      // The window holds the three bytes of あ and kDecisionWindow - 3 more.
       {"a bad byte its last", "ab\xE3\x81\x82" + window_fill.substr(1) + "\xFF", Encoding::kCp932},
       {"a bad byte just past it", "ab\xE3\x81\x82" + window_fill + "\xFF", Encoding::kUtf8},
       {"a sequence cut by its end", "ab\xE3\x81\x82" + window_fill.substr(1) + "\xE3\x81\x82", Encoding::kUtf8},

@@ -1,16 +1,18 @@
 // The file names and the files, through the engine's public API, on real
 // files: what is the same on every platform. What only one platform has is
-// tested beside it (file_names_test.cpp and convert_file_test.cpp,
+// tested beside it (posix_file_names_test.cpp, posix_convert_file_test.cpp,
 // win32_files_test.cpp).
 #include <gtest/gtest.h>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #endif
 
 #include <filesystem>
 #include <set>
+#include <vector>
 
-#include "document.h"
 #include "marbrook/engine.h"
 #include "test_support.h"
 
@@ -94,6 +96,26 @@ TEST(HtmlFileName, CutsTheFileNameAtItsFirstFullStop) {
   for (const auto& c : cases) EXPECT_EQ(HtmlFileName(c.name), c.html) << c.name;
 }
 
+#ifdef _WIN32
+std::string ShortName(const fs::path& path) {
+  wchar_t buffer[MAX_PATH];
+  const DWORD n = ::GetShortPathNameW(path.c_str(), buffer, MAX_PATH);
+  EXPECT_GT(n, 0u) << Utf8(path);
+  return Utf8(fs::path(std::wstring(buffer, n)));
+}
+
+void SetAttributes(const fs::path& path, DWORD attributes) {
+  ASSERT_TRUE(::SetFileAttributesW(path.c_str(), attributes)) << Utf8(path);
+}
+#endif
+
+struct NameCase {
+  std::string name;
+  std::string result;
+};
+
+// One table for every platform, each platform's own rows beside the shared
+// ones; relative names are taken in `dir`.
 TEST(LongFileName, ReplacesTheLastComponentWithTheListedName) {
   TempDir tmp;
   const fs::path dir = tmp.path();
@@ -103,10 +125,7 @@ TEST(LongFileName, ReplacesTheLastComponentWithTheListedName) {
   fs::create_directories(dir / PathOf(so));
   for (const std::string& f : {std::string("memo.txt"), std::string("sub.dir/memo.txt"), so + "/m.txt"}) WriteFile(dir / PathOf(f), "x");
 
-  struct {
-    std::string name;
-    std::string result;
-  } const cases[] = {
+  std::vector<NameCase> cases = {
       {Native(d + "/memo.txt"), Native(d + "/memo.txt")},
       {Native(d + "/sub.dir/memo.txt"), Native(d + "/sub.dir/memo.txt")},
       {Native(d + "/" + so + "/m.txt"), Native(d + "/" + so + "/m.txt")},
@@ -115,12 +134,54 @@ TEST(LongFileName, ReplacesTheLastComponentWithTheListedName) {
       {Native(d + "/sub.dir"), Native(d + "/")},
       {Native(d + "/missing.txt"), Native(d + "/")},
       {Native(d + "/"), Native(d + "/")},
+      {"memo.txt", "memo.txt"},
+      {"missing.txt", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(LongFileName(c.name), c.result) << c.name;
-
+#ifdef _WIN32
+  // Short names, another case, hidden and system files, "/" and the drive.
+  for (const char* f : {"Letter to Ann.txt", "NOTE.TXT", "hidden.txt", "system.txt"}) WriteFile(dir / f, "x");
+  SetAttributes(dir / "hidden.txt", FILE_ATTRIBUTE_HIDDEN);
+  SetAttributes(dir / "system.txt", FILE_ATTRIBUTE_SYSTEM);
+  const std::string letter = ShortName(dir / "Letter to Ann.txt");
+  ASSERT_EQ(letter.find("Letter"), std::string::npos);
+  const std::string short_dir = ShortName(dir / "sub.dir");
+  const std::string drive = d.substr(0, 2);  // "C:"
+  cases.insert(cases.end(), {
+      {letter, letter.substr(0, letter.rfind('\\') + 1) + "Letter to Ann.txt"},
+      {d + "\\note.txt", d + "\\NOTE.TXT"},
+      {short_dir + "\\memo.txt", short_dir + "\\memo.txt"},  // the directory part stays short
+      // "/" separates as "\" does: the head is never cut at the drive's colon.
+      {d + "/sub.dir/memo.txt", d + "/sub.dir/memo.txt"},
+      {d + "\\sub.dir/MEMO.txt", d + "\\sub.dir/memo.txt"},
+      // Hidden and system files are not listed: the head alone.
+      {d + "\\hidden.txt", d + "\\"},
+      {d + "\\system.txt", d + "\\"},
+      {"note.txt", "NOTE.TXT"},
+      {drive + "note.txt", drive + "NOTE.TXT"},
+      {drive + "missing.txt", drive},
+  });
+#else
+  // Patterns, backslashes and links are names; hidden files are not listed.
+  for (const char* f : {".hidden.txt", "a*b?", "back\\slash.txt", "2024", "メモ"}) WriteFile(dir / f, "x");
+  fs::create_symlink("memo.txt", dir / "link.txt");
+  // Another case of one file, as a case-insensitive file system answers:
+  // the directory is read, and the name given is the one it lists.
+  fs::create_hard_link(dir / "memo.txt", dir / "MEMO.txt");
+  cases.insert(cases.end(), {
+      {d + "/link.txt", d + "/link.txt"},
+      {d + "/back\\slash.txt", d + "/back\\slash.txt"},
+      {d + "/a*b?", d + "/a*b?"},
+      {d + "/MEMO.txt", d + "/MEMO.txt"},
+      // No letter whose case could differ: the directory tells.
+      {d + "/2024", d + "/2024"},
+      {d + "/メモ", d + "/メモ"},
+      {d + "/*.txt", d + "/"},
+      {d + "/.hidden.txt", d + "/"},
+      {"./memo.txt", "./memo.txt"},
+  });
+#endif
   CurrentDirectory cd(dir);
-  EXPECT_EQ(LongFileName("memo.txt"), "memo.txt");
-  EXPECT_EQ(LongFileName("missing.txt"), "");
+  for (const NameCase& c : cases) EXPECT_EQ(LongFileName(c.name), c.result) << c.name;
 }
 
 TEST(FileExists, TrueOnlyForAFileThatCanBeReadAndLeavesNothingOpen) {
@@ -246,15 +307,12 @@ TEST(ConvertFile, LargeFileGivesWhatOneStreamGives) {
     WriteFile(tmp.path() / "in.txt", input);
     ConvertFile(Native(d + "/out.html"), Native(d + "/in.txt"), "T");
 
-    MemorySource source(input);
-    StringSink sink;
-    OutputFile out(sink);
-    ConvertDocument(source, out, "T");
+    const std::string expected = ConvertText(input, "T");
     const std::string page = ReadFile(tmp.path() / "out.html");
     const std::string what = (c.utf8 ? "UTF-8, " : "CP932, ") + std::to_string(input.size()) + " bytes";
     EXPECT_EQ(page.starts_with("\xEF\xBB\xBF<html>"), c.utf8) << what;
-    EXPECT_EQ(page.size(), sink.text.size()) << what;
-    EXPECT_TRUE(page == sink.text) << "the page differs from one stream's, " << what;
+    EXPECT_EQ(page.size(), expected.size()) << what;
+    EXPECT_TRUE(page == expected) << "the page differs from one stream's, " << what;
 #ifndef _WIN32
     // The blocks set aside ahead of the writes are given back.
     struct stat st {};
@@ -284,14 +342,10 @@ TEST(ConvertFile, LargeFileDecidedByAByteAboveTheFirstMiB) {
     WriteFile(tmp.path() / "in.txt", input);
     ConvertFile(Native(d + "/out.html"), Native(d + "/in.txt"), "T");
 
-    MemorySource source(input);
-    StringSink sink;
-    InputFile in(source);
-    OutputFile out(sink);
-    ConvertDocument(out, in, "T", c.encoding);
+    const std::string expected = ConvertText(input, "T", c.encoding);
     const std::string page = ReadFile(tmp.path() / "out.html");
-    EXPECT_EQ(page.size(), sink.text.size()) << c.late;
-    EXPECT_TRUE(page == sink.text) << "the page differs from one stream's in the encoding decided: " << c.late;
+    EXPECT_EQ(page.size(), expected.size()) << c.late;
+    EXPECT_TRUE(page == expected) << "the page differs from one stream's in the encoding decided: " << c.late;
   }
   EXPECT_EQ(Names(tmp.path()), (std::set<std::string>{"in.txt", "out.html"}));
 }

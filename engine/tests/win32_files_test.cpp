@@ -1,7 +1,7 @@
 // The file names and the files on Windows, beyond what every platform shares
-// (files_test.cpp): short names as the system gives them, hidden and system
-// files, names in another case or with "/", read-only files, devices and
-// long paths.
+// (files_test.cpp, which holds every platform's rows of the LongFileName
+// table): short names, another case and "/" naming one file, read-only
+// files, devices and long paths.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -17,7 +17,6 @@ namespace marbrook {
 namespace {
 
 namespace fs = std::filesystem;
-using test::CurrentDirectory;
 using test::ExpectConvertFileFails;
 using test::TempDir;
 using test::Utf8;
@@ -32,43 +31,6 @@ std::string ShortName(const fs::path& path) {
 
 void SetAttributes(const fs::path& path, DWORD attributes) {
   ASSERT_TRUE(::SetFileAttributesW(path.c_str(), attributes)) << Utf8(path);
-}
-
-TEST(LongFileName, ShortNamesCaseAndHiddenFilesWithWindowsSeparators) {
-  TempDir tmp;
-  const fs::path dir = tmp.path();
-  const std::string d = Utf8(dir);
-  fs::create_directories(dir / "sub.dir");
-  for (const char* f : {"Letter to Ann.txt", "MEMO.TXT", "hidden.txt", "system.txt", "sub.dir\\memo.txt"}) {
-    WriteFile(dir / f, "x");
-  }
-  SetAttributes(dir / "hidden.txt", FILE_ATTRIBUTE_HIDDEN);
-  SetAttributes(dir / "system.txt", FILE_ATTRIBUTE_SYSTEM);
-  const std::string letter = ShortName(dir / "Letter to Ann.txt");
-  ASSERT_EQ(letter.find("Letter"), std::string::npos);
-  const std::string short_dir = ShortName(dir / "sub.dir");
-
-  struct {
-    std::string name;
-    std::string result;
-  } const cases[] = {
-      {letter, letter.substr(0, letter.rfind('\\') + 1) + "Letter to Ann.txt"},
-      {d + "\\memo.txt", d + "\\MEMO.TXT"},
-      {short_dir + "\\memo.txt", short_dir + "\\memo.txt"},  // the directory part stays short
-      // "/" separates as "\" does: the head is never cut at the drive's colon.
-      {d + "/sub.dir/memo.txt", d + "/sub.dir/memo.txt"},
-      {d + "\\sub.dir/MEMO.txt", d + "\\sub.dir/memo.txt"},
-      // Hidden and system files are not listed: the head alone.
-      {d + "\\hidden.txt", d + "\\"},
-      {d + "\\system.txt", d + "\\"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(LongFileName(c.name), c.result) << c.name;
-
-  CurrentDirectory cd(dir);
-  const std::string drive = d.substr(0, 2);  // "C:"
-  EXPECT_EQ(LongFileName("memo.txt"), "MEMO.TXT");
-  EXPECT_EQ(LongFileName(drive + "memo.txt"), drive + "MEMO.TXT");
-  EXPECT_EQ(LongFileName(drive + "missing.txt"), drive);
 }
 
 TEST(SameFile, CaseShortNamesAndSlashesNameOneFile) {

@@ -6,11 +6,18 @@
 // program around the engine uses.
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace marbrook {
+
+// The encodings a text is read in; its page is in the same one.
+enum class Encoding : std::uint8_t {
+  kCp932,  // Shift_JIS as code page 932: what no other encoding takes
+  kUtf8,
+};
 
 // A failure of a file operation. what() is one line that names the file and
 // gives the system's reason; callers show it as it is.
@@ -27,6 +34,13 @@ class FileError : public std::runtime_error {
 // Throws FileError, and nothing else, whose text names the file and the
 // reason: also when memory runs out.
 void ConvertFile(const std::string& output, const std::string& input, const std::string& title);
+
+// Converts `text`, in memory, into its whole page, in memory, with `title`
+// (UTF-8) as the page title. The encoding is decided from the text as for a
+// file, unless `encoding` names it; a mark that begins the text (UTF-8's
+// byte-order mark) is no text. Throws nothing but std::bad_alloc.
+std::string ConvertText(std::string_view text, std::string_view title,
+                        std::optional<Encoding> encoding = std::nullopt);
 
 // True when `name` can be opened for reading now and is not a directory.
 // Never blocks, never throws, and leaves nothing open.

@@ -1,38 +1,32 @@
-#include "scan.h"
+// The dispatcher: the kernel family in use, the fastest the processor has
+// unless a test chose another; each encoding names its kernels.
+#include "scan/scan.h"
 
-#include "body_scan.h"
+#include "encoding.h"
+#include "scan/kernels.h"
 
 namespace marbrook::scan {
-
-#if MARBROOK_HAVE_AVX2
-void ConvertAvx2(OutputFile& out, InputFile& in, bool one_line);
-void ConvertUtf8Avx2(OutputFile& out, InputFile& in, bool one_line);
-#endif
-void ConvertUtf8Portable(OutputFile& out, InputFile& in, bool one_line);
-
 namespace {
 
-void ConvertPortable(OutputFile& out, InputFile& in, bool one_line) {
-  ConvertWith<Cp932Text<ClassifyPortable, UrlEndPortable>>(out, in, one_line);
-}
-
-// By encoding: CP932, UTF-8.
-struct Converters {
-  ConvertFn cp932, utf8;
-};
-
-Converters Fastest() {
+Path Fastest() {
 #if MARBROOK_HAVE_AVX2
-  if (__builtin_cpu_supports("avx2")) return {ConvertAvx2, ConvertUtf8Avx2};
+  if (__builtin_cpu_supports("avx2")) return Path::kAvx2;
 #endif
-  return {ConvertPortable, ConvertUtf8Portable};
+  return Path::kPortable;
 }
 
-Converters g_convert = Fastest();
+Path g_path = Fastest();
 
 }  // namespace
 
-ConvertFn Converter(Encoding encoding) { return encoding == Encoding::kUtf8 ? g_convert.utf8 : g_convert.cp932; }
+ConvertFn Converter(Encoding encoding) { return Describe(encoding).kernels[static_cast<std::size_t>(g_path)]; }
+
+std::size_t AsciiPrefix(const Byte* p, std::size_t n) {
+#if MARBROOK_HAVE_AVX2
+  if (g_path == Path::kAvx2) return AsciiPrefixAvx2(p, n);
+#endif
+  return AsciiPrefixPortable(p, n);
+}
 
 bool PathAvailable(Path path) {
   if (path == Path::kPortable) return true;
@@ -45,12 +39,7 @@ bool PathAvailable(Path path) {
 
 bool UsePath(Path path) {
   if (!PathAvailable(path)) return false;
-#if MARBROOK_HAVE_AVX2
-  g_convert = path == Path::kAvx2 ? Converters{ConvertAvx2, ConvertUtf8Avx2}
-                                  : Converters{ConvertPortable, ConvertUtf8Portable};
-#else
-  g_convert = {ConvertPortable, ConvertUtf8Portable};
-#endif
+  g_path = path;
   return true;
 }
 

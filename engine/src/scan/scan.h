@@ -1,23 +1,28 @@
 #pragma once
 
 // Finding the bytes where the conversion must decide something: "<", ">",
-// "&", CR, ":" and a half-width kana character. Everything between two of
-// them is copied in one go.
+// "&", a line end, ":" and a half-width kana character. Everything between
+// two of them is copied in one go.
 //
-// A byte in the kana range 0xA1-0xDF may also be the second byte of a
-// double-byte character. Every lead byte can itself be a second byte, and a
-// byte that cannot be a lead always ends a character, so a byte is a second
-// byte exactly when the run of lead bytes just before it is odd in length,
-// as with runs of backslashes before a quote. The scan tracks that parity,
-// for 64 bytes at a time with bit arithmetic.
+// In CP932 a byte in the kana range 0xA1-0xDF may also be the second byte of
+// a double-byte character. Every lead byte can itself be a second byte, and
+// a byte that cannot be a lead always ends a character, so a byte is a
+// second byte exactly when the run of lead bytes just before it is odd in
+// length, as with runs of backslashes before a quote. The scan tracks that
+// parity, for 64 bytes at a time with bit arithmetic (cp932/blocks.h).
+// UTF-8 text needs no parity (utf8/blocks.h): it stops at LF too, and at the
+// first byte of a kana.
 //
-// The rules themselves are in rules.h (those of any encoding) and cp932.h.
-// UTF-8 text needs no parity (utf8.h, utf8_blocks.h): it stops at LF too,
-// and at the first byte of a kana.
+// The house: generic/ holds what every encoding and kernel shares (the page's
+// rules, the action tables, scheme matching, the block loop); cp932/ and
+// utf8/ each encoding's rules, block scan and traits; portable/ and avx2/
+// the kernels, one file an encoding, all declared in kernels.h; this file's
+// unit the dispatcher.
 
+#include <cstddef>
 #include <cstdint>
 
-#include "encoding.h"
+#include "marbrook/engine.h"
 
 namespace marbrook {
 class InputFile;
@@ -28,14 +33,21 @@ namespace marbrook::scan {
 
 using Byte = unsigned char;
 
-// Converts the lines of a body, or only the next one.
-using ConvertFn = void (*)(OutputFile& out, InputFile& in, bool one_line);
+// Converts every line of a body.
+using ConvertFn = void (*)(OutputFile& out, InputFile& in);
+// The first byte in [p, end) that no address holds, or end.
+using UrlEndFn = const Byte* (*)(const Byte* p, const Byte* end);
 
+// The kernel families, as indices.
 enum class Path { kPortable, kAvx2 };
+inline constexpr std::size_t kPathCount = 2;
 
-// The path in use for text in `encoding`: the fastest the processor has,
-// unless one was chosen.
-ConvertFn Converter(Encoding encoding = Encoding::kCp932);
+// The kernel in use for text in `encoding`: the fastest the processor has,
+// unless a path was chosen.
+ConvertFn Converter(Encoding encoding);
+// The offset of the first byte above 0x7F among the n at p, or n.
+std::size_t AsciiPrefix(const Byte* p, std::size_t n);
+
 // Chooses a path, for tests and benchmarks; false when it is not available.
 bool UsePath(Path path);
 bool PathAvailable(Path path);

@@ -1,13 +1,13 @@
 #pragma once
 
-// The ":" among 64 bytes, for the AVX2 scans of both encodings, which are
+// The ":" among 64 bytes, for the AVX2 kernels of every encoding, which are
 // built with AVX2 enabled.
 
 #include <immintrin.h>
 
 #include <cstdint>
 
-#include "scan.h"
+#include "scan/scan.h"
 
 namespace marbrook::scan {
 namespace {

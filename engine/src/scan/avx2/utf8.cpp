@@ -1,15 +1,15 @@
-// The UTF-8 scan, built with AVX2 enabled; called only where the processor
-// has it. A unit of its own, so that each encoding's scan is compiled as if
-// it were the only one.
+// The AVX2 UTF-8 kernel, built with AVX2 enabled; called only where the
+// processor has it.
 #include <immintrin.h>
 
-#include "body_scan.h"
-#include "colons_avx2.h"
+#include "scan/avx2/colons.h"
+#include "scan/avx2/url_end.h"
+#include "scan/generic/body_scan.h"
+#include "scan/kernels.h"
+#include "scan/utf8/blocks.h"
+#include "scan/utf8/text.h"
 
 namespace marbrook::scan {
-
-const Byte* UrlEndOfAvx2(const Byte* p, const Byte* end);
-
 namespace {
 
 // UTF-8: the stops among 64 bytes by comparisons, the kana by its three
@@ -43,8 +43,8 @@ inline std::uint64_t Utf8StopsAvx2(const Byte* p) {
 
 }  // namespace
 
-void ConvertUtf8Avx2(OutputFile& out, InputFile& in, bool one_line) {
-  ConvertWith<Utf8Text<Utf8StopsAvx2, UrlEndOfAvx2, ColonsAvx2>>(out, in, one_line);
+void ConvertUtf8Avx2(OutputFile& out, InputFile& in) {
+  ConvertWith<Utf8Text<Utf8StopsAvx2, UrlEndAvx2, ColonsAvx2>>(out, in);
 }
 
 }  // namespace marbrook::scan

@@ -1,17 +1,16 @@
 #pragma once
 
-// The block scan of UTF-8 text shared by the portable and the vector paths:
-// which of 64 bytes are stops. UTF-8 needs no parity: an ASCII byte is
+// The block scan of UTF-8 text that every kernel shares: which of 64 bytes
+// are stops, from a kernel's masks. UTF-8 needs no parity: an ASCII byte is
 // always a character of its own, and the first byte of a kana never the
 // inside of another character. Everything here has internal linkage, as in
-// scan_blocks.h.
+// cp932/blocks.h.
 
 #include <cstdint>
 
-#include "rules.h"
-#include "scan.h"
-#include "scan_blocks.h"
-#include "utf8.h"
+#include "scan/generic/rules.h"
+#include "scan/scan.h"
+#include "scan/utf8/rules.h"
 
 namespace marbrook::scan {
 namespace {
@@ -29,29 +28,6 @@ inline constexpr std::ptrdiff_t kUtf8Lookahead = 2;
 // that LF is never where a scan resumes.
 inline std::uint64_t Utf8BlockStops(std::uint64_t stops, std::uint64_t cr, std::uint64_t lf) {
   return stops | cr | (lf & ~(cr << 1));
-}
-
-[[maybe_unused]] inline std::uint64_t Utf8StopsPortable(const Byte* p) {
-  using namespace swar;
-  std::uint64_t stops = 0, cr = 0, lf = 0;
-  for (unsigned i = 0; i < 64; i += 8) {
-    std::uint64_t x, x1, x2;  // the bytes from p + i, and one and two further
-    __builtin_memcpy(&x, p + i, 8);
-    __builtin_memcpy(&x1, p + i + 1, 8);
-    __builtin_memcpy(&x2, p + i + 2, 8);
-    static_assert(('<' | 2) == '>');
-    const std::uint64_t special = Equal(x, '&') | Equal(x, ':') | Equal(x | (2 * kOnes), '>');
-    // EF BD A1-BF and EF BE 80-9F: the third byte's range by its low seven bits.
-    const std::uint64_t y2 = x2 | kHigh;
-    const std::uint64_t third_bd = x2 & kHigh & AtLeast(y2, 0x21) & ~AtLeast(y2, 0x40);
-    const std::uint64_t third_be = x2 & kHigh & ~AtLeast(y2, 0x20);
-    const std::uint64_t kana =
-        Equal(x, utf8::kKanaFirst) & ((Equal(x1, 0xBD) & third_bd) | (Equal(x1, 0xBE) & third_be));
-    stops |= Gather(special | kana) << i;
-    cr |= Gather(Equal(x, '\r')) << i;
-    lf |= Gather(Equal(x, '\n')) << i;
-  }
-  return Utf8BlockStops(stops, cr, lf);
 }
 
 // The first stop in [p, end), one byte at a time; end also where a kana may

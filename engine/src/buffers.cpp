@@ -1,4 +1,4 @@
-#include "io.h"
+#include "buffers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -76,13 +76,6 @@ void OutputFile::Flush() {
   if (used_ > 0) sink_.Write(buffer_.get(), used_);
   drained_ += used_;
   used_ = 0;
-}
-
-std::size_t MemorySource::Read(char* buffer, std::size_t size) {
-  const std::size_t n = std::min({size, piece_, text_.size()});
-  std::memcpy(buffer, text_.data(), n);
-  text_.remove_prefix(n);
-  return n;
 }
 
 }  // namespace marbrook

@@ -1,16 +1,17 @@
 #pragma once
 
-// The block scan of CP932 text shared by the portable and the vector paths:
-// which of 64 bytes are stops, with the lead-byte parity that settles a
-// kana byte. Everything here has internal linkage, so that each path's
-// translation unit, built with its own instruction set, keeps its own copy.
+// The block scan of CP932 text that every kernel shares: which of 64 bytes
+// are stops, given a kernel's classification of them, with the lead-byte
+// parity that settles a kana byte. Everything here has internal linkage, so
+// that each kernel's translation unit, built with its own instruction set,
+// keeps its own copy.
 
 #include <array>
 #include <cstdint>
 
-#include "cp932.h"
-#include "rules.h"
-#include "scan.h"
+#include "scan/cp932/rules.h"
+#include "scan/generic/rules.h"
+#include "scan/scan.h"
 
 namespace marbrook::scan {
 namespace {
@@ -87,61 +88,6 @@ inline std::uint64_t OddRunEnds(std::uint64_t lead, bool& odd) {
   return ends;
 }
 
-// Eight bytes at a time in a 64-bit word, with no vector instructions.
-namespace swar {
-
-constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-
-// Bit 7 of each byte: set where the byte's low seven bits are at least a.
-constexpr std::uint64_t AtLeast(std::uint64_t low_with_high_set, unsigned a) {
-  return (low_with_high_set - a * kOnes) & kHigh;
-}
-// Bit 7 of each byte: set where the byte equals c (c below 0x80).
-constexpr std::uint64_t Equal(std::uint64_t x, unsigned c) {
-  const std::uint64_t t = x ^ (c * kOnes);
-  return ~(((t & ~kHigh) + ~kHigh) | t) & kHigh;
-}
-// The bits 7 of the eight bytes, as eight bits.
-constexpr std::uint64_t Gather(std::uint64_t m) { return ((m >> 7) * 0x0102040810204080ULL) >> 56; }
-
-// A range of bytes of 0x80 and above is told by the low seven bits alone,
-// which AtLeast compares: its bounds are the low seven bits of its first
-// byte and of the byte after its last (0x81 and 0xA0 give 0x01 and 0x20).
-constexpr unsigned Low7(unsigned b) { return b & 0x7F; }
-// Bit 7 of each byte whose low seven bits `y` (with bit 7 set) put it in
-// `r`, a range of high bytes; bit 7 of the byte itself must be tested too.
-constexpr std::uint64_t InHighRange(std::uint64_t y, cp932::ByteRange r) {
-  return AtLeast(y, Low7(r.first)) & ~AtLeast(y, Low7(r.last + 1));
-}
-static_assert(cp932::kLeadRanges[0].first >= 0x80 && cp932::kLeadRanges[1].last + 1 <= 0xFF &&
-              cp932::kKanaRange.first >= 0x80 && cp932::kKanaRange.last + 1 <= 0xFF);
-
-}  // namespace swar
-
-[[maybe_unused]] inline Block ClassifyPortable(const Byte* p) {
-  using namespace swar;
-  Block b{0, 0, 0, 0};
-  for (unsigned i = 0; i < 64; i += 8) {
-    std::uint64_t x;
-    __builtin_memcpy(&x, p + i, 8);
-    const std::uint64_t high = x & kHigh;
-    const std::uint64_t y = x | kHigh;  // the low seven bits, above any borrow
-    const std::uint64_t lead =
-        high & (InHighRange(y, cp932::kLeadRanges[0]) | InHighRange(y, cp932::kLeadRanges[1]));
-    const std::uint64_t kana = high & InHighRange(y, cp932::kKanaRange);
-    // "<" and ">" differ in one bit only.
-    static_assert(('<' | 2) == '>');
-    const std::uint64_t colon = ~high & Equal(x, ':');
-    const std::uint64_t special = colon | (~high & (Equal(x, '\r') | Equal(x, '&') | Equal(x | (2 * kOnes), '>')));
-    b.lead |= Gather(lead) << i;
-    b.candidates |= Gather(kana | special) << i;
-    b.high |= Gather(high) << i;
-    b.colon |= Gather(colon) << i;
-  }
-  return b;
-}
-
 // The stop bytes among the 64 bytes at p, one bit a byte, and the colons
 // among them. `odd` says whether an odd run of lead bytes ends just before
 // p, and is updated for p + 64.
@@ -167,12 +113,6 @@ inline const Byte* FindStopTail(const Byte* p, const Byte* end, bool odd) {
     odd = false;
   }
   return end;
-}
-
-// The first byte in [p, end) that is no URL character, or end.
-[[maybe_unused]] inline const Byte* UrlEndPortable(const Byte* p, const Byte* end) {
-  while (p < end && IsUrlByte(*p)) ++p;
-  return p;
 }
 
 }  // namespace

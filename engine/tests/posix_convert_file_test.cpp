@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <thread>
 
-#include "document.h"
 #include "marbrook/engine.h"
 #include "test_support.h"
 
@@ -78,13 +77,9 @@ TEST(ConvertFile, FifoOutputGetsOnePage) {
   });
   ConvertFile(fifo, tmp / "in.txt", "T");
   reader.join();
-  MemorySource source(input);
-  StringSink sink;
-  InputFile in(source);
-  OutputFile out(sink);
-  ConvertDocument(out, in, "T", Encoding::kUtf8);
-  EXPECT_EQ(read.size(), sink.text.size());
-  EXPECT_TRUE(read == sink.text) << "the FIFO got another page than one stream's";
+  const std::string expected = ConvertText(input, "T", Encoding::kUtf8);
+  EXPECT_EQ(read.size(), expected.size());
+  EXPECT_TRUE(read == expected) << "the FIFO got another page than one stream's";
 }
 
 // An input that cannot be read twice is looked at ahead, in memory.

@@ -14,7 +14,7 @@
 
 namespace marbrook {
 
-// Where the input's bytes come from: a file, memory, or a test's pieces.
+// Where the input's bytes come from: a file, memory, or a pipe.
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
@@ -135,8 +135,6 @@ class OutputFile {
     return buffer_.get() + used_;
   }
   void Commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
-  // Total() as it would be after Commit(end).
-  std::uint64_t TotalAt(const char* end) const { return drained_ + static_cast<std::uint64_t>(end - buffer_.get()); }
 
   // Takes back the last `n` bytes appended, n <= kKeptTail.
   void TakeBack(std::size_t n) { used_ -= n; }
@@ -159,24 +157,6 @@ class OutputFile {
   std::size_t used_ = 0;
   std::uint64_t drained_ = 0;
   std::string scratch_;
-};
-
-// Gives its text in pieces of at most `piece` bytes, as a pipe might.
-class MemorySource : public ByteSource {
- public:
-  explicit MemorySource(std::string_view text, std::size_t piece = SIZE_MAX)
-      : text_(text), piece_(piece == 0 ? 1 : piece) {}
-  std::size_t Read(char* buffer, std::size_t size) override;
-
- private:
-  std::string_view text_;
-  std::size_t piece_;
-};
-
-class StringSink : public ByteSink {
- public:
-  void Write(const char* data, std::size_t size) override { text.append(data, size); }
-  std::string text;
 };
 
 }  // namespace marbrook

@@ -1,3 +1,4 @@
+// The AVX2 CP932 kernel: 32 bytes at a time classified by their nibbles.
 // Built with AVX2 enabled; called only where the processor has it.
 #include <immintrin.h>
 
@@ -5,8 +6,12 @@
 #include <cstddef>
 #include <utility>
 
-#include "body_scan.h"
-#include "colons_avx2.h"
+#include "scan/avx2/colons.h"
+#include "scan/avx2/url_end.h"
+#include "scan/cp932/blocks.h"
+#include "scan/cp932/text.h"
+#include "scan/generic/body_scan.h"
+#include "scan/kernels.h"
 
 namespace marbrook::scan {
 namespace {
@@ -97,58 +102,10 @@ inline Block ClassifyAvx2(const Byte* p) {
           ColonsAvx2(p)};
 }
 
-// The bytes that UrlEndAvx2 lets through are the URL characters.
-constexpr bool UrlTestAgrees() {
-  for (unsigned b = 0; b < 256; ++b) {
-    const bool through = static_cast<signed char>(b) > 0x20 && b != 0x7F && b != '"' && b != '<' && b != '>';
-    if (through != IsUrlByte(b)) return false;
-  }
-  return true;
-}
-static_assert(UrlTestAgrees());
-
-const Byte* UrlEndAvx2(const Byte* p, const Byte* end) {
-  const __m256i space = _mm256_set1_epi8(0x20);
-  const __m256i del = _mm256_set1_epi8(0x7F);
-  const __m256i quote = _mm256_set1_epi8('"');
-  const __m256i lt = _mm256_set1_epi8('<');
-  const __m256i gt = _mm256_set1_epi8('>');
-  while (end - p >= 32) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    // Signed: bytes of 0x80 and above are negative, so below the space too.
-    const __m256i excluded = _mm256_or_si256(
-        _mm256_or_si256(_mm256_cmpeq_epi8(v, del), _mm256_cmpeq_epi8(v, quote)),
-        _mm256_or_si256(_mm256_cmpeq_epi8(v, lt), _mm256_cmpeq_epi8(v, gt)));
-    const __m256i url = _mm256_andnot_si256(excluded, _mm256_cmpgt_epi8(v, space));
-    const auto not_url = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(url));
-    if (not_url != 0) return p + __builtin_ctz(not_url);
-    p += 32;
-  }
-  return UrlEndPortable(p, end);
-}
-
 }  // namespace
 
-void ConvertAvx2(OutputFile& out, InputFile& in, bool one_line) {
-  ConvertWith<Cp932Text<ClassifyAvx2, UrlEndAvx2>>(out, in, one_line);
-}
-
-// An address's end is found alike in UTF-8, whose scan has a unit of its own.
-const Byte* UrlEndOfAvx2(const Byte* p, const Byte* end) { return UrlEndAvx2(p, end); }
-
-// For deciding a file's encoding: how many bytes from p on, at most n, are
-// below 0x80, 256 at a time.
-std::size_t AsciiPrefixAvx2(const Byte* p, std::size_t n) {
-  std::size_t i = 0;
-  for (; i + 256 <= n; i += 256) {
-    __m256i any = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-    for (std::size_t k = 32; k < 256; k += 32) {
-      any = _mm256_or_si256(any, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + k)));
-    }
-    if (_mm256_movemask_epi8(any) != 0) break;
-  }
-  while (i < n && p[i] < 0x80) ++i;
-  return i;
+void ConvertCp932Avx2(OutputFile& out, InputFile& in) {
+  ConvertWith<Cp932Text<ClassifyAvx2, UrlEndAvx2>>(out, in);
 }
 
 }  // namespace marbrook::scan

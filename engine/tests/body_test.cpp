@@ -1,21 +1,22 @@
-// The line conversion and the line-reading rule, through ConvertBody over
-// memory. Every case also runs with the input in small pieces and with the
-// smallest buffers, where the scan crosses buffer edges everywhere.
+// The conversion of a body's lines, through ConvertBody over memory, on
+// every scan path. Every case also runs with the input in small pieces and
+// with the smallest buffers, where the scan crosses buffer edges everywhere.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "document.h"
-#include "line.h"
-#include "pieces.h"
+#include "body.h"
+#include "byte_doubles.h"
 #include "scan/scan.h"
 #include "test_support.h"
 
 namespace marbrook {
 namespace {
 
+using support::MemorySource;
+using support::StringSink;
 using test::Sjis;
 
 struct Setup {
@@ -60,14 +61,16 @@ void ExpectBody(std::string_view input, std::string_view expected, Encoding enco
   }
 }
 
-std::string A(std::string_view address) { return MakeAnchor(address); }
+std::string A(std::string_view address) {
+  return "<a href=\"" + std::string(address) + "\">" + std::string(address) + "</a>";
+}
 
 struct Case {
   std::string input;     // one line, UTF-8
   std::string expected;  // its output line without "<br>"
 };
 
-TEST(ConvertLine, WorkedExamplesAndEdges) {
+TEST(ConvertBody, WorkedExamplesAndEdges) {
   const std::vector<Case> cases = {
       {"a<b>&c", "a&lt;b&gt;&amp;c"},
       {"see ftp://a/b?c=1&d=2. next", "see " + A("ftp://a/b?c=1&d=2.") + " next"},
@@ -108,7 +111,7 @@ TEST(ConvertLine, WorkedExamplesAndEdges) {
 
 // Cases over raw bytes: double-byte characters whose second byte looks like
 // something else, and bytes that are not CP932.
-TEST(ConvertLine, CharacterBoundaries) {
+TEST(ConvertBody, CharacterBoundaries) {
   const std::vector<Case> cases = {
       // ド is 0x83 0x68: its "h" starts no scheme.
       {"\x83\x68ttp://a", "\x83\x68ttp://a"},
@@ -171,7 +174,7 @@ TEST(ConvertBody, Utf8Text) {
   for (const Case& c : cases) ExpectBody(c.input, c.expected, Encoding::kUtf8);
 }
 
-TEST(ConvertLine, LongLinesAndAddressesCrossBuffers) {
+TEST(ConvertBody, LongLinesAndAddressesCrossBuffers) {
   const std::string address = "http://example.jp/" + std::string(5000, 'a') + "?q=1&r=2";
   const std::string text = std::string(3000, 'x') + "\x82\xa0" + std::string(3000, '<');
   std::string expected_text = std::string(3000, 'x') + "\x82\xa0";
@@ -202,65 +205,6 @@ TEST(ConvertBody, ScanPathsAgree) {
     by_path[static_cast<int>(path)] = Body(input, kSetups[0]);
   }
   EXPECT_EQ(by_path[0], by_path[1]);
-}
-
-// Converting in pieces cut at line ends, two at a time, must give what one
-// stream gives: pieces of every size cut CR LF, lone CRs, long lines and
-// addresses at every place.
-TEST(ConvertBody, InPiecesAsInOneStream) {
-  std::string input;
-  for (int i = 0; i < 40; ++i) {
-    input += "line " + std::to_string(i) + " <&> \x83\x68ttp://x\xb1\r\n";
-    input += std::string(static_cast<std::size_t>(i % 7), '\r');
-    input += "news:a\x81";
-    input += i % 5 == 0 ? "\n" : "\r";
-    if (i == 20) input += std::string(300, 'w') + "\x82\xa0http://long/" + std::string(200, 'q');
-  }
-  for (const std::string& text : {input, input + "tail", std::string("\r\n\r\n\r"), std::string(500, 'x')}) {
-    const std::string expected = Body(text, kSetups[0]);
-    for (std::size_t piece : {2u, 3u, 5u, 16u, 64u, 333u, 100000u}) {
-      for (std::size_t read : {std::size_t{1}, std::size_t{7}, SIZE_MAX}) {
-        MemorySource source(text, read);
-        StringSink sink;
-        ConvertBodyInPieces(source, sink, piece);
-        EXPECT_EQ(sink.text, expected) << "pieces of " << piece << ", reads of " << read;
-      }
-    }
-  }
-}
-
-TEST(ConvertLine, ReadsExactlyOneLine) {
-  MemorySource source("a\r\nb");
-  StringSink sink;
-  InputFile in(source);
-  OutputFile out(sink);
-  ConvertLine(out, in);
-  out.Flush();
-  EXPECT_EQ(sink.text, "a<br>\r\n");
-  EXPECT_FALSE(in.AtEnd());
-}
-
-TEST(LineHelpers, Contracts) {
-  EXPECT_TRUE(IsUrlChar('!'));
-  EXPECT_TRUE(IsUrlChar('&'));
-  EXPECT_TRUE(IsUrlChar('~'));
-  for (int c : {0, 32, 34, 60, 62, 127, 161, -32096}) EXPECT_FALSE(IsUrlChar(static_cast<CharCode>(c))) << c;
-  EXPECT_TRUE(IsHalfKana(161));
-  EXPECT_TRUE(IsHalfKana(223));
-  for (int c : {160, 224, -31935}) EXPECT_FALSE(IsHalfKana(static_cast<CharCode>(c))) << c;
-
-  EXPECT_TRUE(IsUrlScheme("news:"));
-  EXPECT_TRUE(IsUrlScheme("mailto:x"));
-  EXPECT_FALSE(IsUrlScheme("news"));
-  EXPECT_FALSE(IsUrlScheme("Http://"));
-  EXPECT_FALSE(IsUrlScheme(""));
-
-  EXPECT_EQ(UrlLength(""), 0u);
-  EXPECT_EQ(UrlLength(" a"), 0u);
-  EXPECT_EQ(UrlLength("http://a b"), 8u);
-  EXPECT_EQ(UrlLength("http://a&b"), 10u);
-
-  EXPECT_EQ(MakeAnchor("ftp://a&b"), "<a href=\"ftp://a&b\">ftp://a&b</a>");
 }
 
 }  // namespace

@@ -1,0 +1,22 @@
+// The search for a file's first byte above 0x7F, 256 bytes at a time.
+// Built with AVX2 enabled; called only where the processor has it.
+#include <immintrin.h>
+
+#include "scan/kernels.h"
+
+namespace marbrook::scan {
+
+std::size_t AsciiPrefixAvx2(const Byte* p, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 256 <= n; i += 256) {
+    __m256i any = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    for (std::size_t k = 32; k < 256; k += 32) {
+      any = _mm256_or_si256(any, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + k)));
+    }
+    if (_mm256_movemask_epi8(any) != 0) break;
+  }
+  while (i < n && p[i] < 0x80) ++i;
+  return i;
+}
+
+}  // namespace marbrook::scan
