@@ -256,25 +256,219 @@ bool IsUtf8(std::string_view input) {
   return true;
 }
 
-std::string ConvertDocument(std::string_view input, std::string_view title) {
-  const bool utf8 = IsUtf8(input);
+namespace {
+
+// The JIS X 0208 bytes (each 0x21-0x7E) of a two-byte CP932 character, by
+// the textbook arithmetic: two JIS rows share one Shift_JIS lead byte.
+std::string JisFromSjis(std::string_view sjis) {
+  const auto s1 = static_cast<unsigned char>(sjis[0]);
+  const auto s2 = static_cast<unsigned char>(sjis[1]);
+  int j1 = (s1 - (s1 < 0xA0 ? 0x70 : 0xB0)) * 2;
+  int j2;
+  if (s2 < 0x9F) {
+    j1 -= 1;
+    j2 = s2 - (s2 >= 0x80 ? 0x20 : 0x1F);
+  } else {
+    j2 = s2 - 0x7E;
+  }
+  return {static_cast<char>(j1), static_cast<char>(j2)};
+}
+
+// The JIS X 0208 forms of the full-width characters, indexed by half-width
+// code - 161.
+const std::array<std::string, 63>& JisWideningTable() {
+  static const std::array<std::string, 63> table = [] {
+    std::array<std::string, 63> t;
+    for (std::size_t i = 0; i < t.size(); ++i) t[i] = JisFromSjis(WideningTable()[i]);
+    return t;
+  }();
+  return table;
+}
+
+bool IsEucByte(unsigned char b) { return b >= 0xA1 && b <= 0xFE; }
+
+constexpr std::string_view kDesignations[] = {"\x1B(B", "\x1B(J", "\x1B$@", "\x1B$B", "\x1B$(D", "\x1B(I"};
+constexpr Iso2022JpSet kDesignated[] = {Iso2022JpSet::kAscii,   Iso2022JpSet::kJisRoman,  Iso2022JpSet::kJis1978,
+                                        Iso2022JpSet::kJis1983, Iso2022JpSet::kJisX0212, Iso2022JpSet::kHalfKana};
+
+bool IsSingleByteText(Iso2022JpSet set) { return set == Iso2022JpSet::kAscii || set == Iso2022JpSet::kJisRoman; }
+
+}  // namespace
+
+std::vector<EucJpCharacter> SplitEucJpCharacters(std::string_view line) {
+  std::vector<EucJpCharacter> chars;
+  const auto at = [&](std::size_t i) -> unsigned char {
+    return i < line.size() ? static_cast<unsigned char>(line[i]) : 0;
+  };
+  for (std::size_t i = 0; i < line.size();) {
+    const unsigned char b = at(i);
+    if (b <= 0x7F) {
+      chars.push_back({line.substr(i, 1), b});
+      i += 1;
+    } else if (IsEucByte(b) && IsEucByte(at(i + 1))) {
+      chars.push_back({line.substr(i, 2), -1});
+      i += 2;
+    } else if (b == 0x8E && at(i + 1) >= 0xA1 && at(i + 1) <= 0xDF) {
+      chars.push_back({line.substr(i, 2), at(i + 1)});
+      i += 2;
+    } else if (b == 0x8F && IsEucByte(at(i + 1)) && IsEucByte(at(i + 2))) {
+      chars.push_back({line.substr(i, 3), -1});
+      i += 3;
+    } else {
+      chars.push_back({line.substr(i, 1), -1});
+      i += 1;
+    }
+  }
+  return chars;
+}
+
+std::string ConvertEucJpLine(std::string_view line) {
+  return ConvertCharacters(SplitEucJpCharacters(line), [](std::int32_t code) {
+    if (code < 161 || code > 223) return std::string();
+    std::string wide = JisWideningTable()[static_cast<std::size_t>(code - 161)];
+    for (char& b : wide) b = static_cast<char>(static_cast<unsigned char>(b) | 0x80);
+    return wide;
+  });
+}
+
+std::vector<std::vector<Iso2022JpCharacter>> SplitIso2022JpLines(std::string_view input) {
+  std::vector<std::vector<Iso2022JpCharacter>> lines;
+  Iso2022JpSet designated = Iso2022JpSet::kAscii;
+  bool shifted = false;  // by SO, until SI
+  const auto at = [&](std::size_t i) -> unsigned char {
+    return i < input.size() ? static_cast<unsigned char>(input[i]) : 0;
+  };
+  const auto in_range = [](unsigned char b, unsigned char low, unsigned char high) { return b >= low && b <= high; };
+  std::size_t i = 0;
+  while (i < input.size()) {
+    std::vector<Iso2022JpCharacter> line;
+    while (i < input.size() && input[i] != '\r' && input[i] != '\n') {
+      const unsigned char b = at(i);
+      const Iso2022JpSet set = shifted ? Iso2022JpSet::kHalfKana : designated;
+      bool designation = false;
+      for (std::size_t k = 0; k < std::size(kDesignations) && !designation; ++k) {
+        if (input.substr(i).starts_with(kDesignations[k])) {
+          designated = kDesignated[k];
+          i += kDesignations[k].size();
+          designation = true;
+        }
+      }
+      if (designation) continue;
+      if (b == 0x0E || b == 0x0F) {
+        shifted = b == 0x0E;
+        i += 1;
+      } else if (b == 0x1B || b > 0x7F) {
+        line.push_back({input.substr(i, 1), -1, Iso2022JpSet::kNone});
+        i += 1;
+      } else if (IsSingleByteText(set)) {
+        line.push_back({input.substr(i, 1), b, set});
+        i += 1;
+      } else if (set == Iso2022JpSet::kHalfKana) {
+        if (in_range(b, 0x21, 0x5F)) {
+          line.push_back({input.substr(i, 1), b + 0x80, set});
+        } else {
+          line.push_back({input.substr(i, 1), -1, Iso2022JpSet::kNone});
+        }
+        i += 1;
+      } else if (in_range(b, 0x21, 0x7E) && in_range(at(i + 1), 0x21, 0x7E)) {
+        line.push_back({input.substr(i, 2), -1, set});
+        i += 2;
+      } else {
+        line.push_back({input.substr(i, 1), -1, Iso2022JpSet::kNone});
+        i += 1;
+      }
+    }
+    lines.push_back(std::move(line));
+    if (i < input.size()) {  // at the CR or the LF
+      ++i;
+      if (input[i - 1] == '\r' && i < input.size() && input[i] == '\n') ++i;
+    }
+  }
+  return lines;
+}
+
+std::string ConvertIso2022JpLine(const std::vector<Iso2022JpCharacter>& line) {
+  std::string out;
+  Iso2022JpSet page = Iso2022JpSet::kAscii;  // the set that the page is in here
+  const auto enter = [&](Iso2022JpSet set) {
+    if (set == page) return;
+    for (std::size_t k = 0; k < std::size(kDesignations); ++k) {
+      if (kDesignated[k] == set) out += kDesignations[k];
+    }
+    page = set;
+  };
+  // The scheme and the address are matched on characters of one set, ASCII
+  // or JIS-Roman: a change of set ends an address.
+  const auto run_of_set = [&](std::size_t pos) {
+    std::vector<Character> run;
+    for (std::size_t k = pos; k < line.size() && line[k].set == line[pos].set; ++k) {
+      run.push_back({line[k].bytes, static_cast<std::int16_t>(line[k].code)});
+    }
+    return run;
+  };
+  for (std::size_t pos = 0; pos < line.size(); ++pos) {
+    const Iso2022JpCharacter& c = line[pos];
+    if (c.set == Iso2022JpSet::kNone) {
+      out += c.bytes;
+    } else if (c.set == Iso2022JpSet::kHalfKana) {
+      enter(Iso2022JpSet::kJis1983);
+      out += JisWideningTable()[static_cast<std::size_t>(c.code - 161)];
+    } else if (!IsSingleByteText(c.set)) {
+      enter(c.set);
+      out += c.bytes;
+    } else if (c.code == '<' || c.code == '>' || c.code == '&') {
+      enter(Iso2022JpSet::kAscii);
+      out += c.code == '<' ? "&lt;" : c.code == '>' ? "&gt;" : "&amp;";
+    } else if (IsUrlChar(c.code) && IsUrlScheme(std::span<const Character>(run_of_set(pos)))) {
+      // The whole link in ASCII, where an address means what it says.
+      enter(Iso2022JpSet::kAscii);
+      const std::vector<Character> run = run_of_set(pos);
+      const std::size_t length = UrlLength(std::span<const Character>(run));
+      out += MakeAnchor(std::span<const Character>(run).first(length));
+      pos += length - 1;
+    } else {
+      enter(c.set);
+      out += c.bytes;
+    }
+  }
+  enter(Iso2022JpSet::kAscii);
+  return out + "<br>";
+}
+
+std::string ConvertDocument(std::string_view input, std::string_view title, PageEncoding encoding) {
   std::string doc;
-  if (utf8) {
+  if (encoding == PageEncoding::kUtf8) {
     doc = kBom;
     if (input.starts_with(kBom)) input.remove_prefix(kBom.size());
   }
   doc += "<html>\r\n<!-- Generated by ";
   doc += build::kTitle;
-  doc += " -->\r\n<head>\r\n<title>";
+  doc += " -->\r\n<head>";
+  if (encoding == PageEncoding::kEucJp) doc += "<meta charset=\"EUC-JP\">";
+  if (encoding == PageEncoding::kIso2022Jp) doc += "<meta charset=\"ISO-2022-JP\">";
+  doc += "\r\n<title>";
   doc += title;
   doc += "</title>\r\n</head>\r\n<body>\r\n";
-  if (utf8) {
-    for (std::string_view line : SplitUtf8Lines(input)) doc += ConvertUtf8Line(line) + "\r\n";
-  } else {
-    for (std::string_view line : SplitLines(input)) doc += ConvertLine(line) + "\r\n";
+  switch (encoding) {
+    case PageEncoding::kCp932:
+      for (std::string_view line : SplitLines(input)) doc += ConvertLine(line) + "\r\n";
+      break;
+    case PageEncoding::kUtf8:
+      for (std::string_view line : SplitUtf8Lines(input)) doc += ConvertUtf8Line(line) + "\r\n";
+      break;
+    case PageEncoding::kEucJp:
+      for (std::string_view line : SplitUtf8Lines(input)) doc += ConvertEucJpLine(line) + "\r\n";
+      break;
+    case PageEncoding::kIso2022Jp:
+      for (const auto& line : SplitIso2022JpLines(input)) doc += ConvertIso2022JpLine(line) + "\r\n";
+      break;
   }
   doc += "</body>\r\n</html>\r\n";
   return doc;
+}
+
+std::string ConvertDocument(std::string_view input, std::string_view title) {
+  return ConvertDocument(input, title, IsUtf8(input) ? PageEncoding::kUtf8 : PageEncoding::kCp932);
 }
 
 }  // namespace marbrook::reference

@@ -2,7 +2,8 @@
 
 // A slow converter written straight from the character rules: the input is
 // cut into lines, every line into characters with their codes (code page 932
-// or Unicode, as the file's encoding is decided), and every character is
+// or Unicode, as the file's encoding is decided; EUC-JP and ISO-2022-JP when
+// named), and every character is
 // treated by the first class it belongs to. It shares no code with the
 // engine, so tests, the fuzzer and benchmarks can hold the engine's output
 // against it byte for byte.
@@ -52,8 +53,62 @@ std::string ConvertUtf8Line(std::string_view line);
 // are well-formed UTF-8 but for a sequence cut short by their end.
 bool IsUtf8(std::string_view input);
 
-// The whole document for `input`, in the encoding decided for it; `title`
-// is written as it is (bytes of that encoding).
+// EUC-JP: a character is an ASCII byte (code: the byte), a two-byte
+// character (0xA1-0xFE twice), a half-width katakana (0x8E, then 0xA1-0xDF;
+// code: that second byte, as in CP932), a three-byte character (0x8F, then
+// 0xA1-0xFE twice) or, alone, a byte that begins none of these. Every
+// character but ASCII and the katakana has the code -1. Its lines are cut
+// as UTF-8's (SplitUtf8Lines).
+struct EucJpCharacter {
+  std::string_view bytes;
+  std::int32_t code;
+};
+std::vector<EucJpCharacter> SplitEucJpCharacters(std::string_view line);
+
+std::string ConvertEucJpLine(std::string_view line);
+
+// ISO-2022-JP's character sets. A designation (ESC ( B, ESC ( J, ESC $ @,
+// ESC $ B, ESC ( I, ESC $ ( D) chooses the set of the bytes after it, SO
+// shifts to the half-width katakana and SI back; the text begins in ASCII.
+enum class Iso2022JpSet : std::uint8_t { kAscii, kJisRoman, kJis1978, kJis1983, kJisX0212, kHalfKana, kNone };
+
+// A character of ISO-2022-JP text and the set it is in. In ASCII and
+// JIS-Roman a byte is a character with its value as code; in the two-byte
+// sets two bytes 0x21-0x7E are one character with the code -1; a
+// half-width katakana is one byte 0x21-0x5F with the code of its CP932
+// byte (0xA1-0xDF). Anything else (an ESC that begins no designation, a
+// byte above 0x7F, a byte that the set has no character for) is a byte
+// alone in the set kNone with the code -1: copied as it is.
+struct Iso2022JpCharacter {
+  std::string_view bytes;
+  std::int32_t code;
+  Iso2022JpSet set;
+};
+
+// The lines of ISO-2022-JP text, cut at CR LF, CR or LF, each as its
+// characters. Designations and shifts are no characters; the set in force
+// at a line's end goes on into the next line.
+std::vector<std::vector<Iso2022JpCharacter>> SplitIso2022JpLines(std::string_view input);
+
+// One converted line, followed by "<br>". The page line begins in ASCII;
+// the designation of a set is written before a character in a set other
+// than the one the page is in, the half-width katakana become full-width
+// characters of ESC $ B, entities and links (an address found in JIS-Roman
+// included) are written in ASCII, and a line that left ASCII goes back with
+// ESC ( B before its "<br>". Bytes of kNone are copied as they are and
+// change no set. A designation of the input is no text: it is written again
+// only where the page's text needs it.
+std::string ConvertIso2022JpLine(const std::vector<Iso2022JpCharacter>& line);
+
+enum class PageEncoding : std::uint8_t { kCp932, kUtf8, kEucJp, kIso2022Jp };
+
+// The whole document for `input`, in `encoding`; `title` is written as it
+// is (bytes of that encoding). A UTF-8 page begins with the byte-order mark;
+// an EUC-JP or ISO-2022-JP page declares its encoding on its head line.
+std::string ConvertDocument(std::string_view input, std::string_view title, PageEncoding encoding);
+
+// The whole document for `input`, in the encoding decided for it (UTF-8 or
+// CP932).
 std::string ConvertDocument(std::string_view input, std::string_view title);
 
 }  // namespace marbrook::reference

@@ -1,0 +1,231 @@
+#!/usr/bin/env python3
+"""Whether a real browser shows the pages right: converts pages of real
+Japanese prose (tools/make-prose-corpus) with the built program, opens every
+page in one headless Chromium, and holds what its DOM shows against the
+input: exactly the input's text, half-width katakana widened, one line per
+<br>, and every address an <a> whose href is the address.
+
+  browser_check.py --marbrook PATH [--pages N] [--all]
+  browser_check.py --reference PATH [--pages N]
+
+Only the encodings the converter supports run; --all adds the others, which
+are expected to fail until it does. With --reference the pages are the
+reference converter's (engine/support/reference_page), in every encoding:
+the pages that the program's are held against.
+"""
+
+import argparse
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+from dataclasses import dataclass
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..")
+
+
+@dataclass
+class Encoding:
+    name: str  # as tools/make-prose-corpus names it
+    codec: str  # Python's codec, which also writes the extra lines
+    line_end: str  # what the extra lines end with
+    line_ends: str  # what ends a line when the page is read: a pattern
+    supported: bool  # whether the converter supports it yet: only then does the check run by default
+
+
+ENCODINGS = [
+    Encoding("shift_jis", "cp932", "\r\n", r"\r\n|\r", True),
+    Encoding("utf-8", "utf-8", "\n", r"\r\n|\r|\n", True),
+    Encoding("euc-jp", "euc_jp", "\n", r"\r\n|\r|\n", False),
+    Encoding("iso-2022-jp", "iso2022_jp_ext", "\n", r"\r\n|\r|\n", False),
+]
+
+# Lines added to every page, so that each shows katakana, escaping and
+# every scheme, wherever its prose has none.
+EXTRA_LINES = [
+    "ｶﾞｷﾞﾊﾟ｡ｰ は ｶﾀｶﾅ ﾃｽﾄ ｱｲｳｴｵ ﾝﾞﾟ｢ｺﾞﾐ｣､･ｦ",
+    "比較: 1 < 2 && 3 > 2、詳しくは http://www.example.com/docs?a=1&b=2. をご覧ください。",
+    "メール <mailto:info@example.jp> ニュース news:fj.comp.lang ほか ftp://ftp.example.jp/pub/ も",
+    "見てhttp://example.org/q。と\"file:///usr/share/doc/\"とｱhttp://a.example/ｲ",
+]
+
+HALF_KANA = "".join(chr(c) for c in range(0xFF61, 0xFFA0))
+FULL_KANA = ("。「」、・ヲァィゥェォャュョッー"
+             "アイウエオカキクケコサシスセソタチツテトナニヌネノ"
+             "ハヒフヘホマミムメモヤユヨラリルレロワン゛゜")
+WIDEN = str.maketrans(HALF_KANA, FULL_KANA)
+
+# An address: a scheme, then characters from ! to ~ but ", < and >.
+ADDRESS = re.compile(r'(?:http://|ftp://|file://|news:|mailto:)[!#-;=?-~]*')
+
+# Opens each page in a window of its own (a frame would take its parent's
+# encoding), and writes down what its body shows: the text between <br>s,
+# the links, and any other element.
+HARNESS = """<!DOCTYPE html>
+<html><head><meta charset="utf-8"></head><body><pre id="result">RUNNING</pre>
+<script>
+const pages = PAGES;
+const results = [];
+function show(node, seen) {
+  for (const child of node.childNodes) {
+    if (child.nodeType === Node.TEXT_NODE) {
+      seen.line += child.data;
+    } else if (child.nodeName === "BR") {
+      seen.lines.push(seen.line);
+      seen.line = "";
+    } else if (child.nodeName === "A") {
+      seen.anchors.push([child.getAttribute("href"), child.textContent]);
+      seen.line += child.textContent;
+    } else {
+      seen.others.push(child.nodeName);
+      seen.line += child.textContent;
+    }
+  }
+}
+function finish() {
+  const json = JSON.stringify(results).replace(/[^\\x20-\\x7e]|[<>&]/g,
+      c => "\\\\u" + c.charCodeAt(0).toString(16).padStart(4, "0"));
+  document.getElementById("result").textContent = "DONE" + json;
+}
+function openPage(i) {
+  if (i === pages.length) return finish();
+  const w = window.open(pages[i]);
+  const wait = () => {
+    try {
+      if (w.location.href !== "about:blank" && w.document.readyState === "complete") {
+        const seen = {charset: w.document.characterSet, lines: [], line: "", anchors: [], others: []};
+        show(w.document.body, seen);
+        results.push(seen);
+        w.close();
+        return openPage(i + 1);
+      }
+    } catch (e) {
+      results.push({error: String(e)});
+      return openPage(i + 1);
+    }
+    setTimeout(wait, 10);
+  };
+  if (!w) { results.push({error: "no window"}); return openPage(i + 1); }
+  wait();
+}
+openPage(0);
+</script></body></html>
+"""
+
+
+def expected_page(text, encoding):
+    """The lines and the addresses that the page must show for `text`."""
+    lines = re.split(encoding.line_ends, text)
+    if lines and lines[-1] == "":
+        lines.pop()
+    addresses = [m.group(0) for line in lines for m in ADDRESS.finditer(line)]
+    return [line.translate(WIDEN) for line in lines], addresses
+
+
+def shown_page(seen):
+    """The lines and the addresses that the browser shows."""
+    if "error" in seen:
+        return None, seen["error"]
+    # The parser turns each CR LF into LF, so every line after <body> and
+    # after a <br> begins with the page's own line end.
+    lines = [line[1:] if line.startswith("\n") else line for line in seen["lines"]]
+    problems = []
+    if seen["line"].strip("\n"):  # the page's last line ends, and </body> and </html> follow
+        problems.append(f"text after the last <br>: {seen['line']!r}")
+    if seen["others"]:
+        problems.append(f"other elements: {seen['others']}")
+    for href, text in seen["anchors"]:
+        if href != text:
+            problems.append(f"a link whose href {href!r} is not its text {text!r}")
+    return (lines, [text for _, text in seen["anchors"]]), "; ".join(problems)
+
+
+def first_difference(expected, shown):
+    for number, (a, b) in enumerate(zip(expected, shown), 1):
+        if a != b:
+            return f"line {number}: expected {a!r}, shown {b!r}"
+    return f"{len(expected)} lines expected, {len(shown)} shown"
+
+
+def run_chromium(chromium, harness, profile):
+    command = [chromium, "--headless=new", "--disable-gpu", f"--user-data-dir={profile}",
+               # The harness reads its windows' documents, all file: pages.
+               "--allow-file-access-from-files", "--disable-popup-blocking",
+               # No network: no name resolves, and nothing is fetched in the background.
+               "--host-resolver-rules=MAP * ~NOTFOUND", "--disable-background-networking",
+               "--disable-component-update", "--disable-sync", "--disable-default-apps",
+               "--disable-extensions", "--no-first-run", "--no-pings", "--disable-breakpad",
+               "--virtual-time-budget=1000000", "--dump-dom", "file://" + harness]
+    if os.geteuid() == 0:
+        command.insert(1, "--no-sandbox")  # Chromium's sandbox refuses to run as root
+    run = subprocess.run(command, capture_output=True, timeout=300)
+    found = re.search(rb'<pre id="result">DONE(.*?)</pre>', run.stdout)
+    if not found:
+        sys.exit("browser_check: Chromium gave no result (status %d):\n%s" % (run.returncode, run.stderr.decode(errors="replace")[-3000:]))
+    return json.loads(found.group(1))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    converter = parser.add_mutually_exclusive_group(required=True)
+    converter.add_argument("--marbrook")
+    converter.add_argument("--reference")
+    parser.add_argument("--pages", type=int, default=30)
+    parser.add_argument("--all", action="store_true", help="also the encodings the converter does not support yet")
+    args = parser.parse_args()
+    chromium = shutil.which("chromium")
+    if not chromium:
+        sys.exit("browser_check: Debian's chromium is not installed (tools/setup installs it)")
+    encodings = [e for e in ENCODINGS if e.supported or args.all or args.reference]
+
+    with tempfile.TemporaryDirectory(prefix="marbrook-browser-") as scratch:
+        corpus = os.path.join(scratch, "corpus")
+        subprocess.run([os.path.join(ROOT, "tools", "make-prose-corpus"), corpus, "--prose", str(args.pages),
+                        "--hard", "0", "--short", "0"], check=True)
+        pages = []  # (encoding, the input's bytes, page)
+        for encoding in encodings:
+            source_dir = os.path.join(corpus, "prose", encoding.name)
+            out_dir = os.path.join(scratch, encoding.name)
+            os.makedirs(out_dir)
+            for name in sorted(os.listdir(source_dir)):
+                with open(os.path.join(source_dir, name), "rb") as f:
+                    text = f.read()
+                text += "".join(line + encoding.line_end for line in EXTRA_LINES).encode(encoding.codec)
+                path = os.path.join(out_dir, name)
+                with open(path, "wb") as f:
+                    f.write(text)
+                page = path[:-len(".txt")] + ".html"
+                if args.reference:
+                    subprocess.run([args.reference, encoding.name, path, page], check=True)
+                else:
+                    subprocess.run([args.marbrook, path], check=True)
+                pages.append((encoding, text, page))
+        harness = os.path.join(scratch, "harness.html")
+        with open(harness, "w", encoding="utf-8") as f:
+            f.write(HARNESS.replace("PAGES", json.dumps(["file://" + page for _, _, page in pages])))
+        results = run_chromium(chromium, harness, os.path.join(scratch, "profile"))
+
+    failed = 0
+    right = {e.name: 0 for e in encodings}
+    total = {e.name: sum(1 for page in pages if page[0] is e) for e in encodings}
+    for (encoding, text, page), seen in zip(pages, results):
+        expected = expected_page(text.decode(encoding.codec), encoding)
+        shown, problems = shown_page(seen)
+        if shown != expected:
+            what = first_difference(expected[0], shown[0]) if shown and shown[0] != expected[0] else \
+                f"links expected {expected[1]}, shown {shown[1] if shown else None}"
+            problems = "; ".join(p for p in (what, problems) if p)
+        if problems:
+            failed += 1
+            print(f"{encoding.name} {os.path.basename(page)} (read as {seen.get('charset')}): {problems}")
+        else:
+            right[encoding.name] += 1
+    print("shown right: " + ", ".join(f"{name} {right[name]}/{total[name]}" for name in right))
+    return 1 if failed or len(results) != len(pages) else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
