@@ -144,8 +144,6 @@ class WatchedSource : public ByteSource {
 constexpr std::size_t kPiece = 512 * 1024;
 constexpr std::uint64_t kLargeFile = 4 * kPiece;
 constexpr std::uint64_t kLookFirst = 1 << 20;
-// A file under this is written without a thread behind it.
-constexpr std::uint64_t kWrittenBehind = 256 * 1024;
 
 // An input that cannot be read twice (a pipe, a device): decided by what is
 // read ahead, then one stream, written behind.
@@ -162,15 +160,16 @@ void ConvertStream(platform::SourceFile& source, const std::string& output, std:
 }
 
 // A regular file under kLargeFile: decided in full, then one stream,
-// written behind unless it is small.
+// written behind where its page takes more than a write or two (for less, a
+// thread would cost more than it saves).
 void ConvertSmallFile(platform::SourceFile& source, const std::string& output, std::string_view title,
                       std::optional<Encoding> forced) {
+  constexpr std::uint64_t kWrittenBehind = 256 * 1024;
   platform::PageFile page(output, source.id());
   const Encoding encoding = forced ? *forced : DecideEncoding(ReaderOf(source)).value_or(Encoding::kCp932);
   FileFrom text(source, TextStart(ReaderOf(source), encoding));
   InputFile in(text);
   if (source.size() < kWrittenBehind) {
-    // Its page is written in a write or two: a thread would cost more.
     OutputFile out(page);
     ConvertDocument(out, in, title, encoding);
   } else {

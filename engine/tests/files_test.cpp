@@ -168,13 +168,13 @@ TEST(LongFileName, ReplacesTheLastComponentWithTheListedName) {
   // the directory is read, and the name given is the one it lists.
   fs::create_hard_link(dir / "memo.txt", dir / "MEMO.txt");
   cases.insert(cases.end(), {
+      {d + "/link.txt", d + "/link.txt"},
+      {d + "/back\\slash.txt", d + "/back\\slash.txt"},
+      {d + "/a*b?", d + "/a*b?"},
       {d + "/MEMO.txt", d + "/MEMO.txt"},
       // No letter whose case could differ: the directory tells.
       {d + "/2024", d + "/2024"},
       {d + "/メモ", d + "/メモ"},
-      {d + "/link.txt", d + "/link.txt"},
-      {d + "/back\\slash.txt", d + "/back\\slash.txt"},
-      {d + "/a*b?", d + "/a*b?"},
       {d + "/*.txt", d + "/"},
       {d + "/.hidden.txt", d + "/"},
       {"./memo.txt", "./memo.txt"},
