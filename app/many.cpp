@@ -79,7 +79,7 @@ struct Item {
   bool done = false;
 };
 
-ExitStatus ConvertSeveral(const std::vector<std::string>& inputs, Reporter& reporter) {
+ExitStatus ConvertSeveral(const std::vector<std::string>& inputs, Reporter& reporter, std::optional<Encoding> encoding) {
   std::vector<Item> items(inputs.size());
   // By place: the argument whose page or whose input is there.
   std::map<Place, std::size_t> pages, sources;
@@ -127,7 +127,7 @@ ExitStatus ConvertSeveral(const std::vector<std::string>& inputs, Reporter& repo
       }
       Item& item = items[i];
       std::string failure;
-      const ExitStatus status = ConvertTo(item.page, item.input, failure);
+      const ExitStatus status = ConvertTo(item.page, item.input, failure, encoding);
       {
         std::lock_guard lock(mutex);
         item.status = status;
@@ -196,11 +196,23 @@ ExitStatus ConvertSeveral(const std::vector<std::string>& inputs, Reporter& repo
 
 }  // namespace
 
-ExitStatus ConvertArguments(const std::string& argument_text, const std::vector<std::string>& arguments,
+ExitStatus ConvertArguments(const std::string& argument_text, const std::vector<std::string>& given,
                             Reporter& reporter) {
+  std::vector<std::string> arguments = given;
+  const EncodingOption option = TakeEncodingOption(argument_text, arguments);
+  if (!option.problem.empty()) {
+    reporter.Warn(option.problem);
+    return kFailed;
+  }
+  // What follows the option is an argument text of its own.
+  std::string text = argument_text;
+  if (option.given) {
+    text.clear();
+    for (const std::string& argument : arguments) text += (text.empty() ? "" : " ") + argument;
+  }
   FileKey whole;
-  if (arguments.size() <= 1 || IdentifyFile(argument_text, whole)) return ConvertArgument(argument_text, reporter);
-  return ConvertSeveral(arguments, reporter);
+  if (arguments.size() <= 1 || IdentifyFile(text, whole)) return ConvertArgument(text, reporter, option.encoding);
+  return ConvertSeveral(arguments, reporter, option.encoding);
 }
 
 }  // namespace marbrook

@@ -1,6 +1,9 @@
 #include "startup.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "common/refusal.h"
@@ -22,10 +25,12 @@ std::string ArgumentText(int argc, const char* const* argv) {
 namespace {
 
 constexpr char kUsage[] =
-    "使い方: marbrook [ファイル...]\n"
+    "使い方: marbrook [--encoding 文字コード] [ファイル...]\n"
     "\n"
-    "ファイルを指定すると, ウィンドウを開かずに, そのテキストファイル (Shift_JIS\n"
-    "か UTF-8) を, 同じ文字コードの HTML ページに変換します. ページはファイルと\n"
+    "ファイルを指定すると, ウィンドウを開かずに, そのテキストファイル (Shift_JIS,\n"
+    "UTF-8 か EUC-JP) を, 同じ文字コードの HTML ページに変換します. 文字コードは\n"
+    "UTF-8 の BOM, 最初の 0x7F より大きいバイトからの 64 KiB が正しい UTF-8 か,\n"
+    "正しい EUC-JP か, の順に決まり, どれでもなければ Shift_JIS です. ページはファイルと\n"
     "同じフォルダーに書かれ, その名前はファイル名 (フォルダーの部分を除く) の\n"
     "最初の「.」までに「html」を付けたものです (memo.txt なら memo.html,\n"
     "my.doc/a.b.txt なら my.doc/a.html). ページのタイトルは, この名前から\n"
@@ -37,6 +42,9 @@ constexpr char kUsage[] =
     "なるファイルや, 前のファイルのページは変換しません. ファイルを指定しないと,\n"
     "ウィンドウを開きます.\n"
     "\n"
+    "  --encoding 文字コード\n"
+    "             文字コードを決めずにこれとして読みます: shift_jis, cp932,\n"
+    "             utf-8, euc-jp (大文字も可). iso-2022-jp はまだ使えません\n"
     "  --help     この説明を表示します\n"
     "  --version  バージョンを表示します\n"
     "  (その名前のファイルがあるときは, そのファイルを変換します)\n"
@@ -47,7 +55,17 @@ constexpr char kUsage[] =
     "     同じなので変換しません (ファイルと理由を標準エラー出力に表示します;\n"
     "     複数のときは, 変換しなかったファイルがあり, 失敗したファイルはありません)\n"
     "  2  変換に失敗しました (ファイルと理由を標準エラー出力に表示します; 複数の\n"
-    "     ときは, 失敗したファイルがあります)\n";
+    "     ときは, 失敗したファイルがあります), または --encoding の文字コード名が\n"
+    "     違うかありません\n";
+
+// Whether an entry of that name is there, a broken link included: then the
+// argument text is the user's file, not an option.
+bool NamesAnEntry(const std::string& name) {
+  std::error_code error;
+  return std::filesystem::symlink_status(name, error).type() != std::filesystem::file_type::not_found;
+}
+
+constexpr char kEncodingNames[] = "shift_jis, cp932, utf-8, euc-jp, iso-2022-jp";
 
 }  // namespace
 
@@ -57,9 +75,7 @@ std::string InformationFor(const std::string& argument_text) {
   if (argument_text == "/?") return kUsage;
 #endif
   if (argument_text != "--version" && argument_text != "--help") return {};
-  // Any entry of that name, a broken link included, is the user's file.
-  std::error_code error;
-  if (std::filesystem::symlink_status(argument_text, error).type() != std::filesystem::file_type::not_found) return {};
+  if (NamesAnEntry(argument_text)) return {};
   if (argument_text == "--help") return kUsage;
   return "marbrook " + std::to_string(build::kVersionMajor) + '.' + std::to_string(build::kVersionMinor) + '.' +
          std::to_string(build::kVersionRevision) + '\n';
@@ -84,10 +100,11 @@ bool PageFor(const std::string& input, std::string& page, std::string& refusal) 
   return true;
 }
 
-ExitStatus ConvertTo(const std::string& page, const std::string& input, std::string& failure) {
+ExitStatus ConvertTo(const std::string& page, const std::string& input, std::string& failure,
+                     std::optional<Encoding> encoding) {
   try {
     // No title: the page's own name, without its folders, is its title.
-    ConvertFile(page, input, "");
+    ConvertFile(page, input, "", encoding);
   } catch (const std::exception& e) {
     // FileError, or a failure that is none of the files' (memory): either
     // way the page was not written, and the old one stays.
@@ -97,15 +114,53 @@ ExitStatus ConvertTo(const std::string& page, const std::string& input, std::str
   return kConverted;
 }
 
-ExitStatus ConvertArgument(const std::string& argument_text, Reporter& reporter) {
+ExitStatus ConvertArgument(const std::string& argument_text, Reporter& reporter, std::optional<Encoding> encoding) {
   std::string page, message;
   if (!PageFor(argument_text, page, message)) {
     reporter.Warn(message);
     return kRefused;
   }
-  const ExitStatus status = ConvertTo(page, argument_text, message);
+  const ExitStatus status = ConvertTo(page, argument_text, message, encoding);
   if (status != kConverted) reporter.Warn(message);
   return status;
+}
+
+EncodingOption TakeEncodingOption(const std::string& argument_text, std::vector<std::string>& arguments) {
+  EncodingOption option;
+  const std::string_view flag = "--encoding";
+  if (arguments.empty() || NamesAnEntry(argument_text)) return option;
+  std::string name;
+  std::size_t taken;
+  if (arguments[0] == flag) {
+    if (arguments.size() > 1) name = arguments[1];
+    taken = std::min<std::size_t>(arguments.size(), 2);
+  } else if (arguments[0].starts_with("--encoding=")) {
+    name = arguments[0].substr(flag.size() + 1);
+    taken = 1;
+  } else {
+    return option;
+  }
+  option.given = true;
+  arguments.erase(arguments.begin(), arguments.begin() + static_cast<std::ptrdiff_t>(taken));
+  std::string lower = name;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (name.empty()) {
+    option.problem = "--encoding の後に文字コード名がありません (" + std::string(kEncodingNames) + ").";
+  } else if (lower == "iso-2022-jp") {
+    option.problem = "文字コード ISO-2022-JP での変換はまだできません.";
+  } else if (lower == "shift_jis" || lower == "cp932") {
+    option.encoding = Encoding::kCp932;
+  } else if (lower == "utf-8") {
+    option.encoding = Encoding::kUtf8;
+  } else if (lower == "euc-jp") {
+    option.encoding = Encoding::kEucJp;
+  } else {
+    option.problem = "文字コード名「" + name + "」は使えません (" + std::string(kEncodingNames) + ").";
+  }
+  if (option.problem.empty() && arguments.empty()) {
+    option.problem = "--encoding " + name + " の後に変換するファイルの名前がありません.";
+  }
+  return option;
 }
 
 }  // namespace marbrook

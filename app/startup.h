@@ -1,6 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "marbrook/engine.h"
 
 namespace marbrook {
 
@@ -35,13 +39,26 @@ std::string InformationFor(const std::string& argument_text);
 
 // Converts the file that the argument text names into the HTML page beside
 // it; silent on success.
-ExitStatus ConvertArgument(const std::string& argument_text, Reporter& reporter);
+ExitStatus ConvertArgument(const std::string& argument_text, Reporter& reporter,
+                           std::optional<Encoding> encoding = std::nullopt);
 
 // The checks of one input before its conversion: its page's name, or false
 // with `refusal` set to the message.
 bool PageFor(const std::string& input, std::string& page, std::string& refusal);
 
 // Converts `input` into `page`: kConverted, or kFailed with `failure` set.
-ExitStatus ConvertTo(const std::string& page, const std::string& input, std::string& failure);
+ExitStatus ConvertTo(const std::string& page, const std::string& input, std::string& failure,
+                     std::optional<Encoding> encoding = std::nullopt);
+
+// `--encoding NAME` (or `--encoding=NAME`) before the files, an option only
+// where the argument text as a whole names no file: taken off the front of
+// `arguments`, with the encoding it names, or a problem to tell (a wrong or
+// missing name, ISO-2022-JP, no file after it).
+struct EncodingOption {
+  bool given = false;
+  std::optional<Encoding> encoding;
+  std::string problem;
+};
+EncodingOption TakeEncodingOption(const std::string& argument_text, std::vector<std::string>& arguments);
 
 }  // namespace marbrook

@@ -41,6 +41,7 @@ TEST_P(KeptInput, KeepsEveryPromise) {
   const std::string input((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   for (const std::string& problem : CheckConversion(input)) ADD_FAILURE() << problem;
   EXPECT_EQ(CheckConversionInPieces(input), "");
+  for (const std::string& problem : CheckEucJpConversion(input)) ADD_FAILURE() << "as EUC-JP, " << problem;
 }
 
 INSTANTIATE_TEST_SUITE_P(FuzzInputs, KeptInput, testing::ValuesIn(KeptInputs()),
@@ -151,6 +152,55 @@ TEST(CheckConversion, Utf8ProbesAtEveryOffsetOfABlock) {
           ADD_FAILURE() << testing::PrintToString(probe) << " at " << at << ": " << problem;
         }
       }
+    }
+  }
+}
+
+// EUC-JP against the reference: probes at every offset of the first blocks
+// (a kana cut from its code by a block's or a buffer's edge), then random
+// files, a new seed on every run as below.
+TEST(CheckConversion, EucJpMatchesTheReference) {
+  const std::string probes[] = {
+      "\x8E\xB1\x8E\xDF|\x8E\xA0\x8E\xE0\x8E",  // kana, and 8E before no kana code
+      "http://a.jp/x&y:z\x8E\xB1 <b>\xA4" "news:a",
+      "\r\n\n\r\r\nab:\n",
+      "\x8F\xA2\xAF" "mailto:a\xC6" "ftp:/x",
+  };
+  for (const std::string& probe : probes) {
+    for (const std::string filler : {"x", "\xC6\xFC"}) {
+      for (std::size_t at = 0; at < 140; ++at) {
+        std::string input;
+        while (input.size() < at) input += filler;
+        input.resize(at);
+        input += probe + std::string(200, 'y') + "\n";
+        for (const std::string& problem : CheckEucJpConversion(input)) {
+          ADD_FAILURE() << testing::PrintToString(probe) << " at " << at << ": " << problem;
+        }
+      }
+    }
+  }
+  const char* given = std::getenv("MARBROOK_SEED");
+  const std::uint64_t seed = given != nullptr ? std::strtoull(given, nullptr, 10) : std::random_device{}();
+  std::mt19937_64 random(seed);
+  // 日本語の, メモ, 。, 「テキスト」, ｶﾞｷﾞﾊﾟ, ｱ, ﾝﾞ, ｡｢｣, ａｂｃ, a JIS X 0212 character.
+  const std::vector<std::string> fragments = {
+      "\xC6\xFC\xCB\xDC\xB8\xEC\xA4\xCE", "\xA5\xE1\xA5\xE2", "\xA1\xA3",
+      "\xA1\xD6\xA5\xC6\xA5\xAD\xA5\xB9\xA5\xC8\xA1\xD7", "\x8E\xB6\x8E\xDE\x8E\xB7\x8E\xDE\x8E\xCA\x8E\xDF",
+      "\x8E\xB1", "\x8E\xDD\x8E\xDE", "\x8E\xA1\x8E\xA2\x8E\xA3", "\xA3\xE1\xA3\xE2\xA3\xE3", "\x8F\xB0\xA1",
+      "http://", "ftp://", "file://", "news:", "mailto:", "HTTP://", "http:/", "example.jp/?a=1&b=2",
+      "<", ">", "&", "\"", " ", "\t", "word", "x", ":", "\n", "\r", "\r\n"};
+  for (int file = 0; file < 40; ++file) {
+    std::string input;
+    const std::size_t size = random() % 8 == 0 ? 66000 + random() % 2000 : random() % 3000;
+    while (input.size() < size) {
+      if (random() % 200 == 0) {
+        input += static_cast<char>(0x80 + random() % 128);  // a broken pair
+        continue;
+      }
+      input += fragments[random() % fragments.size()];
+    }
+    for (const std::string& problem : CheckEucJpConversion(input)) {
+      ADD_FAILURE() << "seed " << seed << ", file " << file << " (" << input.size() << " bytes): " << problem;
     }
   }
 }

@@ -1,4 +1,5 @@
-// libFuzzer target: every input must keep every promise of the conversion.
+// libFuzzer target: every input must keep every promise of the conversion,
+// in the encoding decided for it and as EUC-JP.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   auto problems = marbrook::fuzz::CheckConversion(input);
   if (std::string pieces = marbrook::fuzz::CheckConversionInPieces(input); !pieces.empty()) problems.push_back(pieces);
+  // Every input as EUC-JP too, whatever it is decided to be.
+  for (std::string& problem : marbrook::fuzz::CheckEucJpConversion(input)) problems.push_back("as EUC-JP, " + problem);
   if (problems.empty()) return 0;
   for (const auto& problem : problems) std::fprintf(stderr, "broken promise: %s\n", problem.c_str());
   std::abort();  // libFuzzer keeps the input as a finding

@@ -23,7 +23,11 @@ void WriteHtmlHeader(OutputFile& out, std::string_view title, Encoding encoding)
   out.Append(description.prologue);
   out.WriteLine("<html>");
   out.WriteLine(kGenerated);
-  out.WriteLine("<head>");
+  if (description.charset.empty()) {
+    out.WriteLine("<head>");
+  } else {
+    out.WriteLine("<head><meta charset=\"" + std::string(description.charset) + "\">");
+  }
   out.WriteLine("<title>" + description.title(title) + "</title>");
   out.WriteLine("</head>");
   out.WriteLine("<body>");
@@ -143,11 +147,14 @@ constexpr std::uint64_t kLookFirst = 1 << 20;
 
 // An input that cannot be read twice (a pipe, a device): decided by what is
 // read ahead, then one stream, written behind.
-void ConvertStream(platform::SourceFile& source, const std::string& output, std::string_view title) {
+void ConvertStream(platform::SourceFile& source, const std::string& output, std::string_view title,
+                   std::optional<Encoding> forced) {
   platform::PageFile page(output, source.id());
   WriteBehind sink(page);
   OutputFile out(sink);
-  ConvertDocument(source, out, title);
+  DecidedSource decided(source, forced);
+  InputFile in(decided);
+  ConvertDocument(out, in, title, decided.encoding());
   sink.Finish();
   page.Commit();
 }
@@ -155,10 +162,11 @@ void ConvertStream(platform::SourceFile& source, const std::string& output, std:
 // A regular file under kLargeFile: decided in full, then one stream,
 // written behind where its page takes more than a write or two (for less, a
 // thread would cost more than it saves).
-void ConvertSmallFile(platform::SourceFile& source, const std::string& output, std::string_view title) {
+void ConvertSmallFile(platform::SourceFile& source, const std::string& output, std::string_view title,
+                      std::optional<Encoding> forced) {
   constexpr std::uint64_t kWrittenBehind = 256 * 1024;
   platform::PageFile page(output, source.id());
-  const Encoding encoding = DecideEncoding(ReaderOf(source)).value_or(Encoding::kCp932);
+  const Encoding encoding = forced ? *forced : DecideEncoding(ReaderOf(source)).value_or(Encoding::kCp932);
   FileFrom text(source, TextStart(ReaderOf(source), encoding));
   InputFile in(text);
   if (source.size() < kWrittenBehind) {
@@ -196,26 +204,28 @@ std::optional<Encoding> ConvertLargeFile(platform::SourceFile& source, const std
   return std::nullopt;
 }
 
-void Convert(const std::string& output, const std::string& input, const std::string& title) {
+void Convert(const std::string& output, const std::string& input, const std::string& title,
+             std::optional<Encoding> forced) {
   platform::SourceFile source(input);  // first: an input that cannot be opened leaves the output alone
   // Without a title the page's own name, not its folders: a published page
   // must not tell the account name and the folder layout.
   const std::string_view page_title =
       title.empty() ? std::string_view(output).substr(platform::DirectoryPartLength(output)) : title;
-  if (!source.regular()) return ConvertStream(source, output, page_title);
-  if (source.size() < kLargeFile) return ConvertSmallFile(source, output, page_title);
-  if (const std::optional<Encoding> again = ConvertLargeFile(source, output, page_title, std::nullopt)) {
+  if (!source.regular()) return ConvertStream(source, output, page_title, forced);
+  if (source.size() < kLargeFile) return ConvertSmallFile(source, output, page_title, forced);
+  if (const std::optional<Encoding> again = ConvertLargeFile(source, output, page_title, forced)) {
     ConvertLargeFile(source, output, page_title, again);
   }
 }
 
 }  // namespace
 
-void ConvertFile(const std::string& output, const std::string& input, const std::string& title) {
+void ConvertFile(const std::string& output, const std::string& input, const std::string& title,
+                 std::optional<Encoding> encoding) {
   // Whatever else goes wrong is told as the page's failure; by then the page
   // file has removed what it wrote.
   try {
-    Convert(output, input, title);
+    Convert(output, input, title, encoding);
   } catch (const FileError&) {
     throw;
   } catch (const std::bad_alloc&) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "eucjp.h"
 #include "scan/kernels.h"
 #include "title.h"
 #include "utf8.h"
@@ -29,6 +30,7 @@ constexpr EncodingDescription kEncodings[] = {
         .recognises = nullptr,
         .line_ends = "\r",
         .prologue = "",
+        .charset = "",
         .title = TitleToCp932,
         .kernels = {scan::ConvertCp932Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertCp932Avx2)},
     },
@@ -39,8 +41,20 @@ constexpr EncodingDescription kEncodings[] = {
         .recognises = IsUtf8Window,
         .line_ends = "\r\n",
         .prologue = "\xEF\xBB\xBF",
+        .charset = "",
         .title = TitleAsItIs,
         .kernels = {scan::ConvertUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertUtf8Avx2)},
+    },
+    {
+        .encoding = Encoding::kEucJp,
+        .name = "EUC-JP",
+        .mark = "",
+        .recognises = IsEucJpWindow,
+        .line_ends = "\r\n",
+        .prologue = "",
+        .charset = "EUC-JP",
+        .title = TitleToEucJp,
+        .kernels = {scan::ConvertEucJpPortable, MARBROOK_AVX2_OR_NULL(scan::ConvertEucJpAvx2)},
     },
 };
 
@@ -97,7 +111,7 @@ std::optional<Encoding> DecideEncoding(const ReadAt& read_at, std::uint64_t sear
   }
 }
 
-DecidedSource::DecidedSource(ByteSource& source) : source_(source) {
+DecidedSource::DecidedSource(ByteSource& source, std::optional<Encoding> forced) : source_(source) {
   const auto read_at = [this](std::uint64_t offset, char* buffer, std::size_t size) {
     // Reads on until the bytes asked for are held, or the input ends.
     while (!ended_ && ahead_size_ < offset + size) {
@@ -117,7 +131,7 @@ DecidedSource::DecidedSource(ByteSource& source) : source_(source) {
     std::memcpy(buffer, ahead_.get() + offset, n);
     return n;
   };
-  encoding_ = DecideEncoding(read_at, kStreamLookahead).value_or(kEncodings[0].encoding);
+  encoding_ = forced ? *forced : DecideEncoding(read_at, kStreamLookahead).value_or(kEncodings[0].encoding);
   given_ = TextStart(read_at, encoding_);
 }
 

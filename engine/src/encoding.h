@@ -38,6 +38,9 @@ struct EncodingDescription {
   std::string_view line_ends;
   // Written before the page's first line, such as a byte-order mark.
   std::string_view prologue;
+  // Declared on the head line (none when empty), for an encoding that
+  // browsers do not guess.
+  std::string_view charset;
   // The page title, given in UTF-8, written in this encoding.
   std::string (*title)(std::string_view utf8);
   // The body's conversion, one kernel for each scan path (scan::Path), null
@@ -74,10 +77,11 @@ Encoding DecideAt(const ReadAt& read_at, std::uint64_t first);
 std::size_t TextStart(const ReadAt& read_at, Encoding encoding);
 
 // An input that cannot be read twice, read ahead (kept in memory) until its
-// encoding is decided, then given from its start, without the mark.
+// encoding is decided, unless `forced` names it, then given from its start,
+// without the mark.
 class DecidedSource : public ByteSource {
  public:
-  explicit DecidedSource(ByteSource& source);
+  explicit DecidedSource(ByteSource& source, std::optional<Encoding> forced = std::nullopt);
   Encoding encoding() const { return encoding_; }
   std::size_t Read(char* buffer, std::size_t size) override;
 

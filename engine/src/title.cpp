@@ -7,7 +7,9 @@
 
 namespace marbrook {
 
-std::string TitleToCp932(std::string_view utf8) {
+namespace {
+
+std::string TitleWith(bool (*append)(char32_t, std::string&), std::string_view utf8) {
   std::string out;
   while (!utf8.empty()) {
     const Utf8Sequence sequence = DecodeUtf8(utf8);
@@ -17,12 +19,18 @@ std::string TitleToCp932(std::string_view utf8) {
       utf8.remove_prefix(1);
       continue;
     }
-    if (!platform::AppendCp932(sequence.code, out)) {
+    if (!append(sequence.code, out)) {
       out += "&#" + std::to_string(static_cast<std::uint32_t>(sequence.code)) + ";";
     }
     utf8.remove_prefix(sequence.length);
   }
   return out;
 }
+
+}  // namespace
+
+std::string TitleToCp932(std::string_view utf8) { return TitleWith(platform::AppendCp932, utf8); }
+
+std::string TitleToEucJp(std::string_view utf8) { return TitleWith(platform::AppendEucJp, utf8); }
 
 }  // namespace marbrook

@@ -468,7 +468,56 @@ std::string ConvertDocument(std::string_view input, std::string_view title, Page
 }
 
 std::string ConvertDocument(std::string_view input, std::string_view title) {
-  return ConvertDocument(input, title, IsUtf8(input) ? PageEncoding::kUtf8 : PageEncoding::kCp932);
+  return ConvertDocument(input, title, Decide(input));
+}
+
+PageEncoding Decide(std::string_view input) {
+  if (IsUtf8(input)) return PageEncoding::kUtf8;
+  std::size_t first = 0;
+  while (first < input.size() && static_cast<unsigned char>(input[first]) <= 0x7F) ++first;
+  if (first == input.size()) return PageEncoding::kCp932;
+  const std::string_view window = input.substr(first, 64 * 1024);
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(window[i]); };
+  const auto pair_byte = [](unsigned char b) { return b >= 0xA1 && b <= 0xFE; };
+  const auto half_kana = [](unsigned char b) { return b >= 0xA1 && b <= 0xDF; };
+  // The length of the character at i, 0 when there is none; the window's
+  // end may cut the last one short.
+  const auto length = [&](std::size_t i) -> std::size_t {
+    const unsigned char b = byte(i);
+    std::size_t n = 0;
+    if (b < 0x80) return 1;
+    if (pair_byte(b)) n = 2;
+    if (b == 0x8E) n = 2;
+    if (b == 0x8F) n = 3;
+    for (std::size_t k = 1; k < n && i + k < window.size(); ++k) {
+      const bool fits = b == 0x8E ? half_kana(byte(i + k)) : pair_byte(byte(i + k));
+      if (!fits) return 0;
+    }
+    return n;
+  };
+  std::vector<unsigned char> rows;  // of the whole pairs
+  bool all_half_kana = true;
+  for (std::size_t i = 0; i < window.size();) {
+    const std::size_t n = length(i);
+    if (n == 0) return PageEncoding::kCp932;
+    if (n > 1 && i + n <= window.size()) {
+      if (byte(i) == 0x8E || byte(i) == 0x8F || !half_kana(byte(i)) || !half_kana(byte(i + 1))) {
+        all_half_kana = false;
+      } else {
+        rows.push_back(static_cast<unsigned char>(byte(i) - 0xA0));
+      }
+    } else if (n > 1 && (byte(i) == 0x8E || byte(i) == 0x8F)) {
+      all_half_kana = false;
+    }
+    i += n;
+  }
+  if (!all_half_kana) return PageEncoding::kEucJp;
+  std::size_t kana = 0;
+  for (unsigned char row : rows) {
+    if (row == 2 || row == 3 || (row >= 6 && row <= 15)) return PageEncoding::kCp932;
+    if (row == 1 || row == 4 || row == 5) ++kana;
+  }
+  return 2 * kana >= rows.size() ? PageEncoding::kEucJp : PageEncoding::kCp932;
 }
 
 }  // namespace marbrook::reference

@@ -107,8 +107,14 @@ enum class PageEncoding : std::uint8_t { kCp932, kUtf8, kEucJp, kIso2022Jp };
 // an EUC-JP or ISO-2022-JP page declares its encoding on its head line.
 std::string ConvertDocument(std::string_view input, std::string_view title, PageEncoding encoding);
 
-// The whole document for `input`, in the encoding decided for it (UTF-8 or
-// CP932).
+// The encoding decided for `input`: UTF-8 by its mark or its window; else
+// EUC-JP where the window from its first byte above 0x7F holds whole EUC-JP
+// characters only and, where every byte of its pairs could be a Shift_JIS
+// half-width katakana, no pair of rows 2, 3 or 6 to 15 and at least half of
+// them kana or punctuation (rows 1, 4, 5); else CP932.
+PageEncoding Decide(std::string_view input);
+
+// The whole document for `input`, in the encoding decided for it.
 std::string ConvertDocument(std::string_view input, std::string_view title);
 
 }  // namespace marbrook::reference

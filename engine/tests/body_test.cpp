@@ -174,6 +174,25 @@ TEST(ConvertBody, Utf8Text) {
   for (const Case& c : cases) ExpectBody(c.input, c.expected, Encoding::kUtf8);
 }
 
+// EUC-JP text: escapes and addresses among ASCII only, its kana 8E A1-DF
+// widened to the same full-width forms, its line ends those of UTF-8, and
+// whatever is no character copied.
+TEST(ConvertBody, EucJpText) {
+  const std::vector<Case> cases = {
+      {"a<b>&c \xC6\xFC\xCB\xDC\n", "a&lt;b&gt;&amp;c \xC6\xFC\xCB\xDC<br>\r\n"},  // 日本
+      // ｱ ﾞ ﾟ ｡ ｦ become ア ゛ ゜ 。 ヲ.
+      {"\x8E\xB1\x8E\xDE\x8E\xDF\x8E\xA1\x8E\xA6", "\xA5\xA2\xA1\xAB\xA1\xAC\xA1\xA3\xA5\xF2<br>\r\n"},
+      // 8E before what is no kana code stays as it is.
+      {"\x8E\xA0 \x8E\xE0 \x8E\x8E\xB1 \xA4\x8E\xB2 \x8E", "\x8E\xA0 \x8E\xE0 \x8E\xA5\xA2 \xA4\xA5\xA4 \x8E<br>\r\n"},
+      // An address ends at the first byte above 0x7F, a broken pair included.
+      {"http://a\xC6\xFC ftp://b\x8E\xB1 news:a\xA4 mailto:x\x8F",
+       A("http://a") + "\xC6\xFC " + A("ftp://b") + "\xA5\xA2 " + A("news:a") + "\xA4 " + A("mailto:x") + "\x8F<br>\r\n"},
+      {"\xA4\xA2http://x \x8Ehttp://y", "\xA4\xA2" + A("http://x") + " \x8E" + A("http://y") + "<br>\r\n"},
+      {"a\nb\rc\r\nd\n\r", "a<br>\r\nb<br>\r\nc<br>\r\nd<br>\r\n<br>\r\n"},
+  };
+  for (const Case& c : cases) ExpectBody(c.input, c.expected, Encoding::kEucJp);
+}
+
 TEST(ConvertBody, LongLinesAndAddressesCrossBuffers) {
   const std::string address = "http://example.jp/" + std::string(5000, 'a') + "?q=1&r=2";
   const std::string text = std::string(3000, 'x') + "\x82\xa0" + std::string(3000, '<');
@@ -203,6 +222,30 @@ TEST(ConvertBody, ScanPathsAgree) {
   for (scan::Path path : kPaths) {
     ASSERT_TRUE(scan::UsePath(path));
     by_path[static_cast<int>(path)] = Body(input, kSetups[0]);
+  }
+  EXPECT_EQ(by_path[0], by_path[1]);
+}
+
+// The same for EUC-JP: every byte after 8E and before a kana code, at every
+// offset of a block.
+TEST(ConvertBody, EucJpScanPathsAgree) {
+  if (!scan::PathAvailable(scan::Path::kAvx2)) GTEST_SKIP() << "no AVX2 here";
+  PathGuard guard;
+  std::string input;
+  for (unsigned b = 0; b < 256; ++b) {
+    input += "\x8E";
+    input += static_cast<char>(b);
+    input += static_cast<char>(b);
+    input += "\x8E\xB1p:\r";
+    input.append(b % 61, 'x');
+  }
+  for (const char* tail : {"\xA4\xA2", "ftp:", "http://x\x8E\xB1 mailto:a&b", "\r\n\n"}) {
+    for (int i = 0; i < 67; ++i) input += tail;
+  }
+  std::string by_path[2];
+  for (scan::Path path : kPaths) {
+    ASSERT_TRUE(scan::UsePath(path));
+    by_path[static_cast<int>(path)] = Body(input, kSetups[0], Encoding::kEucJp);
   }
   EXPECT_EQ(by_path[0], by_path[1]);
 }

@@ -42,6 +42,10 @@ TEST(ConvertText, AnEncodingGivenIsTaken) {
       {"a\nb", Encoding::kUtf8, "\xEF\xBB\xBF" + head + "a<br>\r\nb<br>\r\n" + foot},
       {"\xEF\xBB\xBF" "a", Encoding::kUtf8, "\xEF\xBB\xBF" + head + "a<br>\r\n" + foot},
       {"\xEF\xBB\xBF" "a", std::nullopt, "\xEF\xBB\xBF" + head + "a<br>\r\n" + foot},
+      // EUC-JP declares itself on the head line, so the page keeps its lines.
+      {"a\nb", Encoding::kEucJp,
+       head.substr(0, head.find("<head>") + 6) + "<meta charset=\"EUC-JP\">" + head.substr(head.find("<head>") + 6) +
+           "a<br>\r\nb<br>\r\n" + foot},
   };
   for (const auto& c : cases) EXPECT_EQ(ConvertText(c.text, "T", c.encoding), c.page) << c.text;
 }
@@ -63,6 +67,12 @@ TEST(ConvertText, Title) {
     EXPECT_NE(page.find("\r\n<title>" + c.written + "</title>\r\n"), std::string::npos)
         << "title " << c.title << " gave " << page;
   }
+}
+
+// In an EUC-JP page the title is EUC-JP; what it lacks, a reference.
+TEST(ConvertText, TitleInEucJp) {
+  const std::string page = ConvertText("", "\xE6\x97\xA5\xE6\x9C\xAC\xEF\xBD\xB1 5\xE2\x82\xAC \xF0\x9F\x98\x80<", Encoding::kEucJp);
+  EXPECT_NE(page.find("\r\n<title>\xC6\xFC\xCB\xDC\x8E\xB1 5&#8364; &#128512;<</title>\r\n"), std::string::npos) << page;
 }
 
 }  // namespace

@@ -96,6 +96,17 @@ TEST(DecideEncoding, ByTheMarkOrTheWindowAtTheFirstHighByte) {
       {"a bad byte its last", "ab\xE3\x81\x82" + window_fill.substr(1) + "\xFF", Encoding::kCp932},
       {"a bad byte just past it", "ab\xE3\x81\x82" + window_fill + "\xFF", Encoding::kUtf8},
       {"a sequence cut by its end", "ab\xE3\x81\x82" + window_fill.substr(1) + "\xE3\x81\x82", Encoding::kUtf8},
+      // EUC-JP: 日本語のテキスト。, テスト, ｱｲ, a JIS X 0212 character.
+      {"EUC-JP prose", "\xC6\xFC\xCB\xDC\xB8\xEC\xA4\xCE\xA5\xC6\xA5\xAD\xA5\xB9\xA5\xC8\xA1\xA3\n", Encoding::kEucJp},
+      {"EUC-JP katakana, whose bytes are Shift_JIS kana too", "\xA5\xC6\xA5\xB9\xA5\xC8", Encoding::kEucJp},
+      {"EUC-JP half-width kana", "\x8E\xB1\x8E\xB2", Encoding::kEucJp},
+      {"EUC-JP of three bytes", "a \x8F\xB0\xA1", Encoding::kEucJp},
+      {"EUC-JP cut by the window's end", "\xC6\xFC" + window_fill + "\xC6\xFC", Encoding::kEucJp},
+      {"EUC-JP, then a byte it never holds", "\xC6\xFC\x80", Encoding::kCp932},
+      // Shift_JIS half-width kana that pair up: ﾃｽﾄｱ ｶﾅ read as kanji, and
+      // ｪｱ､ｲ as a row that JIS leaves empty.
+      {"Shift_JIS kana read as kanji", "\xC3\xBD\xC4\xB1 \xB6\xC5\r\n", Encoding::kCp932},
+      {"Shift_JIS kana read as an empty row", "\xAA\xB1\xA4\xB2", Encoding::kCp932},
   };
   for (const auto& c : cases) EXPECT_EQ(DecideInMemory(c.input), c.expected) << c.what;
   // Looked at only so far, it may stay undecided.

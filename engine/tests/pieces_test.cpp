@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "body.h"
 #include "byte_doubles.h"
@@ -14,12 +15,12 @@ namespace {
 using support::MemorySource;
 using support::StringSink;
 
-std::string OneStream(std::string_view text) {
+std::string OneStream(std::string_view text, Encoding encoding) {
   MemorySource source(text);
   StringSink sink;
   InputFile in(source);
   OutputFile out(sink);
-  ConvertBody(out, in, Encoding::kCp932);
+  ConvertBody(out, in, encoding);
   out.Flush();
   return sink.text;
 }
@@ -36,13 +37,24 @@ TEST(ConvertBodyInPieces, AsInOneStream) {
     input += i % 5 == 0 ? "\n" : "\r";
     if (i == 20) input += std::string(300, 'w') + "\x82\xa0http://long/" + std::string(200, 'q');
   }
-  for (const std::string& text : {input, input + "tail", std::string("\r\n\r\n\r"), std::string(500, 'x')}) {
-    const std::string expected = OneStream(text);
+  // EUC-JP: its kana cut from its code at a piece's edge, and LF alone.
+  std::string euc;
+  for (int i = 0; i < 40; ++i) {
+    euc += "\xC6\xFC <&> \x8E\xB1http://x\x8E\xB6\x8E\xDE" + std::string(static_cast<std::size_t>(i % 5), '\n');
+    euc += i % 3 == 0 ? "\r\n" : "\r";
+  }
+  const std::pair<std::string, Encoding> texts[] = {
+      {input, Encoding::kCp932},           {input + "tail", Encoding::kCp932},
+      {"\r\n\r\n\r", Encoding::kCp932}, {std::string(500, 'x'), Encoding::kCp932},
+      {euc, Encoding::kEucJp},             {euc + "\x8E", Encoding::kEucJp},
+  };
+  for (const auto& [text, encoding] : texts) {
+    const std::string expected = OneStream(text, encoding);
     for (std::size_t piece : {2u, 3u, 5u, 16u, 64u, 333u, 100000u}) {
       for (std::size_t read : {std::size_t{1}, std::size_t{7}, SIZE_MAX}) {
         MemorySource source(text, read);
         StringSink sink;
-        ConvertBodyInPieces(source, sink, piece, Encoding::kCp932);
+        ConvertBodyInPieces(source, sink, piece, encoding);
         EXPECT_EQ(sink.text, expected) << "pieces of " << piece << ", reads of " << read;
       }
     }

@@ -39,7 +39,7 @@ class Encoding:
 ENCODINGS = [
     Encoding("shift_jis", "cp932", "\r\n", r"\r\n|\r", True),
     Encoding("utf-8", "utf-8", "\n", r"\r\n|\r|\n", True),
-    Encoding("euc-jp", "euc_jp", "\n", r"\r\n|\r|\n", False),
+    Encoding("euc-jp", "euc_jp", "\n", r"\r\n|\r|\n", True),
     Encoding("iso-2022-jp", "iso2022_jp_ext", "\n", r"\r\n|\r|\n", False),
 ]
 

@@ -179,7 +179,7 @@ TEST(CommandLine, VersionAndHelpGoToStandardOutputUnlessAFileHasTheName) {
   r = RunMarbrook({"--help"}, tmp.path());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  for (const char* part : {"使い方: marbrook [ファイル...]\n", "memo.html", "終了ステータス", "  2  変換に失敗しました"}) {
+  for (const char* part : {"使い方: marbrook [--encoding 文字コード] [ファイル...]\n", "euc-jp", "memo.html", "終了ステータス", "  2  変換に失敗しました"}) {
     EXPECT_NE(r.out.find(part), std::string::npos) << part << " in:\n" << r.out;
   }
   EXPECT_TRUE(Names(tmp.path()).empty());
@@ -195,6 +195,51 @@ TEST(CommandLine, VersionAndHelpGoToStandardOutputUnlessAFileHasTheName) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(ReadFile(tmp / "--help.html"), Page("--help.html", "a<br>\r\n"));
+}
+
+// --encoding NAME FILE forces the encoding; a wrong or missing name, or
+// none of the file, is refused with nothing written; a file of the whole
+// text's name is converted as any.
+TEST(CommandLine, EncodingOptionForcesTheEncoding) {
+  TempDir tmp;
+  // ｱ in EUC-JP, which the decision would take for Shift_JIS.
+  WriteFile(tmp / "a b.txt", "\xB1\xB2");
+  Result r = RunMarbrook({"--encoding", "EUC-jp", "a", "b.txt"}, tmp.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string page = ReadFile(tmp / "a b.html");
+  EXPECT_NE(page.find("<head><meta charset=\"EUC-JP\">\r\n"), std::string::npos) << page;
+  EXPECT_NE(page.find("\r\n\xB1\xB2<br>\r\n"), std::string::npos) << page;
+  fs::remove(tmp / "a b.html");
+  // Several files, each in the encoding given.
+  WriteFile(tmp / "c.txt", "\x8E\xB1");
+  r = RunMarbrook({"--encoding=euc-jp", "a b.txt", "c.txt"}, tmp.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(ReadFile(tmp / "a b.html").find("<meta charset=\"EUC-JP\">"), std::string::npos);
+  EXPECT_NE(ReadFile(tmp / "c.html").find("\r\n\xA5\xA2<br>\r\n"), std::string::npos);
+  fs::remove(tmp / "a b.html");
+  fs::remove(tmp / "c.html");
+  fs::remove(tmp / "c.txt");
+
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } refused[] = {
+      {{"--encoding"}, "--encoding の後に文字コード名がありません"},
+      {{"--encoding", "latin-1", "a b.txt"}, "文字コード名「latin-1」は使えません"},
+      {{"--encoding", "ISO-2022-JP", "a b.txt"}, "ISO-2022-JP での変換はまだできません"},
+      {{"--encoding", "utf-8"}, "変換するファイルの名前がありません"},
+  };
+  for (const auto& c : refused) {
+    r = RunMarbrook(c.args, tmp.path());
+    EXPECT_EQ(r.status, 2) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(Names(tmp.path()).size(), 1u) << c.message;
+  }
+
+  WriteFile(tmp / "--encoding utf-8", "a");
+  r = RunMarbrook({"--encoding", "utf-8"}, tmp.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(tmp / "--encoding utf-8.html"), Page("--encoding utf-8.html", "a<br>\r\n"));
 }
 
 // One long line is converted as one stream, a larger file of lines in pieces

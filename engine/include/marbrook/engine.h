@@ -1,6 +1,6 @@
 #pragma once
 
-// The conversion of one text file (Shift_JIS, code page 932, or UTF-8,
+// The conversion of one text file (Shift_JIS, code page 932, UTF-8 or EUC-JP,
 // decided file by file) into one HTML page in the same encoding, and the
 // file-name operations that the program shares. This is all that the
 // program around the engine uses.
@@ -17,6 +17,7 @@ namespace marbrook {
 enum class Encoding : std::uint8_t {
   kCp932,  // Shift_JIS as code page 932: what no other encoding takes
   kUtf8,
+  kEucJp,
 };
 
 // A failure of a file operation. what() is one line that names the file and
@@ -32,8 +33,10 @@ class FileError : public std::runtime_error {
 // The output appears only when complete: on failure an existing output keeps
 // its content and nothing partial is left. The input is never written.
 // Throws FileError, and nothing else, whose text names the file and the
-// reason: also when memory runs out.
-void ConvertFile(const std::string& output, const std::string& input, const std::string& title);
+// reason: also when memory runs out. The encoding is decided from the file
+// unless `encoding` names it.
+void ConvertFile(const std::string& output, const std::string& input, const std::string& title,
+                 std::optional<Encoding> encoding = std::nullopt);
 
 // Converts `text`, in memory, into its whole page, in memory, with `title`
 // (UTF-8) as the page title. The encoding is decided from the text as for a

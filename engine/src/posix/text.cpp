@@ -1,5 +1,5 @@
-// The system's texts on POSIX systems: its reasons, and code page 932
-// through iconv.
+// The system's texts on POSIX systems: its reasons, and code pages 932
+// and EUC-JP through iconv.
 #include <iconv.h>
 
 #include <cerrno>
@@ -13,8 +13,10 @@ std::string Reason(Error error) { return std::strerror(static_cast<int>(error));
 
 Error OutOfMemory() { return ENOMEM; }
 
-bool AppendCp932(char32_t code, std::string& out) {
-  const iconv_t cd = ::iconv_open("CP932", "UTF-32LE");
+namespace {
+
+bool AppendIn(const char* charset, char32_t code, std::string& out) {
+  const iconv_t cd = ::iconv_open(charset, "UTF-32LE");
   if (cd == reinterpret_cast<iconv_t>(-1)) return false;
   char in_buf[4];
   for (int i = 0; i < 4; ++i) in_buf[i] = static_cast<char>((code >> (8 * i)) & 0xFF);
@@ -28,5 +30,11 @@ bool AppendCp932(char32_t code, std::string& out) {
   if (ok) out.append(out_buf, static_cast<std::size_t>(o - out_buf));
   return ok;
 }
+
+}  // namespace
+
+bool AppendCp932(char32_t code, std::string& out) { return AppendIn("CP932", code, out); }
+
+bool AppendEucJp(char32_t code, std::string& out) { return AppendIn("EUC-JP", code, out); }
 
 }  // namespace marbrook::platform

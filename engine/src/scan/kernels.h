@@ -13,12 +13,14 @@ namespace marbrook::scan {
 // portable/: no vector instructions.
 void ConvertCp932Portable(OutputFile& out, InputFile& in);
 void ConvertUtf8Portable(OutputFile& out, InputFile& in);
+void ConvertEucJpPortable(OutputFile& out, InputFile& in);
 std::size_t AsciiPrefixPortable(const Byte* p, std::size_t n);
 
 #if MARBROOK_HAVE_AVX2
 // avx2/
 void ConvertCp932Avx2(OutputFile& out, InputFile& in);
 void ConvertUtf8Avx2(OutputFile& out, InputFile& in);
+void ConvertEucJpAvx2(OutputFile& out, InputFile& in);
 std::size_t AsciiPrefixAvx2(const Byte* p, std::size_t n);
 #endif
 

@@ -46,6 +46,8 @@ static_assert(EveryStopHasAnAction());
 template <Block (*Classify)(const Byte*), UrlEndFn UrlEndOf>
 struct Cp932Text {
   static constexpr std::ptrdiff_t kLookahead = 0;
+  // A kana is one byte, replaced like any other stop.
+  static constexpr std::size_t kKanaTail = 0;
   static constexpr std::size_t kLongestAction = LongestAction(kCp932Actions);
   // The colons that Stops() gives are the ":" bytes and nothing else.
   static constexpr bool kExactColons = true;

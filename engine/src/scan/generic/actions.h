@@ -12,7 +12,8 @@ namespace marbrook::scan {
 namespace {
 
 // A CR (kLineEnd) takes the LF after it along, a LF alone in UTF-8 does not
-// (kBareLineEnd); a UTF-8 kana takes its two bytes after the stop byte.
+// (kBareLineEnd); a kana of several bytes takes those after the stop byte
+// along (the traits' kKanaTail).
 enum ActionKind : std::uint8_t { kReplace, kLineEnd, kColon, kKana, kBareLineEnd };
 
 // The text is padded to 8 bytes, so that it is written in one move.

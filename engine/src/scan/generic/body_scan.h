@@ -2,7 +2,7 @@
 
 // The conversion of a body's lines, written once for every kernel and every
 // encoding: each kernel's translation unit includes it with its encoding's
-// traits (cp932/text.h, utf8/text.h), its own classifier and its own
+// traits (cp932/text.h, utf8/text.h, eucjp/text.h), its own classifier and its own
 // instruction set, so everything here has internal linkage.
 //
 // What the traits `Text` supply:
@@ -11,6 +11,7 @@
 //                        those that may be a ":";
 //   kExactColons         whether those are the ":" bytes and no others;
 //   kLookahead           the bytes after a block that Stops() reads;
+//   kKanaTail            the bytes of a kana after the stop byte;
 //   kLongestAction       the most that one stop writes;
 //   StopTail(p, end, odd) the first stop in [p, end) one byte at a time,
 //                        or end;
@@ -90,7 +91,7 @@ class BodyScan {
       } else {
         // Not Length(): a branch here, where stops are few, costs less.
         cursor_.at = stop + 1 + (action.kind == kLineEnd && stop[1] == '\n') +
-                     2 * static_cast<std::size_t>(action.kind == kKana);
+                     Text::kKanaTail * static_cast<std::size_t>(action.kind == kKana);
       }
       out_.AppendShort(action.text, action.length);
       cursor_.odd_run = false;

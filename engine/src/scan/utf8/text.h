@@ -53,6 +53,7 @@ template <std::uint64_t (*Classify)(const Byte*), UrlEndFn UrlEndOf,
           std::uint64_t (*ColonsOf)(const Byte*) = nullptr>
 struct Utf8Text {
   static constexpr std::ptrdiff_t kLookahead = kUtf8Lookahead;
+  static constexpr std::size_t kKanaTail = 2;
   static constexpr std::size_t kLongestAction = LongestAction(kUtf8Actions);
   static constexpr bool kExactColons = ColonsOf != nullptr;
   static std::uint64_t Stops(const Byte* p, bool&) { return Classify(p); }
@@ -72,7 +73,7 @@ struct Utf8Text {
   }
   static bool EndsLine(const Action& action) { return action.kind == kLineEnd || action.kind == kBareLineEnd; }
   static std::size_t Length(const Action& action, const Byte* s) {
-    return 1 + 2 * static_cast<std::size_t>(action.kind == kKana) +
+    return 1 + kKanaTail * static_cast<std::size_t>(action.kind == kKana) +
            static_cast<std::size_t>((action.kind == kLineEnd) & (s[1] == '\n'));
   }
   static bool IsLead(Byte) { return false; }
