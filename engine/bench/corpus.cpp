@@ -1,6 +1,7 @@
 #include "corpus.h"
 
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 #include "sjis_text.h"
@@ -67,12 +68,67 @@ class Generator {
   std::vector<std::string> japanese_, english_, addresses_;
 };
 
+// CP932 text of JIS X 0208 characters, half-width katakana and ASCII in
+// EUC-JP, CR LF as LF. Shift_JIS is an arithmetic folding of the JIS rows,
+// unfolded here; the corpus has no character beyond JIS X 0208.
+void AppendEucJp(std::string_view cp932, std::string& out) {
+  for (std::size_t i = 0; i < cp932.size(); ++i) {
+    const auto b = static_cast<unsigned char>(cp932[i]);
+    if (b == '\r' && i + 1 < cp932.size() && cp932[i + 1] == '\n') continue;
+    if (b < 0x80) {
+      out += static_cast<char>(b);
+    } else if (b >= 0xA1 && b <= 0xDF) {
+      out += '\x8E';
+      out += static_cast<char>(b);
+    } else {
+      if (b > 0xEF || i + 1 == cp932.size()) throw std::logic_error("corpus character beyond JIS X 0208");
+      const auto trail = static_cast<unsigned char>(cp932[++i]);
+      unsigned row = (b - (b < 0xA0 ? 0x70u : 0xB0u)) << 1;
+      unsigned cell;
+      if (trail < 0x9F) {
+        --row;
+        cell = trail - (trail > 0x7F ? 0x20u : 0x1Fu);
+      } else {
+        cell = trail - 0x7Eu;
+      }
+      out += static_cast<char>(row | 0x80);
+      out += static_cast<char>(cell | 0x80);
+    }
+  }
+}
+
+// EUC-JP text in ISO-2022-JP as mail writes it: each run of two-byte
+// characters after ESC $ B, of half-width katakana after ESC ( I, and ASCII
+// again before every line end.
+void AppendIso2022Jp(std::string_view euc, std::string& out) {
+  enum class Set { kAscii, kJis, kKana } set = Set::kAscii;
+  const auto designate = [&](Set wanted, const char* escape) {
+    if (set != wanted) out += escape;
+    set = wanted;
+  };
+  for (std::size_t i = 0; i < euc.size(); ++i) {
+    const auto b = static_cast<unsigned char>(euc[i]);
+    if (b < 0x80) {
+      designate(Set::kAscii, "\x1B(B");
+      out += static_cast<char>(b);
+    } else if (b == 0x8E) {
+      designate(Set::kKana, "\x1B(I");
+      out += static_cast<char>(euc[++i] & 0x7F);
+    } else {
+      designate(Set::kJis, "\x1B$B");
+      out += static_cast<char>(b & 0x7F);
+      out += static_cast<char>(euc[++i] & 0x7F);
+    }
+  }
+  designate(Set::kAscii, "\x1B(B");
+}
+
 }  // namespace
 
 void MakeCorpus(CorpusKind kind, std::uint64_t bytes, std::uint64_t seed,
                 const std::function<void(std::string_view)>& write) {
   Generator generator(kind, seed);
-  std::string piece;
+  std::string piece, converted, euc;
   std::uint64_t written = 0;
   while (written < bytes) {
     piece.clear();
@@ -80,8 +136,20 @@ void MakeCorpus(CorpusKind kind, std::uint64_t bytes, std::uint64_t seed,
       generator.Line(piece);
       piece += kind == CorpusKind::kOneLine ? " " : kind == CorpusKind::kUtf8 ? "\n" : "\r\n";
     }
-    write(piece);
     written += piece.size();
+    if (kind == CorpusKind::kEucJp) {
+      converted.clear();
+      AppendEucJp(piece, converted);
+      write(converted);
+    } else if (kind == CorpusKind::kIso2022Jp) {
+      euc.clear();
+      converted.clear();
+      AppendEucJp(piece, euc);
+      AppendIso2022Jp(euc, converted);
+      write(converted);
+    } else {
+      write(piece);
+    }
   }
 }
 

@@ -12,11 +12,16 @@ enum class CorpusKind {
   kAscii,    // English prose with the same addresses and specials
   kOneLine,  // the mixed text with no CR at all: one single line
   kUtf8,     // the mixed text in UTF-8, lines ending in LF as on Linux
+  kEucJp,    // the mixed text in EUC-JP, half-width kana as 0x8E xx, LF
+  kIso2022Jp,  // the mixed text as Japanese mail is: 7-bit, ESC $ B runs,
+               // half-width kana as ESC ( I runs, back to ASCII before each LF
 };
 
 // Calls `write` with successive pieces of about `bytes` bytes of corpus text
-// in CP932 (UTF-8 for kUtf8). The same kind, size and seed always give the
-// same text.
+// in CP932 (UTF-8 for kUtf8). kEucJp and kIso2022Jp give the text of the
+// CP932 mixed corpus of that size, converted, so that their speed compares
+// with its own; their bytes are a few percent more. The same kind, size and
+// seed always give the same text.
 void MakeCorpus(CorpusKind kind, std::uint64_t bytes, std::uint64_t seed,
                 const std::function<void(std::string_view)>& write);
 

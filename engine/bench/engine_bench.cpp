@@ -19,6 +19,21 @@ class NullSink : public ByteSink {
   std::size_t bytes = 0;
 };
 
+Encoding EncodingOf(CorpusKind kind) {
+  switch (kind) {
+    case CorpusKind::kUtf8:
+      return Encoding::kUtf8;
+    case CorpusKind::kEucJp:
+      return Encoding::kEucJp;
+    case CorpusKind::kMixed:
+    case CorpusKind::kAscii:
+    case CorpusKind::kOneLine:
+    case CorpusKind::kIso2022Jp:  // not converted yet: what no other encoding takes
+      break;
+  }
+  return Encoding::kCp932;
+}
+
 // Through a 64 KiB input buffer, as a pipe is read: its encoding decided
 // first.
 void Convert(benchmark::State& state, CorpusKind kind, scan::Path path) {
@@ -53,7 +68,7 @@ void ConvertInPlace(benchmark::State& state, CorpusKind kind, scan::Path path) {
     NullSink sink;
     InputFile in(InputFile::Padded{padded.data() + InputFile::kFrontPadding, text.size()});
     OutputFile out(sink);
-    ConvertDocument(out, in, "bench", kind == CorpusKind::kUtf8 ? Encoding::kUtf8 : Encoding::kCp932);
+    ConvertDocument(out, in, "bench", EncodingOf(kind));
     benchmark::DoNotOptimize(sink.bytes);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
@@ -80,9 +95,11 @@ void ConvertText(benchmark::State& state, CorpusKind kind, scan::Path path) {
 MARBROOK_BENCH(mixed, CorpusKind::kMixed, scan::Path::kAvx2);
 MARBROOK_BENCH(ascii, CorpusKind::kAscii, scan::Path::kAvx2);
 MARBROOK_BENCH(utf8, CorpusKind::kUtf8, scan::Path::kAvx2);
+MARBROOK_BENCH(eucjp, CorpusKind::kEucJp, scan::Path::kAvx2);
 MARBROOK_BENCH(mixed_portable, CorpusKind::kMixed, scan::Path::kPortable);
 MARBROOK_BENCH(ascii_portable, CorpusKind::kAscii, scan::Path::kPortable);
 MARBROOK_BENCH(utf8_portable, CorpusKind::kUtf8, scan::Path::kPortable);
+MARBROOK_BENCH(eucjp_portable, CorpusKind::kEucJp, scan::Path::kPortable);
 BENCHMARK_CAPTURE(ConvertText, mixed, CorpusKind::kMixed, scan::Path::kAvx2)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 }  // namespace

@@ -1,21 +1,22 @@
-// make_corpus mixed|ascii|oneline|utf8 MEGABYTES FILE
+// make_corpus mixed|ascii|oneline|utf8|eucjp|iso2022jp MEGABYTES FILE
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "corpus.h"
 
 int main(int argc, char** argv) {
   using marbrook::bench::CorpusKind;
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: make_corpus mixed|ascii|oneline|utf8 MEGABYTES FILE\n");
+  const std::map<std::string, CorpusKind> kinds = {
+      {"mixed", CorpusKind::kMixed}, {"ascii", CorpusKind::kAscii},   {"oneline", CorpusKind::kOneLine},
+      {"utf8", CorpusKind::kUtf8},   {"eucjp", CorpusKind::kEucJp}, {"iso2022jp", CorpusKind::kIso2022Jp}};
+  const auto kind_found = argc == 4 ? kinds.find(argv[1]) : kinds.end();
+  if (kind_found == kinds.end()) {
+    std::fprintf(stderr, "usage: make_corpus mixed|ascii|oneline|utf8|eucjp|iso2022jp MEGABYTES FILE\n");
     return 2;
   }
-  const std::string kind_name = argv[1];
-  const CorpusKind kind = kind_name == "ascii"     ? CorpusKind::kAscii
-                          : kind_name == "oneline" ? CorpusKind::kOneLine
-                          : kind_name == "utf8"    ? CorpusKind::kUtf8
-                                                   : CorpusKind::kMixed;
+  const CorpusKind kind = kind_found->second;
   std::FILE* out = std::fopen(argv[3], "wb");
   if (out == nullptr) {
     std::perror(argv[3]);
