@@ -1,9 +1,9 @@
 #pragma once
 
-// The conversion of one text file (Shift_JIS, code page 932, UTF-8 or EUC-JP,
-// decided file by file) into one HTML page in the same encoding, and the
-// file-name operations that the program shares. This is all that the
-// program around the engine uses.
+// The conversion of one text file (Shift_JIS, code page 932, UTF-8, EUC-JP
+// or ISO-2022-JP, decided file by file) into one HTML page in the same
+// encoding, and the file-name operations that the program shares. This is
+// all that the program around the engine uses.
 
 #include <cstdint>
 #include <optional>
@@ -18,6 +18,7 @@ enum class Encoding : std::uint8_t {
   kCp932,  // Shift_JIS as code page 932: what no other encoding takes
   kUtf8,
   kEucJp,
+  kIso2022Jp,
 };
 
 // A failure of a file operation. what() is one line that names the file and
