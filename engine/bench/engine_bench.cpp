@@ -25,10 +25,11 @@ Encoding EncodingOf(CorpusKind kind) {
       return Encoding::kUtf8;
     case CorpusKind::kEucJp:
       return Encoding::kEucJp;
+    case CorpusKind::kIso2022Jp:
+      return Encoding::kIso2022Jp;
     case CorpusKind::kMixed:
     case CorpusKind::kAscii:
     case CorpusKind::kOneLine:
-    case CorpusKind::kIso2022Jp:  // not converted yet: what no other encoding takes
       break;
   }
   return Encoding::kCp932;
@@ -96,10 +97,12 @@ MARBROOK_BENCH(mixed, CorpusKind::kMixed, scan::Path::kAvx2);
 MARBROOK_BENCH(ascii, CorpusKind::kAscii, scan::Path::kAvx2);
 MARBROOK_BENCH(utf8, CorpusKind::kUtf8, scan::Path::kAvx2);
 MARBROOK_BENCH(eucjp, CorpusKind::kEucJp, scan::Path::kAvx2);
+MARBROOK_BENCH(iso2022jp, CorpusKind::kIso2022Jp, scan::Path::kAvx2);
 MARBROOK_BENCH(mixed_portable, CorpusKind::kMixed, scan::Path::kPortable);
 MARBROOK_BENCH(ascii_portable, CorpusKind::kAscii, scan::Path::kPortable);
 MARBROOK_BENCH(utf8_portable, CorpusKind::kUtf8, scan::Path::kPortable);
 MARBROOK_BENCH(eucjp_portable, CorpusKind::kEucJp, scan::Path::kPortable);
+MARBROOK_BENCH(iso2022jp_portable, CorpusKind::kIso2022Jp, scan::Path::kPortable);
 BENCHMARK_CAPTURE(ConvertText, mixed, CorpusKind::kMixed, scan::Path::kAvx2)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 }  // namespace
