@@ -189,7 +189,7 @@ TEST(CommandLine, VersionAndHelpGoToStandardOutputUnlessAFileHasTheName) {
   r = RunMarbrook({"--help"}, tmp.path());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  for (const char* part : {"使い方: marbrook [--encoding 文字コード] [ファイル...]\n", "euc-jp", "memo.html", "終了ステータス", "  2  変換に失敗しました"}) {
+  for (const char* part : {"使い方: marbrook [--encoding 文字コード] [ファイル...]\n", "euc-jp", "iso-2022-jp", "memo.html", "終了ステータス", "  2  変換に失敗しました"}) {
     EXPECT_NE(r.out.find(part), std::string::npos) << part << " in:\n" << r.out;
   }
   EXPECT_TRUE(Names(tmp.path()).empty());
@@ -236,7 +236,6 @@ TEST(CommandLine, EncodingOptionForcesTheEncoding) {
   } refused[] = {
       {{"--encoding"}, "--encoding の後に文字コード名がありません"},
       {{"--encoding", "latin-1", "a b.txt"}, "文字コード名「latin-1」は使えません"},
-      {{"--encoding", "ISO-2022-JP", "a b.txt"}, "ISO-2022-JP での変換はまだできません"},
       {{"--encoding", "utf-8"}, "変換するファイルの名前がありません"},
   };
   for (const auto& c : refused) {

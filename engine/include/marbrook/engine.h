@@ -18,6 +18,7 @@ enum class Encoding : std::uint8_t {
   kCp932,  // Shift_JIS as code page 932: what no other encoding takes
   kUtf8,
   kEucJp,
+  kIso2022Jp,
 };
 
 // A failure of a file operation. what() is one line that names the file and
