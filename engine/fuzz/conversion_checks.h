@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "marbrook/engine.h"
+
 namespace marbrook::fuzz {
 
 // The title that the checks convert with.
@@ -23,10 +25,11 @@ std::vector<std::string> CheckConversion(std::string_view input);
 // body, or "".
 std::string CheckConversionInPieces(std::string_view input);
 
-// Converts `input` as EUC-JP, whatever its decision, on every scan path,
-// whole, through small buffers and in pieces, and holds each page and body
-// against the reference converter's. Returns one line for each difference.
-std::vector<std::string> CheckEucJpConversion(std::string_view input);
+// Converts `input` in `encoding` (EUC-JP or ISO-2022-JP), whatever its
+// decision, on every scan path, whole, through small buffers and in pieces,
+// and holds each page and body against the reference converter's. Returns
+// one line for each difference.
+std::vector<std::string> CheckConversionAs(std::string_view input, Encoding encoding);
 
 // The promises that a document keeps on its own, for the input it came from:
 // n + 8 lines each ending in CR LF, the head and foot, no "<", ">" or "&"

@@ -41,7 +41,10 @@ TEST_P(KeptInput, KeepsEveryPromise) {
   const std::string input((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   for (const std::string& problem : CheckConversion(input)) ADD_FAILURE() << problem;
   EXPECT_EQ(CheckConversionInPieces(input), "");
-  for (const std::string& problem : CheckEucJpConversion(input)) ADD_FAILURE() << "as EUC-JP, " << problem;
+  for (const std::string& problem : CheckConversionAs(input, Encoding::kEucJp)) ADD_FAILURE() << "as EUC-JP, " << problem;
+  for (const std::string& problem : CheckConversionAs(input, Encoding::kIso2022Jp)) {
+    ADD_FAILURE() << "as ISO-2022-JP, " << problem;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(FuzzInputs, KeptInput, testing::ValuesIn(KeptInputs()),
@@ -156,24 +159,25 @@ TEST(CheckConversion, Utf8ProbesAtEveryOffsetOfABlock) {
   }
 }
 
-// EUC-JP against the reference: probes at every offset of the first blocks
-// (a kana cut from its code by a block's or a buffer's edge), then random
-// files, a new seed on every run as below.
-TEST(CheckConversion, EucJpMatchesTheReference) {
-  const std::string probes[] = {
-      "\x8E\xB1\x8E\xDF|\x8E\xA0\x8E\xE0\x8E",  // kana, and 8E before no kana code
-      "http://a.jp/x&y:z\x8E\xB1 <b>\xA4" "news:a",
-      "\r\n\n\r\r\nab:\n",
-      "\x8F\xA2\xAF" "mailto:a\xC6" "ftp:/x",
-  };
-  for (const std::string& probe : probes) {
-    for (const std::string filler : {"x", "\xC6\xFC"}) {
+// Text in a named encoding against the reference: probes at every offset of
+// the first blocks after each filler (a character cut by a block's or a
+// buffer's edge), then random files of fragments with now and then a byte
+// of `stray`, a new seed on every run as below.
+struct NamedEncodingCase {
+  Encoding encoding;
+  std::vector<std::string> probes, fillers, fragments;
+  unsigned stray_from, stray_count;
+};
+
+void ExpectMatchesTheReference(const NamedEncodingCase& c) {
+  for (const std::string& probe : c.probes) {
+    for (const std::string& filler : c.fillers) {
       for (std::size_t at = 0; at < 140; ++at) {
         std::string input;
         while (input.size() < at) input += filler;
         input.resize(at);
         input += probe + std::string(200, 'y') + "\n";
-        for (const std::string& problem : CheckEucJpConversion(input)) {
+        for (const std::string& problem : CheckConversionAs(input, c.encoding)) {
           ADD_FAILURE() << testing::PrintToString(probe) << " at " << at << ": " << problem;
         }
       }
@@ -182,27 +186,67 @@ TEST(CheckConversion, EucJpMatchesTheReference) {
   const char* given = std::getenv("MARBROOK_SEED");
   const std::uint64_t seed = given != nullptr ? std::strtoull(given, nullptr, 10) : std::random_device{}();
   std::mt19937_64 random(seed);
-  // 日本語の, メモ, 。, 「テキスト」, ｶﾞｷﾞﾊﾟ, ｱ, ﾝﾞ, ｡｢｣, ａｂｃ, a JIS X 0212 character.
-  const std::vector<std::string> fragments = {
-      "\xC6\xFC\xCB\xDC\xB8\xEC\xA4\xCE", "\xA5\xE1\xA5\xE2", "\xA1\xA3",
-      "\xA1\xD6\xA5\xC6\xA5\xAD\xA5\xB9\xA5\xC8\xA1\xD7", "\x8E\xB6\x8E\xDE\x8E\xB7\x8E\xDE\x8E\xCA\x8E\xDF",
-      "\x8E\xB1", "\x8E\xDD\x8E\xDE", "\x8E\xA1\x8E\xA2\x8E\xA3", "\xA3\xE1\xA3\xE2\xA3\xE3", "\x8F\xB0\xA1",
-      "http://", "ftp://", "file://", "news:", "mailto:", "HTTP://", "http:/", "example.jp/?a=1&b=2",
-      "<", ">", "&", "\"", " ", "\t", "word", "x", ":", "\n", "\r", "\r\n"};
   for (int file = 0; file < 40; ++file) {
     std::string input;
     const std::size_t size = random() % 8 == 0 ? 66000 + random() % 2000 : random() % 3000;
     while (input.size() < size) {
       if (random() % 200 == 0) {
-        input += static_cast<char>(0x80 + random() % 128);  // a broken pair
+        input += static_cast<char>(c.stray_from + random() % c.stray_count);
         continue;
       }
-      input += fragments[random() % fragments.size()];
+      input += c.fragments[random() % c.fragments.size()];
     }
-    for (const std::string& problem : CheckEucJpConversion(input)) {
+    for (const std::string& problem : CheckConversionAs(input, c.encoding)) {
       ADD_FAILURE() << "seed " << seed << ", file " << file << " (" << input.size() << " bytes): " << problem;
     }
   }
+}
+
+TEST(CheckConversion, EucJpMatchesTheReference) {
+  ExpectMatchesTheReference({
+      .encoding = Encoding::kEucJp,
+      .probes =
+          {
+              "\x8E\xB1\x8E\xDF|\x8E\xA0\x8E\xE0\x8E",  // kana, and 8E before no kana code
+              "http://a.jp/x&y:z\x8E\xB1 <b>\xA4" "news:a",
+              "\r\n\n\r\r\nab:\n",
+              "\x8F\xA2\xAF" "mailto:a\xC6" "ftp:/x",
+          },
+      .fillers = {"x", "\xC6\xFC"},
+      // 日本語の, メモ, 。, 「テキスト」, ｶﾞｷﾞﾊﾟ, ｱ, ﾝﾞ, ｡｢｣, ａｂｃ, a JIS X 0212 character.
+      .fragments = {"\xC6\xFC\xCB\xDC\xB8\xEC\xA4\xCE", "\xA5\xE1\xA5\xE2", "\xA1\xA3",
+                    "\xA1\xD6\xA5\xC6\xA5\xAD\xA5\xB9\xA5\xC8\xA1\xD7", "\x8E\xB6\x8E\xDE\x8E\xB7\x8E\xDE\x8E\xCA\x8E\xDF",
+                    "\x8E\xB1", "\x8E\xDD\x8E\xDE", "\x8E\xA1\x8E\xA2\x8E\xA3", "\xA3\xE1\xA3\xE2\xA3\xE3", "\x8F\xB0\xA1",
+                    "http://", "ftp://", "file://", "news:", "mailto:", "HTTP://", "http:/", "example.jp/?a=1&b=2",
+                    "<", ">", "&", "\"", " ", "\t", "word", "x", ":", "\n", "\r", "\r\n"},
+      .stray_from = 0x80,  // a broken pair
+      .stray_count = 128,
+  });
+}
+
+// Kanji whose bytes are "<", ">", "&" or ":" (愛, 右, 閏), the sets and
+// shifts in every order, designations cut or unknown, and addresses among
+// them.
+TEST(CheckConversion, Iso2022JpMatchesTheReference) {
+  ExpectMatchesTheReference({
+      .encoding = Encoding::kIso2022Jp,
+      .probes =
+          {
+              "\x1B$B0&1&1<\x1B(Bhttp://a.jp/\x1B$B1:\x1B(B&x",
+              "\x1B(I1^\x0E" "2\x0F\x1B(Bnews:a\x1B(Jmailto:b\\~\x1B(B",
+              "\x1B$@F|\r\nK\\\x1B$(Db!\x1B(\x1B$Z<\x1B(B\n",
+              "htt\x1B(Bp://x\x1B$B\x80" "F\x1B(Bftp://y\x1B(Bz:",
+          },
+      .fillers = {"x", "\x1B$BF|\x1B(B", "\x1B$BF|"},
+      // 日本語の, メモ, 「テキスト」 in ESC $ B and in ESC $ @; ｶﾞｷﾞ and ｱ by
+      // ESC ( I and by SO/SI; JIS-Roman; a JIS X 0212 character.
+      .fragments = {"\x1B$BF|K\\8l$N", "\x1B$B%a%b", "\x1B$B!V%F%-%9%H!W", "\x1B$@F|K\\", "\x1B(I6^7^",
+                    "\x1B(I1", "\x0E" "1\x0F", "\x0E", "\x0F", "\x1B(J", "\x1B(B", "\x1B$(D0!", "\x1B$B", "\x1B(",
+                    "\x1B$", "\x1B", "0&", "1<", "http://", "ftp://", "file://", "news:", "mailto:", "http:/",
+                    "example.jp/?a=1&b=2", "<", ">", "&", "\"", " ", "\t", "word", "x", ":", "\n", "\r", "\r\n"},
+      .stray_from = 0x80,  // a byte no set has
+      .stray_count = 128,
+  });
 }
 
 // Random files, UTF-8 and CP932, held against the reference: a new seed on

@@ -105,20 +105,33 @@ ReadAt ReaderOf(platform::SourceFile& file) {
 
 // A large file whose first MiB is ASCII is converted as CP932 while every
 // byte read is looked at, so that a file which is all ASCII, and CP932 by
-// the rule, is read once. At its first byte above 0x7F the window there
-// decides; where it gives another encoding the source ends there, and the
-// page is to be begun again.
+// the rule, is read once. At its first ESC or byte above 0x7F, and then at
+// its first byte above 0x7F, the window there decides; where it gives
+// another encoding the source ends there, and the page is to be begun
+// again.
 class WatchedSource : public ByteSource {
  public:
   explicit WatchedSource(platform::SourceFile& file) : file_(file), from_(file, 0) {}
   std::size_t Read(char* buffer, std::size_t size) override {
     if (turned_out_) return 0;
     const std::size_t n = from_.Read(buffer, size);
+    std::string_view read(buffer, n);
+    if (!escape_seen_) {
+      const std::size_t first = FirstEscapeOrHighByte(read);
+      if (first < n && buffer[first] == kEscape) {
+        escape_seen_ = true;
+        turned_out_ = DecideAtEscape(ReaderOf(file_), offset_ + first);
+        if (turned_out_) return 0;
+        read.remove_prefix(first + 1);
+      } else {
+        escape_seen_ = first < n;
+      }
+    }
     if (!settled_) {
-      const std::size_t first = FirstHighByte(std::string_view(buffer, n));
-      if (first < n) {
+      const std::size_t first = FirstHighByte(read);
+      if (first < read.size()) {
         settled_ = true;
-        const Encoding encoding = DecideAt(ReaderOf(file_), offset_ + first);
+        const Encoding encoding = DecideAt(ReaderOf(file_), offset_ + (n - read.size()) + first);
         if (encoding != Encoding::kCp932) {
           turned_out_ = encoding;
           return 0;
@@ -135,7 +148,8 @@ class WatchedSource : public ByteSource {
   platform::SourceFile& file_;
   FileFrom from_;
   std::uint64_t offset_ = 0;
-  bool settled_ = false;
+  bool escape_seen_ = false;  // the first ESC or byte above 0x7F
+  bool settled_ = false;       // the first byte above 0x7F
   std::optional<Encoding> turned_out_;
 };
 

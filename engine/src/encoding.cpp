@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "eucjp.h"
+#include "scan/iso2022jp/rules.h"
 #include "scan/kernels.h"
 #include "title.h"
 #include "utf8.h"
@@ -21,6 +22,21 @@ namespace {
 
 std::string TitleAsItIs(std::string_view utf8) { return std::string(utf8); }
 
+bool IsIso2022JpWindow(std::string_view window) { return scan::iso2022jp::IsWindow(window); }
+
+std::size_t RestateIso2022Jp(std::string_view text, char* to) {
+  using namespace scan::iso2022jp;
+  const State state = StateAfter(text, State{});
+  std::size_t n = 0;
+  if (state.designated != Set::kAscii) {
+    const std::string_view d = DesignationOf(state.designated);
+    std::memcpy(to, d.data(), d.size());
+    n = d.size();
+  }
+  if (state.shifted) to[n++] = static_cast<char>(kShiftOut);
+  return n;
+}
+
 // The fallback first: a table indexed by the encoding's value.
 constexpr EncodingDescription kEncodings[] = {
     {
@@ -28,7 +44,9 @@ constexpr EncodingDescription kEncodings[] = {
         .name = "CP932",
         .mark = "",
         .recognises = nullptr,
+        .recognises_at_escape = nullptr,
         .line_ends = "\r",
+        .restate = nullptr,
         .prologue = "",
         .charset = "",
         .title = TitleToCp932,
@@ -39,7 +57,9 @@ constexpr EncodingDescription kEncodings[] = {
         .name = "UTF-8",
         .mark = "\xEF\xBB\xBF",
         .recognises = IsUtf8Window,
+        .recognises_at_escape = nullptr,
         .line_ends = "\r\n",
+        .restate = nullptr,
         .prologue = "\xEF\xBB\xBF",
         .charset = "",
         .title = TitleAsItIs,
@@ -50,11 +70,26 @@ constexpr EncodingDescription kEncodings[] = {
         .name = "EUC-JP",
         .mark = "",
         .recognises = IsEucJpWindow,
+        .recognises_at_escape = nullptr,
         .line_ends = "\r\n",
+        .restate = nullptr,
         .prologue = "",
         .charset = "EUC-JP",
         .title = TitleToEucJp,
         .kernels = {scan::ConvertEucJpPortable, MARBROOK_AVX2_OR_NULL(scan::ConvertEucJpAvx2)},
+    },
+    {
+        .encoding = Encoding::kIso2022Jp,
+        .name = "ISO-2022-JP",
+        .mark = "",
+        .recognises = nullptr,
+        .recognises_at_escape = IsIso2022JpWindow,
+        .line_ends = "\r\n",
+        .restate = RestateIso2022Jp,
+        .prologue = "",
+        .charset = "ISO-2022-JP",
+        .title = TitleToIso2022Jp,
+        .kernels = {scan::ConvertIso2022JpPortable, MARBROOK_AVX2_OR_NULL(scan::ConvertIso2022JpAvx2)},
     },
 };
 
@@ -76,14 +111,36 @@ std::size_t FirstHighByte(std::string_view bytes) {
   return scan::AsciiPrefix(reinterpret_cast<const scan::Byte*>(bytes.data()), bytes.size());
 }
 
-Encoding DecideAt(const ReadAt& read_at, std::uint64_t first) {
+std::size_t FirstEscapeOrHighByte(std::string_view bytes) {
+  const std::size_t high = FirstHighByte(bytes);
+  const void* escape = std::memchr(bytes.data(), kEscape, high);
+  return escape == nullptr ? high : static_cast<std::size_t>(static_cast<const char*>(escape) - bytes.data());
+}
+
+namespace {
+
+// The window of the input at `first`, offered to each encoding that
+// `recogniser` gives a test for.
+using Recogniser = bool (*)(std::string_view window);
+std::optional<Encoding> Recognised(const ReadAt& read_at, std::uint64_t first,
+                                   Recogniser EncodingDescription::*recogniser) {
   // Not cleared: only what was read is looked at.
   const std::unique_ptr<char[]> window(new char[kDecisionWindow]);
   const std::string_view read(window.get(), read_at(first, window.get(), kDecisionWindow));
   for (const EncodingDescription& e : kEncodings) {
-    if (e.recognises != nullptr && e.recognises(read)) return e.encoding;
+    if (e.*recogniser != nullptr && (e.*recogniser)(read)) return e.encoding;
   }
-  return kEncodings[0].encoding;
+  return std::nullopt;
+}
+
+}  // namespace
+
+Encoding DecideAt(const ReadAt& read_at, std::uint64_t first) {
+  return Recognised(read_at, first, &EncodingDescription::recognises).value_or(kEncodings[0].encoding);
+}
+
+std::optional<Encoding> DecideAtEscape(const ReadAt& read_at, std::uint64_t first) {
+  return Recognised(read_at, first, &EncodingDescription::recognises_at_escape);
 }
 
 std::size_t TextStart(const ReadAt& read_at, Encoding encoding) {
@@ -101,12 +158,23 @@ std::optional<Encoding> DecideEncoding(const ReadAt& read_at, std::uint64_t sear
   for (const EncodingDescription& e : kEncodings) {
     if (!e.mark.empty() && std::string_view(buffer.get(), got).starts_with(e.mark)) return e.encoding;
   }
-  for (std::uint64_t offset = 0;;) {
-    const std::size_t first = FirstHighByte(std::string_view(buffer.get(), got));
+  // Until the first ESC or byte above 0x7F, an ESC counts; past it, only a
+  // byte above 0x7F.
+  bool escapes = true;
+  for (std::uint64_t offset = 0, from = 0;;) {
+    const std::string_view rest(buffer.get() + from, got - from);
+    const std::size_t first = from + (escapes ? FirstEscapeOrHighByte(rest) : FirstHighByte(rest));
     if (offset + first >= search) return std::nullopt;
+    if (first < got && buffer[first] == kEscape) {
+      if (const std::optional<Encoding> e = DecideAtEscape(read_at, offset + first)) return e;
+      escapes = false;
+      from = first + 1;
+      continue;
+    }
     if (first < got) return DecideAt(read_at, offset + first);
     if (got < kChunk) return kEncodings[0].encoding;  // the input's end
     offset += got;
+    from = 0;
     got = read_at(offset, buffer.get(), kChunk);
   }
 }

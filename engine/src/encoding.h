@@ -4,10 +4,12 @@
 // one description each (the table is in encoding.cpp), and the decision of
 // which one a file is read in, from its head, before its page is begun.
 // The decision: a file that begins with an encoding's mark is in it;
-// otherwise the window of kDecisionWindow bytes from its first byte above
-// 0x7F (fewer where it ends sooner) is offered to each encoding that
-// recognises one, in the table's order; a file that none takes, or with no
-// byte above 0x7F, is in the fallback, CP932.
+// otherwise, where its first byte that is ESC or above 0x7F is an ESC, the
+// window of kDecisionWindow bytes from there (fewer where it ends sooner) is
+// offered to each encoding of seven bits; then the window from its first
+// byte above 0x7F to each encoding that recognises one, in the table's
+// order; a file that none takes, or with no byte above 0x7F, is in the
+// fallback, CP932.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,9 +35,19 @@ struct EncodingDescription {
   // the fallback, which takes what no other does.
   std::string_view mark;
   bool (*recognises)(std::string_view window);
+  // For an encoding of seven bits, whose text leaves ASCII by an escape
+  // sequence: whether the window at the first byte that is ESC or above
+  // 0x7F, an ESC, reads as this encoding. Null for the others.
+  bool (*recognises_at_escape)(std::string_view window);
   // The bytes that end a line (a CR followed by LF ends one line): a large
   // file's pieces are cut just after one.
   std::string_view line_ends;
+  // For an encoding with a state that goes on from line to line: writes to
+  // `to` (room for 8) the bytes that put a reader at a line's start into
+  // the state at the end of `text`, which follows one in that state, and
+  // returns their number; null for the others. A piece cut from a large
+  // file begins with them.
+  std::size_t (*restate)(std::string_view text, char* to);
   // Written before the page's first line, such as a byte-order mark.
   std::string_view prologue;
   // Declared on the head line (none when empty), for an encoding that
@@ -59,6 +71,10 @@ inline constexpr std::size_t kStreamLookahead = 1 << 20;
 
 // The offset of the first byte above 0x7F in `bytes`, or its size.
 std::size_t FirstHighByte(std::string_view bytes);
+// The offset of the first byte that is ESC or above 0x7F, or its size.
+std::size_t FirstEscapeOrHighByte(std::string_view bytes);
+
+inline constexpr char kEscape = '\x1B';
 
 // Reads at most `size` bytes of the input from `offset` on into `buffer`;
 // fewer only at the input's end.
@@ -72,6 +88,10 @@ std::optional<Encoding> DecideEncoding(const ReadAt& read_at, std::uint64_t sear
 
 // The decision when the input's first byte above 0x7F is at `first`.
 Encoding DecideAt(const ReadAt& read_at, std::uint64_t first);
+// The encoding of seven bits that the window at the ESC at `first`, the
+// input's first byte that is ESC or above 0x7F, reads as; none when it
+// reads as none, and the decision goes on at the first byte above 0x7F.
+std::optional<Encoding> DecideAtEscape(const ReadAt& read_at, std::uint64_t first);
 
 // Where the text of an input in `encoding` begins: past its mark.
 std::size_t TextStart(const ReadAt& read_at, Encoding encoding);

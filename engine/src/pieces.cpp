@@ -58,12 +58,14 @@ class PrefixedSource : public ByteSource {
 };
 
 // One piece of the input, with the padding that InputFile's reader needs
-// around it, so that it is converted where it was read.
+// around it, so that it is converted where it was read. It is read up to its
+// capacity; what is carried into it may go kStateRoom further.
 class Piece {
  public:
+  static constexpr std::size_t kStateRoom = 8;
   explicit Piece(std::size_t capacity)
       : capacity_(capacity),
-        bytes_(new char[InputFile::kFrontPadding + capacity + InputFile::kPadding]()) {}
+        bytes_(new char[InputFile::kFrontPadding + capacity + kStateRoom + InputFile::kPadding]()) {}
 
   char* data() { return bytes_.get() + InputFile::kFrontPadding; }
   std::string_view text() const { return {bytes_.get() + InputFile::kFrontPadding, size_}; }
@@ -82,10 +84,15 @@ enum class Cut { kNone, kPiece, kLongLine };
 class PieceReader {
  public:
   PieceReader(ByteSource& source, std::size_t piece, Encoding encoding)
-      : source_(source), carry_(piece), line_ends_(Describe(encoding).line_ends) {}
+      : source_(source),
+        carry_(piece),
+        line_ends_(Describe(encoding).line_ends),
+        restate_(Describe(encoding).restate) {}
 
   // Fills `piece` with what was left over from the last one and more bytes,
-  // cut just after the last line end whose LF (if any) is known.
+  // cut just after the last line end whose LF (if any) is known. In an
+  // encoding with a state, what is left over begins with the bytes that
+  // bring the state at the cut back.
   Cut Next(Piece& piece) {
     std::memcpy(piece.data(), carry_.data(), carry_.size());
     std::size_t size = carry_.size();
@@ -102,8 +109,10 @@ class PieceReader {
     const std::size_t end = size < 2 ? std::string_view::npos : text.find_last_of(line_ends_, size - 2);
     if (end == std::string_view::npos) return Cut::kLongLine;
     const std::size_t cut = end + 1 + (text[end] == '\r' && text[end + 1] == '\n' ? 1 : 0);
-    std::memcpy(carry_.data(), text.data() + cut, size - cut);
-    carry_.Resize(size - cut);
+    static_assert(Piece::kStateRoom >= 8, "room for what restate() writes");
+    const std::size_t state = restate_ == nullptr ? 0 : restate_(text.substr(0, cut), carry_.data());
+    std::memcpy(carry_.data() + state, text.data() + cut, size - cut);
+    carry_.Resize(state + size - cut);
     piece.Resize(cut);
     return Cut::kPiece;
   }
@@ -112,6 +121,7 @@ class PieceReader {
   ByteSource& source_;
   Piece carry_;
   std::string_view line_ends_;  // the bytes that end a line
+  std::size_t (*restate_)(std::string_view, char*);
   bool eof_ = false;
 };
 

@@ -10,5 +10,9 @@ namespace marbrook {
 std::string TitleToCp932(std::string_view utf8);
 // The same in EUC-JP.
 std::string TitleToEucJp(std::string_view utf8);
+// The same in ISO-2022-JP, JIS X 0208 within ESC $ B and back in ASCII at
+// its end: half-width katakana and JIS X 0212, which it lacks, become
+// references.
+std::string TitleToIso2022Jp(std::string_view utf8);
 
 }  // namespace marbrook

@@ -335,6 +335,7 @@ std::vector<std::vector<Iso2022JpCharacter>> SplitIso2022JpLines(std::string_vie
   std::vector<std::vector<Iso2022JpCharacter>> lines;
   Iso2022JpSet designated = Iso2022JpSet::kAscii;
   bool shifted = false;  // by SO, until SI
+  std::uint32_t segment = 0;
   const auto at = [&](std::size_t i) -> unsigned char {
     return i < input.size() ? static_cast<unsigned char>(input[i]) : 0;
   };
@@ -351,30 +352,32 @@ std::vector<std::vector<Iso2022JpCharacter>> SplitIso2022JpLines(std::string_vie
           designated = kDesignated[k];
           i += kDesignations[k].size();
           designation = true;
+          ++segment;
         }
       }
       if (designation) continue;
       if (b == 0x0E || b == 0x0F) {
         shifted = b == 0x0E;
         i += 1;
+        ++segment;
       } else if (b == 0x1B || b > 0x7F) {
-        line.push_back({input.substr(i, 1), -1, Iso2022JpSet::kNone});
+        line.push_back({input.substr(i, 1), -1, Iso2022JpSet::kNone, segment});
         i += 1;
       } else if (IsSingleByteText(set)) {
-        line.push_back({input.substr(i, 1), b, set});
+        line.push_back({input.substr(i, 1), b, set, segment});
         i += 1;
       } else if (set == Iso2022JpSet::kHalfKana) {
         if (in_range(b, 0x21, 0x5F)) {
-          line.push_back({input.substr(i, 1), b + 0x80, set});
+          line.push_back({input.substr(i, 1), b + 0x80, set, segment});
         } else {
-          line.push_back({input.substr(i, 1), -1, Iso2022JpSet::kNone});
+          line.push_back({input.substr(i, 1), -1, Iso2022JpSet::kNone, segment});
         }
         i += 1;
       } else if (in_range(b, 0x21, 0x7E) && in_range(at(i + 1), 0x21, 0x7E)) {
-        line.push_back({input.substr(i, 2), -1, set});
+        line.push_back({input.substr(i, 2), -1, set, segment});
         i += 2;
       } else {
-        line.push_back({input.substr(i, 1), -1, Iso2022JpSet::kNone});
+        line.push_back({input.substr(i, 1), -1, Iso2022JpSet::kNone, segment});
         i += 1;
       }
     }
@@ -398,10 +401,12 @@ std::string ConvertIso2022JpLine(const std::vector<Iso2022JpCharacter>& line) {
     page = set;
   };
   // The scheme and the address are matched on characters of one set, ASCII
-  // or JIS-Roman: a change of set ends an address.
+  // or JIS-Roman, with no designation or shift among them: a change of set,
+  // or its escape sequence, ends an address.
   const auto run_of_set = [&](std::size_t pos) {
     std::vector<Character> run;
-    for (std::size_t k = pos; k < line.size() && line[k].set == line[pos].set; ++k) {
+    for (std::size_t k = pos;
+         k < line.size() && line[k].set == line[pos].set && line[k].segment == line[pos].segment; ++k) {
       run.push_back({line[k].bytes, static_cast<std::int16_t>(line[k].code)});
     }
     return run;
@@ -471,7 +476,39 @@ std::string ConvertDocument(std::string_view input, std::string_view title) {
   return ConvertDocument(input, title, Decide(input));
 }
 
+namespace {
+
+// Step by step from the first byte that is ESC or above 0x7F.
+bool IsIso2022Jp(std::string_view input) {
+  std::size_t first = 0;
+  while (first < input.size() && input[first] != '\x1B' && static_cast<unsigned char>(input[first]) <= 0x7F) ++first;
+  if (first == input.size() || input[first] != '\x1B') return false;
+  const std::string_view window = input.substr(first, 64 * 1024);
+  bool two_byte = false;
+  for (std::size_t i = 0; i < window.size(); ++i) {
+    if (static_cast<unsigned char>(window[i]) > 0x7F) return false;
+    if (window[i] != '\x1B') continue;
+    const std::string_view rest = window.substr(i);
+    std::size_t k = 0;
+    while (k < std::size(kDesignations) && !rest.starts_with(kDesignations[k])) ++k;
+    if (k == std::size(kDesignations)) {
+      // Cut short by the window's end, or no designation.
+      for (std::string_view d : kDesignations) {
+        if (d.starts_with(rest)) return two_byte;
+      }
+      return false;
+    }
+    two_byte = two_byte || kDesignations[k][1] == '$';
+    i += kDesignations[k].size() - 1;
+  }
+  return two_byte;
+}
+
+}  // namespace
+
 PageEncoding Decide(std::string_view input) {
+  if (input.starts_with(kBom)) return PageEncoding::kUtf8;
+  if (IsIso2022Jp(input)) return PageEncoding::kIso2022Jp;
   if (IsUtf8(input)) return PageEncoding::kUtf8;
   std::size_t first = 0;
   while (first < input.size() && static_cast<unsigned char>(input[first]) <= 0x7F) ++first;

@@ -79,10 +79,13 @@ enum class Iso2022JpSet : std::uint8_t { kAscii, kJisRoman, kJis1978, kJis1983, 
 // byte (0xA1-0xDF). Anything else (an ESC that begins no designation, a
 // byte above 0x7F, a byte that the set has no character for) is a byte
 // alone in the set kNone with the code -1: copied as it is.
+// `segment` counts the designations and shifts before the character: an
+// address is found only among characters of one set and one segment.
 struct Iso2022JpCharacter {
   std::string_view bytes;
   std::int32_t code;
   Iso2022JpSet set;
+  std::uint32_t segment = 0;
 };
 
 // The lines of ISO-2022-JP text, cut at CR LF, CR or LF, each as its
@@ -107,8 +110,11 @@ enum class PageEncoding : std::uint8_t { kCp932, kUtf8, kEucJp, kIso2022Jp };
 // an EUC-JP or ISO-2022-JP page declares its encoding on its head line.
 std::string ConvertDocument(std::string_view input, std::string_view title, PageEncoding encoding);
 
-// The encoding decided for `input`: UTF-8 by its mark or its window; else
-// EUC-JP where the window from its first byte above 0x7F holds whole EUC-JP
+// The encoding decided for `input`: UTF-8 by its mark; ISO-2022-JP where
+// its first byte that is ESC or above 0x7F is an ESC and the 64 KiB from
+// there hold no byte above 0x7F, only designations after an ESC (the last
+// may be cut short by their end) and one of a two-byte set at least; UTF-8
+// by its window; else EUC-JP where the window from its first byte above 0x7F holds whole EUC-JP
 // characters only and, where every byte of its pairs could be a Shift_JIS
 // half-width katakana, no pair of rows 2, 3 or 6 to 15 and at least half of
 // them kana or punctuation (rows 1, 4, 5); else CP932.

@@ -46,6 +46,9 @@ TEST(ConvertText, AnEncodingGivenIsTaken) {
       {"a\nb", Encoding::kEucJp,
        head.substr(0, head.find("<head>") + 6) + "<meta charset=\"EUC-JP\">" + head.substr(head.find("<head>") + 6) +
            "a<br>\r\nb<br>\r\n" + foot},
+      {"a\nb", Encoding::kIso2022Jp,
+       head.substr(0, head.find("<head>") + 6) + "<meta charset=\"ISO-2022-JP\">" +
+           head.substr(head.find("<head>") + 6) + "a<br>\r\nb<br>\r\n" + foot},
   };
   for (const auto& c : cases) EXPECT_EQ(ConvertText(c.text, "T", c.encoding), c.page) << c.text;
 }
@@ -73,6 +76,24 @@ TEST(ConvertText, Title) {
 TEST(ConvertText, TitleInEucJp) {
   const std::string page = ConvertText("", "\xE6\x97\xA5\xE6\x9C\xAC\xEF\xBD\xB1 5\xE2\x82\xAC \xF0\x9F\x98\x80<", Encoding::kEucJp);
   EXPECT_NE(page.find("\r\n<title>\xC6\xFC\xCB\xDC\x8E\xB1 5&#8364; &#128512;<</title>\r\n"), std::string::npos) << page;
+}
+
+// In an ISO-2022-JP page the title is in JIS X 0208 and back in ASCII before
+// anything else, its end included; half-width katakana, which it lacks, a
+// reference.
+TEST(ConvertText, TitleInIso2022Jp) {
+  const struct {
+    std::string title;
+    std::string written;
+  } cases[] = {
+      {"\xE6\x97\xA5\xE6\x9C\xAC", "\x1B$BF|K\\\x1B(B"},
+      {"\xE6\x97\xA5\xEF\xBD\xB1\xE6\x9C\xAC 5\xE2\x82\xAC", "\x1B$BF|\x1B(B&#65393;\x1B$BK\\\x1B(B 5&#8364;"},
+      {"a<b", "a<b"},
+  };
+  for (const auto& c : cases) {
+    const std::string page = ConvertText("", c.title, Encoding::kIso2022Jp);
+    EXPECT_NE(page.find("\r\n<title>" + c.written + "</title>\r\n"), std::string::npos) << page;
+  }
 }
 
 }  // namespace

@@ -107,12 +107,28 @@ TEST(DecideEncoding, ByTheMarkOrTheWindowAtTheFirstHighByte) {
       // ｪｱ､ｲ as a row that JIS leaves empty.
       {"Shift_JIS kana read as kanji", "\xC3\xBD\xC4\xB1 \xB6\xC5\r\n", Encoding::kCp932},
       {"Shift_JIS kana read as an empty row", "\xAA\xB1\xA4\xB2", Encoding::kCp932},
+      // ISO-2022-JP: 日本 in ESC $ B, in ESC $ @ after ASCII, ESC ( J, or ESC $ ( D.
+      {"ISO-2022-JP", "a\n\x1B$BF|K\\\x1B(B\n", Encoding::kIso2022Jp},
+      {"ISO-2022-JP of 1978", "\x1B$@F|K\\\x1B(J", Encoding::kIso2022Jp},
+      {"ISO-2022-JP, JIS-Roman first", "\x1B(Ja\x1B$BF|", Encoding::kIso2022Jp},
+      {"ISO-2022-JP, JIS X 0212", "\x1B$(D0!", Encoding::kIso2022Jp},
+      {"ISO-2022-JP far from the start", far + "\x1B$BF|", Encoding::kIso2022Jp},
+      {"a designation cut by the window's end", "\x1B$BF|" + std::string(kDecisionWindow - 5, 'x') + "\x1B$",
+       Encoding::kIso2022Jp},
+      {"ESC of no designation after it", "\x1B$BF|\x1B[0m", Encoding::kCp932},
+      {"one-byte sets only", "\x1B(Ja\x1B(I1\x1B(B", Encoding::kCp932},
+      {"a byte above 0x7F after it", "\x1B$BF|\x1B(B\x82\xA0", Encoding::kCp932},
+      // A terminal's colours before the text: the window at the first byte
+      // above 0x7F decides.
+      {"ESC of no designation first", "\x1B[1m\xE3\x83\xA1\x1B[0m", Encoding::kUtf8},
+      {"a designation after a byte above 0x7F", "\x82\xA0\x1B$BF|", Encoding::kCp932},
   };
   for (const auto& c : cases) EXPECT_EQ(DecideInMemory(c.input), c.expected) << c.what;
   // Looked at only so far, it may stay undecided.
   EXPECT_EQ(DecideInMemory(far + "é", far.size()), std::nullopt);
   EXPECT_EQ(DecideInMemory(far + "é", far.size() + 1), Encoding::kUtf8);
   EXPECT_EQ(DecideInMemory(far, far.size()), std::nullopt);
+  EXPECT_EQ(DecideInMemory(far + "\x1B$BF|", far.size()), std::nullopt);
 }
 
 std::string ReadAll(ByteSource& source, std::size_t chunk) {

@@ -323,7 +323,9 @@ TEST(ConvertFile, LargeFileGivesWhatOneStreamGives) {
 }
 
 // A large file is looked at only so far before its page is begun; a first
-// byte above 0x7F further on still decides, whichever of the two it gives.
+// ESC or byte above 0x7F further on still decides, whichever encoding it
+// gives. An ISO-2022-JP text left in JIS X 0208 reads the rest as such, in
+// every piece.
 TEST(ConvertFile, LargeFileDecidedByAByteAboveTheFirstMiB) {
   std::string ascii;
   for (int i = 0; ascii.size() < (3u << 19); ++i) ascii += "line " + std::to_string(i) + " <&> http://x.jp/?a=1" + (i % 2 ? "\n" : "\r\n");
@@ -334,6 +336,9 @@ TEST(ConvertFile, LargeFileDecidedByAByteAboveTheFirstMiB) {
       {"日本語 ｶﾅ😀\n", Encoding::kUtf8},
       {Sjis("日本語 ｶﾅ") + "\n", Encoding::kCp932},
       {"", Encoding::kCp932},  // no byte above 0x7F at all
+      {"\x1B$BF|K\\\n", Encoding::kIso2022Jp},
+      {"\x1B[0m" + Sjis("日本語") + "\n", Encoding::kCp932},
+      {"\x1B[0m日本語\n", Encoding::kUtf8},
   };
   TempDir tmp;
   const std::string d = Utf8(tmp.path());

@@ -43,10 +43,17 @@ TEST(ConvertBodyInPieces, AsInOneStream) {
     euc += "\xC6\xFC <&> \x8E\xB1http://x\x8E\xB6\x8E\xDE" + std::string(static_cast<std::size_t>(i % 5), '\n');
     euc += i % 3 == 0 ? "\r\n" : "\r";
   }
+  // ISO-2022-JP: the set and the shift in force carried over every cut.
+  std::string iso;
+  for (int i = 0; i < 40; ++i) {
+    iso += "\x1B$BF|" + std::string(static_cast<std::size_t>(i % 4), '\n') + "0&\x1B(Bhttp://x<\x0E" "1\r\n2";
+    iso += i % 3 == 0 ? "\x0F\x1B(J\\\n" : "\x1B(I3\r";
+  }
   const std::pair<std::string, Encoding> texts[] = {
       {input, Encoding::kCp932},           {input + "tail", Encoding::kCp932},
       {"\r\n\r\n\r", Encoding::kCp932}, {std::string(500, 'x'), Encoding::kCp932},
       {euc, Encoding::kEucJp},             {euc + "\x8E", Encoding::kEucJp},
+      {iso, Encoding::kIso2022Jp},         {iso + "\x1B$(", Encoding::kIso2022Jp},
   };
   for (const auto& [text, encoding] : texts) {
     const std::string expected = OneStream(text, encoding);

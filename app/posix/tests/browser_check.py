@@ -40,7 +40,7 @@ ENCODINGS = [
     Encoding("shift_jis", "cp932", "\r\n", r"\r\n|\r", True),
     Encoding("utf-8", "utf-8", "\n", r"\r\n|\r|\n", True),
     Encoding("euc-jp", "euc_jp", "\n", r"\r\n|\r|\n", True),
-    Encoding("iso-2022-jp", "iso2022_jp_ext", "\n", r"\r\n|\r|\n", False),
+    Encoding("iso-2022-jp", "iso2022_jp_ext", "\n", r"\r\n|\r|\n", True),
 ]
 
 # Lines added to every page, so that each shows katakana, escaping and

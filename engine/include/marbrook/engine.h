@@ -1,9 +1,9 @@
 #pragma once
 
-// The conversion of one text file (Shift_JIS, code page 932, UTF-8 or EUC-JP,
-// decided file by file) into one HTML page in the same encoding, and the
-// file-name operations that the program shares. This is all that the
-// program around the engine uses.
+// The conversion of one text file (Shift_JIS, code page 932, UTF-8, EUC-JP
+// or ISO-2022-JP, decided file by file) into one HTML page in the same
+// encoding, and the file-name operations that the program shares. This is
+// all that the program around the engine uses.
 
 #include <cstdint>
 #include <optional>

@@ -14,6 +14,7 @@ namespace marbrook::scan {
 void ConvertCp932Portable(OutputFile& out, InputFile& in);
 void ConvertUtf8Portable(OutputFile& out, InputFile& in);
 void ConvertEucJpPortable(OutputFile& out, InputFile& in);
+void ConvertIso2022JpPortable(OutputFile& out, InputFile& in);
 std::size_t AsciiPrefixPortable(const Byte* p, std::size_t n);
 
 #if MARBROOK_HAVE_AVX2
@@ -21,6 +22,7 @@ std::size_t AsciiPrefixPortable(const Byte* p, std::size_t n);
 void ConvertCp932Avx2(OutputFile& out, InputFile& in);
 void ConvertUtf8Avx2(OutputFile& out, InputFile& in);
 void ConvertEucJpAvx2(OutputFile& out, InputFile& in);
+void ConvertIso2022JpAvx2(OutputFile& out, InputFile& in);
 std::size_t AsciiPrefixAvx2(const Byte* p, std::size_t n);
 #endif
 

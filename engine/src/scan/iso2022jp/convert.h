@@ -1,0 +1,275 @@
+#pragma once
+
+// The conversion of ISO-2022-JP text, for every kernel: each kernel's unit
+// includes it with its own two searches, so everything here has internal
+// linkage. Unlike the other encodings, a byte means what the set in force
+// makes it, so the text is taken a run of one set at a time:
+//   ASCII, JIS-Roman  stop at "<", ">", "&", ":", CR, LF, ESC, SO, SI and a
+//                     byte above 0x7F (`Find::SingleByteStop`);
+//   two-byte sets     stop at any byte that is no character's
+//                     (`Find::PairStop`: outside 0x21-0x7E);
+//   half-width kana   byte by byte: rare in real text.
+// The page tracks its own set: a designation of the input writes nothing,
+// and the page designates a set only before a character of it. Entities
+// and links are written in ASCII, and every page line ends in ASCII, so that
+// each line decodes on its own and a line's state is that of the input.
+// A byte that no set takes is copied as it is and changes no set.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "buffers.h"
+#include "scan/generic/rules.h"
+#include "scan/generic/schemes.h"
+#include "scan/iso2022jp/rules.h"
+#include "scan/scan.h"
+
+namespace marbrook::scan {
+namespace {
+
+template <class Find>
+class Iso2022JpScan {
+ public:
+  using Set = iso2022jp::Set;
+
+  Iso2022JpScan(OutputFile& out, InputFile& in) : out_(out), in_(in) {}
+
+  void Run() {
+    Sync();
+    for (bool more = true; more;) {
+      const Set set = shifted_ ? Set::kHalfKana : designated_;
+      if (iso2022jp::IsSingleByteSet(set)) {
+        more = SingleBytes(set);
+      } else if (set == Set::kHalfKana) {
+        more = Kana();
+      } else {
+        more = Pairs(set);
+      }
+    }
+    if (line_begun_) EndLine();
+    in_.Advance(reinterpret_cast<const char*>(at_));
+  }
+
+ private:
+  // Each run of a set returns true where the set may have changed, false at
+  // the input's end.
+
+  bool SingleBytes(Set set) {
+    for (;;) {
+      const Byte* const stop = Find::SingleByteStop(at_, end_);
+      if (stop == end_) {
+        // Letters at the end may begin a scheme whose ":" is still to come.
+        const Byte* keep = end_;
+        while (keep > at_ && static_cast<std::size_t>(end_ - keep) < kLongestSchemeLetters &&
+               IsSchemeLetter(keep[-1])) {
+          --keep;
+        }
+        Text(set, keep);
+        if (!Ensure(static_cast<std::size_t>(end_ - at_) + 1)) {
+          Text(set, end_);
+          return false;
+        }
+        continue;
+      }
+      const unsigned b = *stop;
+      if (b == ':') {
+        Colon(set, stop);
+        continue;
+      }
+      Text(set, stop);
+      if (const std::string_view escaped = Escaped(b); !escaped.empty()) {
+        Enter(Set::kAscii);
+        out_.Append(escaped);
+        Took(1);
+      } else if (b > 0x7F) {
+        Stray();
+      } else if (Shared()) {
+        return true;
+      }
+    }
+  }
+
+  bool Pairs(Set set) {
+    for (;;) {
+      const Byte* const stop = Find::PairStop(at_, end_);
+      const auto n = static_cast<std::size_t>(stop - at_);
+      Text(set, at_ + (n & ~std::size_t{1}));
+      if (stop == end_) {
+        // A first byte whose second is still to be read.
+        if (!Ensure(static_cast<std::size_t>(end_ - at_) + 1)) {
+          if (at_ < end_) Stray();
+          return false;
+        }
+        continue;
+      }
+      if ((n & 1) != 0) Stray();  // a byte without its pair
+      if (IsShared(*at_)) {
+        if (Shared()) return true;
+      } else {
+        Stray();
+      }
+    }
+  }
+
+  bool Kana() {
+    for (;;) {
+      if (at_ == end_ && !Ensure(1)) return false;
+      const unsigned b = *at_;
+      if (iso2022jp::IsKanaByte(b)) {
+        Enter(Set::kJis1983);
+        out_.Append(iso2022jp::kFullWidth[b - 0x21].data(), 2);
+        Took(1);
+      } else if (IsShared(b)) {
+        if (Shared()) return true;
+      } else {
+        Stray();
+      }
+    }
+  }
+
+  static bool IsShared(unsigned b) {
+    return b == '\r' || b == '\n' || b == iso2022jp::kEsc || b == iso2022jp::kShiftOut || b == iso2022jp::kShiftIn;
+  }
+
+  // At a byte that means the same in every set. Returns true where the set
+  // may have changed.
+  bool Shared() {
+    const unsigned b = *at_;
+    if (b == '\r' || b == '\n') {
+      ++at_;
+      if (b == '\r' && (at_ < end_ || Ensure(1)) && *at_ == '\n') ++at_;
+      EndLine();
+      return false;
+    }
+    if (b == iso2022jp::kEsc) {
+      Ensure(iso2022jp::kLongestDesignation);
+      const iso2022jp::Parsed d = iso2022jp::ParseDesignation(
+          std::string_view(reinterpret_cast<const char*>(at_), static_cast<std::size_t>(end_ - at_)));
+      if (d.length == 0) {
+        Stray();
+        return false;
+      }
+      designated_ = d.set;
+      at_ += d.length;
+    } else {
+      shifted_ = b == iso2022jp::kShiftOut;
+      ++at_;
+    }
+    line_begun_ = true;
+    return true;
+  }
+
+  // The ":" at colon: an address where a scheme's letters, all read since
+  // the last stop, end just before it and what must follow it does.
+  void Colon(Set set, const Byte* colon) {
+    if (const Scheme* scheme = SchemeEndingWord(LoadWord(colon - 8));
+        scheme != nullptr && static_cast<std::size_t>(colon - at_) >= scheme->name.size()) {
+      Text(set, colon - scheme->name.size());
+      static_assert(kLongestScheme <= InputFile::kMinBuffer, "a scheme is read whole");
+      if (Ensure(scheme->whole.size()) && scheme->SlashesAt(at_ + scheme->name.size() + 1)) {
+        return Address(at_ + scheme->whole.size());
+      }
+      colon = at_ + scheme->name.size();
+    }
+    Text(set, colon + 1);
+  }
+
+  // The address that begins at the cursor, whose URL characters go on
+  // from `rest`.
+  void Address(const Byte* rest) {
+    Enter(Set::kAscii);
+    const Byte* const first = at_;
+    at_ = Find::UrlEnd(rest, end_);
+    line_begun_ = true;
+    if (at_ < end_) return Anchor(std::string_view(reinterpret_cast<const char*>(first), Count(first, at_)));
+    // It goes on past what was read: gathered, then written.
+    std::string& address = out_.scratch();
+    address.assign(reinterpret_cast<const char*>(first), Count(first, at_));
+    while (Ensure(1)) {
+      const Byte* const run = at_;
+      at_ = Find::UrlEnd(at_, end_);
+      address.append(reinterpret_cast<const char*>(run), Count(run, at_));
+      if (at_ < end_) break;
+    }
+    Anchor(address);
+  }
+
+  void Anchor(std::string_view address) {
+    out_.Append(kAnchorOpen);
+    out_.Append(address);
+    out_.Append(kAnchorMiddle);
+    out_.Append(address);
+    out_.Append(kAnchorClose);
+  }
+
+  // The characters of `set` from the cursor to `to`.
+  void Text(Set set, const Byte* to) {
+    if (to == at_) return;
+    Enter(set);
+    out_.AppendRun(reinterpret_cast<const char*>(at_), Count(at_, to));
+    at_ = to;
+    line_begun_ = true;
+  }
+
+  // A byte that no set takes: copied, in whatever set the page is in.
+  void Stray() {
+    out_.Append(static_cast<char>(*at_));
+    Took(1);
+  }
+
+  void Took(std::size_t n) {
+    at_ += n;
+    line_begun_ = true;
+  }
+
+  void Enter(Set set) {
+    if (set == page_) return;
+    out_.Append(iso2022jp::DesignationOf(set));
+    page_ = set;
+  }
+
+  void EndLine() {
+    Enter(Set::kAscii);
+    out_.Append(kLineBreak);
+    line_begun_ = false;
+  }
+
+  static std::size_t Count(const Byte* from, const Byte* to) { return static_cast<std::size_t>(to - from); }
+
+  void Sync() {
+    at_ = reinterpret_cast<const Byte*>(in_.cur());
+    end_ = reinterpret_cast<const Byte*>(in_.end());
+  }
+
+  // Makes n bytes from the cursor on available; everything before it is
+  // written. A read moves the buffer's bytes.
+  bool Ensure(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - at_) >= n) return true;
+    in_.Advance(reinterpret_cast<const char*>(at_));
+    const bool ok = in_.Ensure(n);
+    Sync();
+    return ok;
+  }
+
+  OutputFile& out_;
+  InputFile& in_;
+  // Everything before at_ is written; the input is read up to end_.
+  const Byte* at_ = nullptr;
+  const Byte* end_ = nullptr;
+  // The input's state, and the set the page is in.
+  Set designated_ = Set::kAscii;
+  bool shifted_ = false;
+  Set page_ = Set::kAscii;
+  // Whether anything of the current line was read: the input's end ends a
+  // line that has begun, even one of designations only.
+  bool line_begun_ = false;
+};
+
+template <class Find>
+void ConvertIso2022JpWith(OutputFile& out, InputFile& in) {
+  Iso2022JpScan<Find>(out, in).Run();
+}
+
+}  // namespace
+}  // namespace marbrook::scan

@@ -1,0 +1,140 @@
+#pragma once
+
+// The rules of ISO-2022-JP text: seven bits, in which escape sequences
+// (designations) choose the set of the bytes that follow, and SO and SI
+// shift into the half-width katakana and back. The text begins in ASCII.
+// A designation, a shift and the bytes CR and LF mean the same in every set;
+// no character's bytes hold them. Each rule is written here once.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "scan/eucjp/rules.h"
+#include "scan/generic/swar.h"
+
+namespace marbrook::scan::iso2022jp {
+
+inline constexpr unsigned kEsc = 0x1B, kShiftOut = 0x0E, kShiftIn = 0x0F;
+
+enum class Set : unsigned char { kAscii, kJisRoman, kJis1978, kJis1983, kJisX0212, kHalfKana };
+
+struct Designation {
+  std::string_view bytes;
+  Set set;
+};
+inline constexpr Designation kDesignations[] = {
+    {"\x1B(B", Set::kAscii},    {"\x1B(J", Set::kJisRoman},  {"\x1B$@", Set::kJis1978},
+    {"\x1B$B", Set::kJis1983},  {"\x1B$(D", Set::kJisX0212}, {"\x1B(I", Set::kHalfKana},
+};
+inline constexpr std::size_t kLongestDesignation = 4;
+
+constexpr bool IsTwoByteSet(Set set) { return set == Set::kJis1978 || set == Set::kJis1983 || set == Set::kJisX0212; }
+constexpr bool IsSingleByteSet(Set set) { return set == Set::kAscii || set == Set::kJisRoman; }
+
+// The bytes that designate `set`.
+constexpr std::string_view DesignationOf(Set set) {
+  for (const Designation& d : kDesignations) {
+    if (d.set == set) return d.bytes;
+  }
+  return {};
+}
+
+// What the bytes from an ESC on begin: a designation (length > 0), none
+// (length 0), or, where `bytes` ends first, perhaps one (cut).
+struct Parsed {
+  std::size_t length;
+  Set set;
+  bool cut;
+};
+constexpr Parsed ParseDesignation(std::string_view bytes) {
+  bool cut = false;
+  for (const Designation& d : kDesignations) {
+    if (bytes.starts_with(d.bytes)) return {d.bytes.size(), d.set, false};
+    cut = cut || (bytes.size() < d.bytes.size() && d.bytes.starts_with(bytes));
+  }
+  return {0, Set::kAscii, cut};
+}
+
+// A two-byte character's bytes, and a half-width katakana's.
+constexpr bool IsPairByte(unsigned b) { return b >= 0x21 && b <= 0x7E; }
+constexpr bool IsKanaByte(unsigned b) { return b >= 0x21 && b <= 0x5F; }
+
+// The full-width form of each half-width katakana (0x21-0x5F), a character
+// of JIS X 0208: EUC-JP's form without the high bits.
+constexpr std::array<std::array<char, 2>, std::size(eucjp::kFullWidth)> MakeFullWidth() {
+  std::array<std::array<char, 2>, std::size(eucjp::kFullWidth)> t{};
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    for (std::size_t k = 0; k < 2; ++k) t[i][k] = static_cast<char>(eucjp::kFullWidth[i][k] & 0x7F);
+  }
+  return t;
+}
+inline constexpr auto kFullWidth = MakeFullWidth();
+static_assert(std::size(kFullWidth) == 0x5F - 0x21 + 1);
+
+// Whether `window`, from a file's first byte that is ESC or above 0x7F,
+// reads as ISO-2022-JP: no byte above 0x7F, every ESC a designation (but
+// one that the end cuts short), and at least one of a two-byte set. Its
+// first byte, an ESC, is then a designation too.
+constexpr bool IsWindow(std::string_view window) {
+  bool two_byte = false;
+  for (std::size_t i = 0; i < window.size(); ++i) {
+    const auto b = static_cast<unsigned char>(window[i]);
+    if (b > 0x7F) return false;
+    if (b != kEsc) continue;
+    const Parsed d = ParseDesignation(window.substr(i));
+    if (d.length == 0) return d.cut && two_byte;
+    two_byte = two_byte || IsTwoByteSet(d.set);
+    i += d.length - 1;
+  }
+  return two_byte;
+}
+
+// Where the text is after `text`: the set designated last, and whether a
+// SO came after the last SI. Every ESC and every shift counts, wherever it
+// stands, since no character's bytes hold them.
+struct State {
+  Set designated = Set::kAscii;
+  bool shifted = false;
+};
+// The offset of the last byte of `text` that `is` takes, or npos; a word at
+// a time where `any` (bit 7 of each byte of a word, set where it may be one)
+// finds none: a piece's state is looked for once, over all its bytes.
+template <class Is, class Any>
+std::size_t FindLast(std::string_view text, Is is, Any any) {
+  std::size_t i = text.size();
+  for (; i >= 8; i -= 8) {
+    std::uint64_t x;
+    std::memcpy(&x, text.data() + i - 8, 8);
+    if (any(x) != 0) break;
+  }
+  while (i-- > 0) {
+    if (is(static_cast<unsigned char>(text[i]))) return i;
+  }
+  return std::string_view::npos;
+}
+
+inline State StateAfter(std::string_view text, State state) {
+  using namespace swar;
+  const auto esc = [](std::uint64_t x) { return Equal(x, kEsc); };
+  for (std::string_view rest = text;;) {
+    const std::size_t i = FindLast(rest, [](unsigned b) { return b == kEsc; }, esc);
+    if (i == std::string_view::npos) break;
+    const Parsed d = ParseDesignation(text.substr(i));
+    if (d.length != 0) {
+      state.designated = d.set;
+      break;
+    }
+    rest = rest.substr(0, i);
+  }
+  // SO and SI differ in their lowest bit alone.
+  static_assert((kShiftOut | 1) == kShiftIn);
+  const std::size_t shift = FindLast(
+      text, [](unsigned b) { return (b | 1) == kShiftIn; }, [](std::uint64_t x) { return Equal(x | kOnes, kShiftIn); });
+  if (shift != std::string_view::npos) state.shifted = text[shift] == static_cast<char>(kShiftOut);
+  return state;
+}
+
+}  // namespace marbrook::scan::iso2022jp
