@@ -328,6 +328,9 @@ TEST_F(ProgramTest, EncodingOptionForcesTheEncoding) {
   } const cases[] = {
       // ｱｲ in Shift_JIS, which is what the decision takes them for.
       {L"--encoding euc-jp", "\xB1\xB2", 0, page("<head><meta charset=\"EUC-JP\">", "\xB1\xB2<br>\r\n"), ""},
+      // JIS-Roman alone, which the decision takes for Shift_JIS; LF ends a line.
+      {L"--encoding=ISO-2022-JP", "\x1B(Ja\nb", 0,
+       page("<head><meta charset=\"ISO-2022-JP\">", "\x1B(Ja\x1B(B<br>\r\n\x1B(Jb\x1B(B<br>\r\n"), ""},
       {L"--encoding latin-1", "\xB1\xB2", 2, "", "marbrook: 文字コード名「latin-1」は使えません"},
   };
   for (const auto& c : cases) {
