@@ -28,9 +28,13 @@ constexpr char kUsage[] =
     "使い方: marbrook [--encoding 文字コード] [ファイル...]\n"
     "\n"
     "ファイルを指定すると, ウィンドウを開かずに, そのテキストファイル (Shift_JIS,\n"
-    "UTF-8 か EUC-JP) を, 同じ文字コードの HTML ページに変換します. 文字コードは\n"
-    "UTF-8 の BOM, 最初の 0x7F より大きいバイトからの 64 KiB が正しい UTF-8 か,\n"
-    "正しい EUC-JP か, の順に決まり, どれでもなければ Shift_JIS です. ページはファイルと\n"
+    "UTF-8, EUC-JP か ISO-2022-JP) を, 同じ文字コードの HTML ページに変換します.\n"
+    "文字コードは次の順に決まります: UTF-8 の BOM があれば UTF-8. 最初の ESC か\n"
+    "0x7F より大きいバイトが ISO-2022-JP の文字集合の指示 (ESC $ @, ESC $ B,\n"
+    "ESC ( J, ESC ( I, ESC $ ( D) で, そこからの 64 KiB に 0x7F より大きいバイトが\n"
+    "なく, 2 バイト文字集合の指示があり, 指示がすべて正しければ ISO-2022-JP.\n"
+    "最初の 0x7F より大きいバイトからの 64 KiB が正しい UTF-8 なら UTF-8, 正しい\n"
+    "EUC-JP なら EUC-JP. どれでもなければ Shift_JIS です. ページはファイルと\n"
     "同じフォルダーに書かれ, その名前はファイル名 (フォルダーの部分を除く) の\n"
     "最初の「.」までに「html」を付けたものです (memo.txt なら memo.html,\n"
     "my.doc/a.b.txt なら my.doc/a.html). ページのタイトルは, この名前から\n"
@@ -44,7 +48,7 @@ constexpr char kUsage[] =
     "\n"
     "  --encoding 文字コード\n"
     "             文字コードを決めずにこれとして読みます: shift_jis, cp932,\n"
-    "             utf-8, euc-jp (大文字も可). iso-2022-jp はまだ使えません\n"
+    "             utf-8, euc-jp, iso-2022-jp (大文字も可)\n"
     "  --help     この説明を表示します\n"
     "  --version  バージョンを表示します\n"
     "  (その名前のファイルがあるときは, そのファイルを変換します)\n"
@@ -146,14 +150,14 @@ EncodingOption TakeEncodingOption(const std::string& argument_text, std::vector<
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
   if (name.empty()) {
     option.problem = "--encoding の後に文字コード名がありません (" + std::string(kEncodingNames) + ").";
-  } else if (lower == "iso-2022-jp") {
-    option.problem = "文字コード ISO-2022-JP での変換はまだできません.";
   } else if (lower == "shift_jis" || lower == "cp932") {
     option.encoding = Encoding::kCp932;
   } else if (lower == "utf-8") {
     option.encoding = Encoding::kUtf8;
   } else if (lower == "euc-jp") {
     option.encoding = Encoding::kEucJp;
+  } else if (lower == "iso-2022-jp") {
+    option.encoding = Encoding::kIso2022Jp;
   } else {
     option.problem = "文字コード名「" + name + "」は使えません (" + std::string(kEncodingNames) + ").";
   }

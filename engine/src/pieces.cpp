@@ -96,12 +96,16 @@ class PieceReader {
   Cut Next(Piece& piece) {
     std::memcpy(piece.data(), carry_.data(), carry_.size());
     std::size_t size = carry_.size();
+    const std::size_t carried_state = carried_state_;
     carry_.Resize(0);
+    carried_state_ = 0;
     while (size < piece.capacity() && !eof_) {
       const std::size_t got = source_.Read(piece.data() + size, piece.capacity() - size);
       size += got;
       eof_ = got == 0;
     }
+    // The state carried over a cut alone, at the input's end, is no line.
+    if (eof_ && size == carried_state) size = 0;
     piece.Resize(size);
     if (size == 0) return Cut::kNone;
     if (eof_) return Cut::kPiece;
@@ -113,6 +117,7 @@ class PieceReader {
     const std::size_t state = restate_ == nullptr ? 0 : restate_(text.substr(0, cut), carry_.data());
     std::memcpy(carry_.data() + state, text.data() + cut, size - cut);
     carry_.Resize(state + size - cut);
+    carried_state_ = state;
     piece.Resize(cut);
     return Cut::kPiece;
   }
@@ -122,6 +127,7 @@ class PieceReader {
   Piece carry_;
   std::string_view line_ends_;  // the bytes that end a line
   std::size_t (*restate_)(std::string_view, char*);
+  std::size_t carried_state_ = 0;  // the bytes of carry_ that restate() wrote
   bool eof_ = false;
 };
 

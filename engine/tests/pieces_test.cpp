@@ -54,6 +54,9 @@ TEST(ConvertBodyInPieces, AsInOneStream) {
       {"\r\n\r\n\r", Encoding::kCp932}, {std::string(500, 'x'), Encoding::kCp932},
       {euc, Encoding::kEucJp},             {euc + "\x8E", Encoding::kEucJp},
       {iso, Encoding::kIso2022Jp},         {iso + "\x1B$(", Encoding::kIso2022Jp},
+      // Pieces of 16 cut these at their end: what is carried over is the
+      // state alone.
+      {"x\x1B$BF|K\\8l$N%F\r\n", Encoding::kIso2022Jp}, {"\x1B(I123456789abc\n", Encoding::kIso2022Jp},
   };
   for (const auto& [text, encoding] : texts) {
     const std::string expected = OneStream(text, encoding);

@@ -189,7 +189,7 @@ TEST(CommandLine, VersionAndHelpGoToStandardOutputUnlessAFileHasTheName) {
   r = RunMarbrook({"--help"}, tmp.path());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  for (const char* part : {"使い方: marbrook [--encoding 文字コード] [ファイル...]\n", "euc-jp", "memo.html", "終了ステータス", "  2  変換に失敗しました"}) {
+  for (const char* part : {"使い方: marbrook [--encoding 文字コード] [ファイル...]\n", "euc-jp", "iso-2022-jp", "memo.html", "終了ステータス", "  2  変換に失敗しました"}) {
     EXPECT_NE(r.out.find(part), std::string::npos) << part << " in:\n" << r.out;
   }
   EXPECT_TRUE(Names(tmp.path()).empty());
@@ -209,20 +209,45 @@ TEST(CommandLine, VersionAndHelpGoToStandardOutputUnlessAFileHasTheName) {
 
 // --encoding NAME FILE forces the encoding; a wrong or missing name, or
 // none of the file, is refused with nothing written; a file of the whole
-// text's name is converted as any.
+// text's name is converted as any. Without the option, a small file of an
+// encoding that browsers must be told is decided as such.
 TEST(CommandLine, EncodingOptionForcesTheEncoding) {
   TempDir tmp;
-  // ｱ in EUC-JP, which the decision would take for Shift_JIS.
-  WriteFile(tmp / "a b.txt", "\xB1\xB2");
-  Result r = RunMarbrook({"--encoding", "EUC-jp", "a", "b.txt"}, tmp.path());
-  EXPECT_EQ(r.status, 0) << r.err;
-  const std::string page = ReadFile(tmp / "a b.html");
-  EXPECT_NE(page.find("<head><meta charset=\"EUC-JP\">\r\n"), std::string::npos) << page;
-  EXPECT_NE(page.find("\r\n\xB1\xB2<br>\r\n"), std::string::npos) << page;
-  fs::remove(tmp / "a b.html");
+  const std::string euc_head = "<head><meta charset=\"EUC-JP\">";
+  const std::string iso_head = "<head><meta charset=\"ISO-2022-JP\">";
+  const struct {
+    std::string encoding;  // none: decided
+    std::string input;
+    std::string head;
+    std::string body;
+  } cases[] = {
+      // ｱｲ in Shift_JIS, which is what the decision takes them for.
+      {"EUC-jp", "\xB1\xB2", euc_head, "\xB1\xB2<br>\r\n"},
+      // JIS-Roman alone is no ISO-2022-JP to the decision. Forced, LF ends a
+      // line, entities and line ends are in ASCII, and the next line
+      // designates its set again.
+      {"iso-2022-JP", "\x1B(Ja<b\nc", iso_head,
+       "\x1B(Ja\x1B(B&lt;\x1B(Jb\x1B(B<br>\r\n\x1B(Jc\x1B(B<br>\r\n"},
+      {"", "\xC6\xFC\xCB\xDC\xB8\xEC\xA4\xCE\xA5\xC6\xA5\xAD\xA5\xB9\xA5\xC8\xA1\xA3\n", euc_head,
+       "\xC6\xFC\xCB\xDC\xB8\xEC\xA4\xCE\xA5\xC6\xA5\xAD\xA5\xB9\xA5\xC8\xA1\xA3<br>\r\n"},
+      // 愛, whose second byte is '&': a character, not an ampersand.
+      {"", "\x1B$B0&\x1B(B & x\n", iso_head, "\x1B$B0&\x1B(B &amp; x<br>\r\n"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(tmp / "a b.txt", c.input);
+    std::vector<std::string> args = {"a", "b.txt"};
+    if (!c.encoding.empty()) args.insert(args.begin(), {"--encoding", c.encoding});
+    const Result r = RunMarbrook(args, tmp.path());
+    EXPECT_EQ(r.status, 0) << c.encoding << ": " << r.err;
+    std::string expected = Page("a b.html", c.body);
+    expected.replace(expected.find("<head>"), 6, c.head);
+    EXPECT_EQ(ReadFile(tmp / "a b.html"), expected) << c.encoding;
+    fs::remove(tmp / "a b.html");
+  }
   // Several files, each in the encoding given.
+  WriteFile(tmp / "a b.txt", "\xB1\xB2");
   WriteFile(tmp / "c.txt", "\x8E\xB1");
-  r = RunMarbrook({"--encoding=euc-jp", "a b.txt", "c.txt"}, tmp.path());
+  Result r = RunMarbrook({"--encoding=euc-jp", "a b.txt", "c.txt"}, tmp.path());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(ReadFile(tmp / "a b.html").find("<meta charset=\"EUC-JP\">"), std::string::npos);
   EXPECT_NE(ReadFile(tmp / "c.html").find("\r\n\xA5\xA2<br>\r\n"), std::string::npos);
@@ -236,7 +261,6 @@ TEST(CommandLine, EncodingOptionForcesTheEncoding) {
   } refused[] = {
       {{"--encoding"}, "--encoding の後に文字コード名がありません"},
       {{"--encoding", "latin-1", "a b.txt"}, "文字コード名「latin-1」は使えません"},
-      {{"--encoding", "ISO-2022-JP", "a b.txt"}, "ISO-2022-JP での変換はまだできません"},
       {{"--encoding", "utf-8"}, "変換するファイルの名前がありません"},
   };
   for (const auto& c : refused) {

@@ -312,6 +312,41 @@ TEST_F(ProgramTest, HelpIsShownUnlessAFileHasThatName) {
   EXPECT_EQ(ReadFile(Path("--help.html")), Page("--help.html", "x<br>\r\n"));
 }
 
+// --encoding forces the encoding, whatever the decision would take the file
+// for; a wrong name is a failure that writes nothing.
+TEST_F(ProgramTest, EncodingOptionForcesTheEncoding) {
+  const auto page = [](const std::string& head, const std::string& body) {
+    std::string page = Page("a b.html", body);
+    return page.replace(page.find("<head>"), 6, head);
+  };
+  struct {
+    std::wstring option;
+    std::string input;
+    DWORD status;
+    std::string page;  // none: nothing is written
+    std::string err;
+  } const cases[] = {
+      // ｱｲ in Shift_JIS, which is what the decision takes them for.
+      {L"--encoding euc-jp", "\xB1\xB2", 0, page("<head><meta charset=\"EUC-JP\">", "\xB1\xB2<br>\r\n"), ""},
+      // JIS-Roman alone, which the decision takes for Shift_JIS; LF ends a line.
+      {L"--encoding=ISO-2022-JP", "\x1B(Ja\nb", 0,
+       page("<head><meta charset=\"ISO-2022-JP\">", "\x1B(Ja\x1B(B<br>\r\n\x1B(Jb\x1B(B<br>\r\n"), ""},
+      {L"--encoding latin-1", "\xB1\xB2", 2, "", "marbrook: 文字コード名「latin-1」は使えません"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(Path("a b.txt"), c.input);
+    const Result r = RunMarbrook(c.option + L" \"" + Name("a b.txt") + L"\"");
+    EXPECT_EQ(r.status, c.status) << ToUtf8(c.option) << ": " << r.err;
+    EXPECT_TRUE(c.err.empty() ? r.err.empty() : r.err.starts_with(c.err)) << ToUtf8(c.option) << ": " << r.err;
+    if (c.page.empty()) {
+      EXPECT_EQ(Names(tmp_.path()), std::set<std::string>{"a b.txt"}) << ToUtf8(c.option);
+    } else {
+      EXPECT_EQ(ReadFile(Path("a b.html")), c.page) << ToUtf8(c.option);
+    }
+    fs::remove(Path("a b.html"));
+  }
+}
+
 // Paths beyond MAX_PATH, and a page name longer than the volume takes,
 // which fails before the conversion and leaves nothing.
 TEST_F(ProgramTest, LongPathsWorkAndTooLongANameIsTold) {

@@ -43,6 +43,12 @@ inline std::uint32_t PairStops(__m256i v) {
 }
 
 struct FindAvx2 {
+  static void Classify(const Byte* p, std::uint64_t& single, std::uint64_t& pairs) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    single = SingleByteStops(low) | std::uint64_t{SingleByteStops(high)} << 32;
+    pairs = PairStops(low) | std::uint64_t{PairStops(high)} << 32;
+  }
   static const Byte* SingleByteStop(const Byte* p, const Byte* end) { return FindStop<SingleByteStops>(p, end); }
   static const Byte* PairStop(const Byte* p, const Byte* end) { return FindStop<PairStops>(p, end); }
   static const Byte* UrlEnd(const Byte* p, const Byte* end) { return UrlEndAvx2(p, end); }

@@ -9,13 +9,18 @@
 //   two-byte sets     stop at any byte that is no character's
 //                     (`Find::PairStop`: outside 0x21-0x7E);
 //   half-width kana   byte by byte: rare in real text.
+// Text changes its set every few characters, so `Find::Classify` finds both
+// kinds of stop in 64 bytes at once, and the runs within them are read off
+// the two masks.
 // The page tracks its own set: a designation of the input writes nothing,
 // and the page designates a set only before a character of it. Entities
 // and links are written in ASCII, and every page line ends in ASCII, so that
 // each line decodes on its own and a line's state is that of the input.
 // A byte that no set takes is copied as it is and changes no set.
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,6 +32,29 @@
 
 namespace marbrook::scan {
 namespace {
+
+// Texts padded to 8 bytes, each written in one move: the designations by
+// set, and a line's end.
+struct Short {
+  char text[8];
+  std::size_t length;
+};
+constexpr Short MakeShort(std::string_view text) {
+  Short s{};
+  for (std::size_t i = 0; i < text.size(); ++i) s.text[i] = text[i];
+  s.length = text.size();
+  return s;
+}
+constexpr std::array<Short, 6> MakeDesignationTexts() {
+  std::array<Short, 6> t{};
+  for (const iso2022jp::Designation& d : iso2022jp::kDesignations) t[static_cast<std::size_t>(d.set)] = MakeShort(d.bytes);
+  return t;
+}
+constexpr std::array<Short, 6> kDesignationTexts = MakeDesignationTexts();
+constexpr Short kLineBreakText = MakeShort(kLineBreak);
+constexpr Short kLessThanText = MakeShort(Escaped('<'));
+constexpr Short kGreaterThanText = MakeShort(Escaped('>'));
+constexpr Short kAmpersandText = MakeShort(Escaped('&'));
 
 template <class Find>
 class Iso2022JpScan {
@@ -55,9 +83,33 @@ class Iso2022JpScan {
   // Each run of a set returns true where the set may have changed, false at
   // the input's end.
 
+  // The first stop from the cursor on, for a two-byte set or for a
+  // single-byte one, or end_.
+  template <bool kPairs>
+  const Byte* NextStop() {
+    const Byte* from = at_;
+    // No block (null) gives an offset far beyond 64.
+    const std::uintptr_t offset =
+        reinterpret_cast<std::uintptr_t>(at_) - reinterpret_cast<std::uintptr_t>(held_.start);
+    if (offset < 64) {
+      const std::uint64_t ahead = (kPairs ? held_.pairs : held_.single) & (~0ULL << offset);
+      if (ahead != 0) return held_.start + __builtin_ctzll(ahead);
+      from = held_.start + 64;
+    }
+    while (end_ - from >= 64) {
+      held_.start = from;
+      Find::Classify(from, held_.single, held_.pairs);
+      const std::uint64_t stops = kPairs ? held_.pairs : held_.single;
+      if (stops != 0) return from + __builtin_ctzll(stops);
+      from += 64;
+    }
+    held_.start = nullptr;
+    return kPairs ? Find::PairStop(from, end_) : Find::SingleByteStop(from, end_);
+  }
+
   bool SingleBytes(Set set) {
     for (;;) {
-      const Byte* const stop = Find::SingleByteStop(at_, end_);
+      const Byte* const stop = NextStop<false>();
       if (stop == end_) {
         // Letters at the end may begin a scheme whose ":" is still to come.
         const Byte* keep = end_;
@@ -78,9 +130,10 @@ class Iso2022JpScan {
         continue;
       }
       Text(set, stop);
-      if (const std::string_view escaped = Escaped(b); !escaped.empty()) {
+      if (b == '<' || b == '>' || b == '&') {
         Enter(Set::kAscii);
-        out_.Append(escaped);
+        const Short& e = b == '<' ? kLessThanText : b == '>' ? kGreaterThanText : kAmpersandText;
+        out_.AppendShort(e.text, e.length);
         Took(1);
       } else if (b > 0x7F) {
         Stray();
@@ -92,7 +145,7 @@ class Iso2022JpScan {
 
   bool Pairs(Set set) {
     for (;;) {
-      const Byte* const stop = Find::PairStop(at_, end_);
+      const Byte* const stop = NextStop<true>();
       const auto n = static_cast<std::size_t>(stop - at_);
       Text(set, at_ + (n & ~std::size_t{1}));
       if (stop == end_) {
@@ -225,13 +278,14 @@ class Iso2022JpScan {
 
   void Enter(Set set) {
     if (set == page_) return;
-    out_.Append(iso2022jp::DesignationOf(set));
+    const Short& d = kDesignationTexts[static_cast<std::size_t>(set)];
+    out_.AppendShort(d.text, d.length);
     page_ = set;
   }
 
   void EndLine() {
     Enter(Set::kAscii);
-    out_.Append(kLineBreak);
+    out_.AppendShort(kLineBreakText.text, kLineBreakText.length);
     line_begun_ = false;
   }
 
@@ -240,6 +294,7 @@ class Iso2022JpScan {
   void Sync() {
     at_ = reinterpret_cast<const Byte*>(in_.cur());
     end_ = reinterpret_cast<const Byte*>(in_.end());
+    held_.start = nullptr;
   }
 
   // Makes n bytes from the cursor on available; everything before it is
@@ -257,6 +312,12 @@ class Iso2022JpScan {
   // Everything before at_ is written; the input is read up to end_.
   const Byte* at_ = nullptr;
   const Byte* end_ = nullptr;
+  // The last 64 bytes classified (none when null), with their stops for
+  // each kind of set.
+  struct {
+    const Byte* start = nullptr;
+    std::uint64_t single = 0, pairs = 0;
+  } held_;
   // The input's state, and the set the page is in.
   Set designated_ = Set::kAscii;
   bool shifted_ = false;

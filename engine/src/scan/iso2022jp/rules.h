@@ -13,7 +13,6 @@
 #include <string_view>
 
 #include "scan/eucjp/rules.h"
-#include "scan/generic/swar.h"
 
 namespace marbrook::scan::iso2022jp {
 
@@ -49,14 +48,36 @@ struct Parsed {
   Set set;
   bool cut;
 };
+// By its bytes, as often as text changes its set.
 constexpr Parsed ParseDesignation(std::string_view bytes) {
-  bool cut = false;
-  for (const Designation& d : kDesignations) {
-    if (bytes.starts_with(d.bytes)) return {d.bytes.size(), d.set, false};
-    cut = cut || (bytes.size() < d.bytes.size() && d.bytes.starts_with(bytes));
+  const auto at = [bytes](std::size_t i) { return i < bytes.size() ? bytes[i] : '\0'; };
+  if (at(0) != static_cast<char>(kEsc)) return {0, Set::kAscii, false};
+  const char third = at(2);
+  if (at(1) == '(') {
+    if (third == 'B') return {3, Set::kAscii, false};
+    if (third == 'J') return {3, Set::kJisRoman, false};
+    if (third == 'I') return {3, Set::kHalfKana, false};
+  } else if (at(1) == '$') {
+    if (third == 'B') return {3, Set::kJis1983, false};
+    if (third == '@') return {3, Set::kJis1978, false};
+    if (third == '(' && at(3) == 'D') return {4, Set::kJisX0212, false};
+    return {0, Set::kAscii, bytes.size() == 2 || (bytes.size() == 3 && third == '(')};
   }
-  return {0, Set::kAscii, cut};
+  return {0, Set::kAscii, bytes.size() == 1 || (bytes.size() == 2 && at(1) == '(')};
 }
+// The same as the table says.
+constexpr bool ParsedAsTheTableSays() {
+  for (const Designation& d : kDesignations) {
+    const Parsed p = ParseDesignation(d.bytes);
+    if (p.length != d.bytes.size() || p.set != d.set || p.cut) return false;
+    for (std::size_t n = 1; n < d.bytes.size(); ++n) {
+      if (!ParseDesignation(d.bytes.substr(0, n)).cut) return false;
+    }
+  }
+  return !ParseDesignation("\x1B$A").cut && ParseDesignation("\x1B$A").length == 0 &&
+         !ParseDesignation("\x1B$(").length && !ParseDesignation("\x1B(Z").cut && !ParseDesignation("\x1B)").cut;
+}
+static_assert(ParsedAsTheTableSays());
 
 // A two-byte character's bytes, and a half-width katakana's.
 constexpr bool IsPairByte(unsigned b) { return b >= 0x21 && b <= 0x7E; }
@@ -99,28 +120,29 @@ struct State {
   Set designated = Set::kAscii;
   bool shifted = false;
 };
-// The offset of the last byte of `text` that `is` takes, or npos; a word at
-// a time where `any` (bit 7 of each byte of a word, set where it may be one)
-// finds none: a piece's state is looked for once, over all its bytes.
-template <class Is, class Any>
-std::size_t FindLast(std::string_view text, Is is, Any any) {
-  std::size_t i = text.size();
-  for (; i >= 8; i -= 8) {
-    std::uint64_t x;
-    std::memcpy(&x, text.data() + i - 8, 8);
-    if (any(x) != 0) break;
-  }
-  while (i-- > 0) {
-    if (is(static_cast<unsigned char>(text[i]))) return i;
+// The offset of the last `c` in `text`, or npos: a chunk at a time from the
+// end, each searched forward by memchr, which is fast where `c` is rare, as
+// a shift is, and cheap where it is not.
+inline std::size_t FindLast(std::string_view text, char c) {
+  constexpr std::size_t kChunk = 4096;
+  for (std::size_t end = text.size(); end > 0;) {
+    const std::size_t start = end > kChunk ? end - kChunk : 0;
+    const char* found = static_cast<const char*>(std::memchr(text.data() + start, c, end - start));
+    if (found != nullptr) {
+      for (const char* next; (next = static_cast<const char*>(std::memchr(found + 1, c, static_cast<std::size_t>(
+                                                                         text.data() + end - found - 1)))) != nullptr;) {
+        found = next;
+      }
+      return static_cast<std::size_t>(found - text.data());
+    }
+    end = start;
   }
   return std::string_view::npos;
 }
 
 inline State StateAfter(std::string_view text, State state) {
-  using namespace swar;
-  const auto esc = [](std::uint64_t x) { return Equal(x, kEsc); };
   for (std::string_view rest = text;;) {
-    const std::size_t i = FindLast(rest, [](unsigned b) { return b == kEsc; }, esc);
+    const std::size_t i = FindLast(rest, static_cast<char>(kEsc));
     if (i == std::string_view::npos) break;
     const Parsed d = ParseDesignation(text.substr(i));
     if (d.length != 0) {
@@ -129,11 +151,11 @@ inline State StateAfter(std::string_view text, State state) {
     }
     rest = rest.substr(0, i);
   }
-  // SO and SI differ in their lowest bit alone.
-  static_assert((kShiftOut | 1) == kShiftIn);
-  const std::size_t shift = FindLast(
-      text, [](unsigned b) { return (b | 1) == kShiftIn; }, [](std::uint64_t x) { return Equal(x | kOnes, kShiftIn); });
-  if (shift != std::string_view::npos) state.shifted = text[shift] == static_cast<char>(kShiftOut);
+  const std::size_t out = FindLast(text, static_cast<char>(kShiftOut));
+  const std::size_t in = FindLast(text, static_cast<char>(kShiftIn));
+  if (out != std::string_view::npos || in != std::string_view::npos) {
+    state.shifted = out != std::string_view::npos && (in == std::string_view::npos || out > in);
+  }
   return state;
 }
 
