@@ -118,13 +118,15 @@ class WatchedSource : public ByteSource {
     std::string_view read(buffer, n);
     if (!escape_seen_) {
       const std::size_t first = FirstEscapeOrHighByte(read);
-      if (first < n && buffer[first] == kEscape) {
-        escape_seen_ = true;
+      if (first == n) {  // and so no byte above 0x7F either
+        offset_ += n;
+        return n;
+      }
+      escape_seen_ = true;
+      if (buffer[first] == kEscape) {
         turned_out_ = DecideAtEscape(ReaderOf(file_), offset_ + first);
         if (turned_out_) return 0;
         read.remove_prefix(first + 1);
-      } else {
-        escape_seen_ = first < n;
       }
     }
     if (!settled_) {

@@ -112,9 +112,7 @@ std::size_t FirstHighByte(std::string_view bytes) {
 }
 
 std::size_t FirstEscapeOrHighByte(std::string_view bytes) {
-  const std::size_t high = FirstHighByte(bytes);
-  const void* escape = std::memchr(bytes.data(), kEscape, high);
-  return escape == nullptr ? high : static_cast<std::size_t>(static_cast<const char*>(escape) - bytes.data());
+  return scan::PlainPrefix(reinterpret_cast<const scan::Byte*>(bytes.data()), bytes.size());
 }
 
 namespace {

@@ -53,15 +53,27 @@ TEST(IsUtf8Window, StrictButForACutEnd) {
   for (const WindowCase& c : cases) EXPECT_EQ(IsUtf8Window(c.bytes), c.utf8) << c.what;
 }
 
-// Across the 256-byte strides of the fast loop and the tail after them.
+// Across the 256-byte strides of the fast loop and the tail after them, on
+// every scan path.
 TEST(FirstHighByte, FindsItAtEveryOffset) {
-  for (std::size_t at = 0; at < 700; ++at) {
-    std::string bytes(700, '\x7F');
-    EXPECT_EQ(FirstHighByte(bytes), 700u);
-    bytes[at] = '\x80';
-    if (at + 1 < bytes.size()) bytes[at + 1] = '\xFF';
-    EXPECT_EQ(FirstHighByte(bytes), at);
+  for (const scan::Path path : {scan::Path::kPortable, scan::Path::kAvx2}) {
+    if (!scan::UsePath(path)) continue;
+    for (std::size_t at = 0; at < 700; ++at) {
+      std::string bytes(700, '\x7F');
+      bytes[at / 2] = '\x1A';  // neighbours of ESC
+      bytes[at / 3] = '\x1C';
+      EXPECT_EQ(FirstHighByte(bytes), 700u);
+      EXPECT_EQ(FirstEscapeOrHighByte(bytes), 700u);
+      bytes[at] = '\x80';
+      if (at + 1 < bytes.size()) bytes[at + 1] = '\xFF';
+      EXPECT_EQ(FirstHighByte(bytes), at);
+      EXPECT_EQ(FirstEscapeOrHighByte(bytes), at);
+      bytes[at] = '\x1B';
+      EXPECT_EQ(FirstEscapeOrHighByte(bytes), at);
+      EXPECT_EQ(FirstHighByte(bytes), at + 1 < bytes.size() ? at + 1 : 700u);
+    }
   }
+  scan::UsePath(scan::PathAvailable(scan::Path::kAvx2) ? scan::Path::kAvx2 : scan::Path::kPortable);
 }
 
 std::optional<Encoding> DecideInMemory(std::string_view input, std::uint64_t search = UINT64_MAX) {

@@ -28,6 +28,13 @@ std::size_t AsciiPrefix(const Byte* p, std::size_t n) {
   return AsciiPrefixPortable(p, n);
 }
 
+std::size_t PlainPrefix(const Byte* p, std::size_t n) {
+#if MARBROOK_HAVE_AVX2
+  if (g_path == Path::kAvx2) return PlainPrefixAvx2(p, n);
+#endif
+  return PlainPrefixPortable(p, n);
+}
+
 bool PathAvailable(Path path) {
   if (path == Path::kPortable) return true;
 #if MARBROOK_HAVE_AVX2

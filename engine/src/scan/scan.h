@@ -47,6 +47,8 @@ inline constexpr std::size_t kPathCount = 2;
 ConvertFn Converter(Encoding encoding);
 // The offset of the first byte above 0x7F among the n at p, or n.
 std::size_t AsciiPrefix(const Byte* p, std::size_t n);
+// The offset of the first that is ESC or above 0x7F, or n.
+std::size_t PlainPrefix(const Byte* p, std::size_t n);
 
 // Chooses a path, for tests and benchmarks; false when it is not available.
 bool UsePath(Path path);

@@ -21,6 +21,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -65,7 +66,9 @@ class Iso2022JpScan {
 
   void Run() {
     Sync();
+    const bool blocks = out_.CanReserve(kBlockRoom);
     for (bool more = true; more;) {
+      if (blocks) Blocks();
       const Set set = shifted_ ? Set::kHalfKana : designated_;
       if (iso2022jp::IsSingleByteSet(set)) {
         more = SingleBytes(set);
@@ -80,8 +83,130 @@ class Iso2022JpScan {
   }
 
  private:
-  // Each run of a set returns true where the set may have changed, false at
-  // the input's end.
+  // Input that Blocks() may read from a block's start: the block, a move of
+  // 64 from its last byte, and a designation or CR LF begun in it.
+  static constexpr std::ptrdiff_t kBlockAhead = 2 * 64 + iso2022jp::kLongestDesignation;
+  // Output it may write for a block: for each byte at most a designation and
+  // a line break, then a move's overrun.
+  static constexpr std::size_t kBlockRoom = 64 * (iso2022jp::kLongestDesignation + 6) + 64 + 8;
+
+  // The common case, 64 bytes at a time while the input holds well more
+  // than one: the runs of a two-byte set and of ASCII or JIS-Roman, their
+  // designations, entities and line ends, in moves of a fixed size into room
+  // reserved for a block, with the state in locals. It leaves everything
+  // else (a ":", the half-width katakana, a shift, bad input) to the code
+  // below, from the cursor, which takes one stop and comes back.
+  void Blocks() {
+    if (shifted_ || designated_ == Set::kHalfKana) return;
+    const Byte* at = at_;
+    Set set = designated_, page = page_;
+    bool begun = line_begun_;
+    char* to = nullptr;
+    const auto enter = [&](Set s) {
+      if (s == page) return;
+      const Short& d = kDesignationTexts[static_cast<std::size_t>(s)];
+      std::memcpy(to, d.text, 8);
+      to += d.length;
+      page = s;
+    };
+    // The n bytes at `from` (n <= 64), which must be followed by 64 - n more.
+    const auto copy = [&](const Byte* from, std::size_t n) {
+      if (n == 0) return;
+      enter(set);
+      std::memcpy(to, from, 64);
+      to += n;
+      begun = true;
+    };
+    bool leave = false;
+    while (!leave && end_ - at >= kBlockAhead) {
+      const Byte* const block = at;
+      std::uint64_t single, pairs;
+      Find::Classify(block, single, pairs);
+      std::size_t done = 0;  // the block's bytes before this are written
+      to = out_.Reserve(kBlockRoom);
+      for (;;) {
+        const bool two = iso2022jp::IsTwoByteSet(set);
+        const std::uint64_t stops = (two ? pairs : single) & (~0ULL << done);
+        if (stops == 0) {
+          // The rest is one run; in a two-byte set an odd byte at its end
+          // goes on into the next block, and so do letters at the end of
+          // ASCII, which may begin a scheme whose ":" is still to come.
+          std::size_t n = (64 - done) & ~std::size_t{two};
+          for (std::size_t kept = 0; !two && kept < kLongestSchemeLetters && n > 0 && IsSchemeLetter(block[done + n - 1]);
+               ++kept) {
+            --n;
+          }
+          copy(block + done, n);
+          at = block + done + n;
+          break;
+        }
+        const auto i = static_cast<std::size_t>(__builtin_ctzll(stops));
+        const Byte* const stop = block + i;
+        const std::size_t n = i - done;
+        if (!two && *stop == ':') {
+          // The code below finds the scheme's letters before it.
+          at = block + done;
+          leave = true;
+          break;
+        }
+        if (two && (n & 1) != 0) {
+          // A byte without its pair.
+          copy(block + done, n - 1);
+          at = stop - 1;
+          leave = true;
+          break;
+        }
+        copy(block + done, n);
+        const unsigned b = *stop;
+        std::size_t length = 1;
+        if (b == '\r' || b == '\n') {
+          enter(Set::kAscii);
+          std::memcpy(to, kLineBreakText.text, 8);
+          to += kLineBreakText.length;
+          begun = false;
+          length += b == '\r' && stop[1] == '\n';
+        } else if (b == iso2022jp::kEsc) {
+          const iso2022jp::Parsed d = iso2022jp::ParseDesignation(
+              std::string_view(reinterpret_cast<const char*>(stop), iso2022jp::kLongestDesignation));
+          if (d.length == 0 || d.set == Set::kHalfKana) {
+            at = stop;
+            leave = true;
+            break;
+          }
+          set = d.set;
+          begun = true;
+          length = d.length;
+        } else if (!two && (b == '<' || b == '>' || b == '&')) {
+          enter(Set::kAscii);
+          const Short& e = b == '<' ? kLessThanText : b == '>' ? kGreaterThanText : kAmpersandText;
+          std::memcpy(to, e.text, 8);
+          to += e.length;
+          begun = true;
+        } else {
+          at = stop;
+          leave = true;
+          break;
+        }
+        done = i + length;
+        if (done >= 64) {
+          at = block + done;
+          break;
+        }
+      }
+      out_.Commit(to);
+    }
+    at_ = at;
+    designated_ = set;
+    page_ = page;
+    line_begun_ = begun;
+  }
+
+  // Whether Blocks() may take over again: the stop-by-stop code below
+  // returns to it after each stop where it may.
+  bool BlocksMayGoOn() const { return end_ - at_ >= kBlockAhead; }
+
+  // Each run of a set returns true where the set may have changed, or
+  // Blocks() may go on, false at the input's end.
 
   // The first stop from the cursor on, for a two-byte set or for a
   // single-byte one, or end_.
@@ -127,6 +252,7 @@ class Iso2022JpScan {
       const unsigned b = *stop;
       if (b == ':') {
         Colon(set, stop);
+        if (BlocksMayGoOn()) return true;
         continue;
       }
       Text(set, stop);
@@ -140,6 +266,7 @@ class Iso2022JpScan {
       } else if (Shared()) {
         return true;
       }
+      if (BlocksMayGoOn()) return true;
     }
   }
 
@@ -162,6 +289,7 @@ class Iso2022JpScan {
       } else {
         Stray();
       }
+      if (BlocksMayGoOn()) return true;
     }
   }
 
