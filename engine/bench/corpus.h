@@ -20,8 +20,8 @@ enum class CorpusKind {
 // Calls `write` with successive pieces of about `bytes` bytes of corpus text
 // in CP932 (UTF-8 for kUtf8). kEucJp and kIso2022Jp give the text of the
 // CP932 mixed corpus of that size, converted, so that their speed compares
-// with its own; their bytes are a few percent more. The same kind, size and
-// seed always give the same text.
+// with its own: about as many bytes in EUC-JP, 28% more in ISO-2022-JP. The
+// same kind, size and seed always give the same text.
 void MakeCorpus(CorpusKind kind, std::uint64_t bytes, std::uint64_t seed,
                 const std::function<void(std::string_view)>& write);
 
