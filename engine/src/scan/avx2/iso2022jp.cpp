@@ -43,6 +43,7 @@ inline std::uint32_t PairStops(__m256i v) {
 }
 
 struct FindAvx2 {
+  static constexpr bool kClassifies = true;
   static void Classify(const Byte* p, std::uint64_t& single, std::uint64_t& pairs) {
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));

@@ -9,9 +9,9 @@
 //   two-byte sets     stop at any byte that is no character's
 //                     (`Find::PairStop`: outside 0x21-0x7E);
 //   half-width kana   byte by byte: rare in real text.
-// Text changes its set every few characters, so `Find::Classify` finds both
-// kinds of stop in 64 bytes at once, and the runs within them are read off
-// the two masks.
+// Text changes its set every few characters, so where a kernel can
+// (`Find::kClassifies`), `Find::Classify` finds both kinds of stop in 64
+// bytes at once, and the runs within them are read off the two masks.
 // The page tracks its own set: a designation of the input writes nothing,
 // and the page designates a set only before a character of it. Entities
 // and links are written in ASCII, and every page line ends in ASCII, so that
@@ -66,7 +66,7 @@ class Iso2022JpScan {
 
   void Run() {
     Sync();
-    const bool blocks = out_.CanReserve(kBlockRoom);
+    const bool blocks = Find::kClassifies && out_.CanReserve(kBlockRoom);
     for (bool more = true; more;) {
       if (blocks) Blocks();
       const Set set = shifted_ ? Set::kHalfKana : designated_;
@@ -97,113 +97,115 @@ class Iso2022JpScan {
   // else (a ":", the half-width katakana, a shift, bad input) to the code
   // below, from the cursor, which takes one stop and comes back.
   void Blocks() {
-    if (shifted_ || designated_ == Set::kHalfKana) return;
-    const Byte* at = at_;
-    Set set = designated_, page = page_;
-    bool begun = line_begun_;
-    char* to = nullptr;
-    const auto enter = [&](Set s) {
-      if (s == page) return;
-      const Short& d = kDesignationTexts[static_cast<std::size_t>(s)];
-      std::memcpy(to, d.text, 8);
-      to += d.length;
-      page = s;
-    };
-    // The n bytes at `from` (n <= 64), which must be followed by 64 - n more.
-    const auto copy = [&](const Byte* from, std::size_t n) {
-      if (n == 0) return;
-      enter(set);
-      std::memcpy(to, from, 64);
-      to += n;
-      begun = true;
-    };
-    bool leave = false;
-    while (!leave && end_ - at >= kBlockAhead) {
-      const Byte* const block = at;
-      std::uint64_t single, pairs;
-      Find::Classify(block, single, pairs);
-      std::size_t done = 0;  // the block's bytes before this are written
-      to = out_.Reserve(kBlockRoom);
-      for (;;) {
-        const bool two = iso2022jp::IsTwoByteSet(set);
-        const std::uint64_t stops = (two ? pairs : single) & (~0ULL << done);
-        if (stops == 0) {
-          // The rest is one run; in a two-byte set an odd byte at its end
-          // goes on into the next block, and so do letters at the end of
-          // ASCII, which may begin a scheme whose ":" is still to come.
-          std::size_t n = (64 - done) & ~std::size_t{two};
-          for (std::size_t kept = 0; !two && kept < kLongestSchemeLetters && n > 0 && IsSchemeLetter(block[done + n - 1]);
-               ++kept) {
-            --n;
+    if constexpr (Find::kClassifies) {
+      if (shifted_ || designated_ == Set::kHalfKana) return;
+      const Byte* at = at_;
+      Set set = designated_, page = page_;
+      bool begun = line_begun_;
+      char* to = nullptr;
+      const auto enter = [&](Set s) {
+        if (s == page) return;
+        const Short& d = kDesignationTexts[static_cast<std::size_t>(s)];
+        std::memcpy(to, d.text, 8);
+        to += d.length;
+        page = s;
+      };
+      // The n bytes at `from` (n <= 64), which must be followed by 64 - n more.
+      const auto copy = [&](const Byte* from, std::size_t n) {
+        if (n == 0) return;
+        enter(set);
+        std::memcpy(to, from, 64);
+        to += n;
+        begun = true;
+      };
+      bool leave = false;
+      while (!leave && end_ - at >= kBlockAhead) {
+        const Byte* const block = at;
+        std::uint64_t single, pairs;
+        Find::Classify(block, single, pairs);
+        std::size_t done = 0;  // the block's bytes before this are written
+        to = out_.Reserve(kBlockRoom);
+        for (;;) {
+          const bool two = iso2022jp::IsTwoByteSet(set);
+          const std::uint64_t stops = (two ? pairs : single) & (~0ULL << done);
+          if (stops == 0) {
+            // The rest is one run; in a two-byte set an odd byte at its end
+            // goes on into the next block, and so do letters at the end of
+            // ASCII, which may begin a scheme whose ":" is still to come.
+            std::size_t n = (64 - done) & ~std::size_t{two};
+            for (std::size_t kept = 0; !two && kept < kLongestSchemeLetters && n > 0 && IsSchemeLetter(block[done + n - 1]);
+                 ++kept) {
+              --n;
+            }
+            copy(block + done, n);
+            at = block + done + n;
+            break;
+          }
+          const auto i = static_cast<std::size_t>(__builtin_ctzll(stops));
+          const Byte* const stop = block + i;
+          const std::size_t n = i - done;
+          if (!two && *stop == ':') {
+            // The code below finds the scheme's letters before it.
+            at = block + done;
+            leave = true;
+            break;
+          }
+          if (two && (n & 1) != 0) {
+            // A byte without its pair.
+            copy(block + done, n - 1);
+            at = stop - 1;
+            leave = true;
+            break;
           }
           copy(block + done, n);
-          at = block + done + n;
-          break;
-        }
-        const auto i = static_cast<std::size_t>(__builtin_ctzll(stops));
-        const Byte* const stop = block + i;
-        const std::size_t n = i - done;
-        if (!two && *stop == ':') {
-          // The code below finds the scheme's letters before it.
-          at = block + done;
-          leave = true;
-          break;
-        }
-        if (two && (n & 1) != 0) {
-          // A byte without its pair.
-          copy(block + done, n - 1);
-          at = stop - 1;
-          leave = true;
-          break;
-        }
-        copy(block + done, n);
-        const unsigned b = *stop;
-        std::size_t length = 1;
-        if (b == '\r' || b == '\n') {
-          enter(Set::kAscii);
-          std::memcpy(to, kLineBreakText.text, 8);
-          to += kLineBreakText.length;
-          begun = false;
-          length += b == '\r' && stop[1] == '\n';
-        } else if (b == iso2022jp::kEsc) {
-          const iso2022jp::Parsed d = iso2022jp::ParseDesignation(
-              std::string_view(reinterpret_cast<const char*>(stop), iso2022jp::kLongestDesignation));
-          if (d.length == 0 || d.set == Set::kHalfKana) {
+          const unsigned b = *stop;
+          std::size_t length = 1;
+          if (b == '\r' || b == '\n') {
+            enter(Set::kAscii);
+            std::memcpy(to, kLineBreakText.text, 8);
+            to += kLineBreakText.length;
+            begun = false;
+            length += b == '\r' && stop[1] == '\n';
+          } else if (b == iso2022jp::kEsc) {
+            const iso2022jp::Parsed d = iso2022jp::ParseDesignation(
+                std::string_view(reinterpret_cast<const char*>(stop), iso2022jp::kLongestDesignation));
+            if (d.length == 0 || d.set == Set::kHalfKana) {
+              at = stop;
+              leave = true;
+              break;
+            }
+            set = d.set;
+            begun = true;
+            length = d.length;
+          } else if (!two && (b == '<' || b == '>' || b == '&')) {
+            enter(Set::kAscii);
+            const Short& e = b == '<' ? kLessThanText : b == '>' ? kGreaterThanText : kAmpersandText;
+            std::memcpy(to, e.text, 8);
+            to += e.length;
+            begun = true;
+          } else {
             at = stop;
             leave = true;
             break;
           }
-          set = d.set;
-          begun = true;
-          length = d.length;
-        } else if (!two && (b == '<' || b == '>' || b == '&')) {
-          enter(Set::kAscii);
-          const Short& e = b == '<' ? kLessThanText : b == '>' ? kGreaterThanText : kAmpersandText;
-          std::memcpy(to, e.text, 8);
-          to += e.length;
-          begun = true;
-        } else {
-          at = stop;
-          leave = true;
-          break;
+          done = i + length;
+          if (done >= 64) {
+            at = block + done;
+            break;
+          }
         }
-        done = i + length;
-        if (done >= 64) {
-          at = block + done;
-          break;
-        }
+        out_.Commit(to);
       }
-      out_.Commit(to);
+      at_ = at;
+      designated_ = set;
+      page_ = page;
+      line_begun_ = begun;
     }
-    at_ = at;
-    designated_ = set;
-    page_ = page;
-    line_begun_ = begun;
   }
 
   // Whether Blocks() may take over again: the stop-by-stop code below
   // returns to it after each stop where it may.
-  bool BlocksMayGoOn() const { return end_ - at_ >= kBlockAhead; }
+  bool BlocksMayGoOn() const { return Find::kClassifies && end_ - at_ >= kBlockAhead; }
 
   // Each run of a set returns true where the set may have changed, or
   // Blocks() may go on, false at the input's end.
@@ -212,24 +214,28 @@ class Iso2022JpScan {
   // single-byte one, or end_.
   template <bool kPairs>
   const Byte* NextStop() {
-    const Byte* from = at_;
-    // No block (null) gives an offset far beyond 64.
-    const std::uintptr_t offset =
-        reinterpret_cast<std::uintptr_t>(at_) - reinterpret_cast<std::uintptr_t>(held_.start);
-    if (offset < 64) {
-      const std::uint64_t ahead = (kPairs ? held_.pairs : held_.single) & (~0ULL << offset);
-      if (ahead != 0) return held_.start + __builtin_ctzll(ahead);
-      from = held_.start + 64;
+    if constexpr (!Find::kClassifies) {
+      return kPairs ? Find::PairStop(at_, end_) : Find::SingleByteStop(at_, end_);
+    } else {
+      const Byte* from = at_;
+      // No block (null) gives an offset far beyond 64.
+      const std::uintptr_t offset =
+          reinterpret_cast<std::uintptr_t>(at_) - reinterpret_cast<std::uintptr_t>(held_.start);
+      if (offset < 64) {
+        const std::uint64_t ahead = (kPairs ? held_.pairs : held_.single) & (~0ULL << offset);
+        if (ahead != 0) return held_.start + __builtin_ctzll(ahead);
+        from = held_.start + 64;
+      }
+      while (end_ - from >= 64) {
+        held_.start = from;
+        Find::Classify(from, held_.single, held_.pairs);
+        const std::uint64_t stops = kPairs ? held_.pairs : held_.single;
+        if (stops != 0) return from + __builtin_ctzll(stops);
+        from += 64;
+      }
+      held_.start = nullptr;
+      return kPairs ? Find::PairStop(from, end_) : Find::SingleByteStop(from, end_);
     }
-    while (end_ - from >= 64) {
-      held_.start = from;
-      Find::Classify(from, held_.single, held_.pairs);
-      const std::uint64_t stops = kPairs ? held_.pairs : held_.single;
-      if (stops != 0) return from + __builtin_ctzll(stops);
-      from += 64;
-    }
-    held_.start = nullptr;
-    return kPairs ? Find::PairStop(from, end_) : Find::SingleByteStop(from, end_);
   }
 
   bool SingleBytes(Set set) {

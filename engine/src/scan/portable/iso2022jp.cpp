@@ -41,15 +41,9 @@ inline std::uint64_t PairStops(std::uint64_t x) {
 }
 
 struct FindPortable {
-  static void Classify(const Byte* p, std::uint64_t& single, std::uint64_t& pairs) {
-    single = pairs = 0;
-    for (unsigned i = 0; i < 64; i += 8) {
-      std::uint64_t x;
-      __builtin_memcpy(&x, p + i, 8);
-      single |= swar::Gather(SingleByteStops(x)) << i;
-      pairs |= swar::Gather(PairStops(x)) << i;
-    }
-  }
+  // Words cost too much to classify 64 bytes ahead for both kinds of set:
+  // a run is searched only as far as it goes.
+  static constexpr bool kClassifies = false;
   static const Byte* SingleByteStop(const Byte* p, const Byte* end) {
     return FindStop<SingleByteStops, IsSingleByteStop>(p, end);
   }
