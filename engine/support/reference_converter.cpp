@@ -413,7 +413,11 @@ std::string ConvertIso2022JpLine(const std::vector<Iso2022JpCharacter>& line) {
   };
   for (std::size_t pos = 0; pos < line.size(); ++pos) {
     const Iso2022JpCharacter& c = line[pos];
-    if (c.set == Iso2022JpSet::kNone) {
+    if (c.set == Iso2022JpSet::kNone && (c.bytes == "<" || c.bytes == ">" || c.bytes == "&")) {
+      // The first byte of a pair without its second: the page stays a page.
+      enter(Iso2022JpSet::kAscii);
+      out += c.bytes == "<" ? "&lt;" : c.bytes == ">" ? "&gt;" : "&amp;";
+    } else if (c.set == Iso2022JpSet::kNone) {
       out += c.bytes;
     } else if (c.set == Iso2022JpSet::kHalfKana) {
       enter(Iso2022JpSet::kJis1983);

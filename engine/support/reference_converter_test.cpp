@@ -229,6 +229,8 @@ TEST(ReferenceConverter, ConvertsIso2022JpLinesEachEndingInAscii) {
       {"http://a\x1B(Zb", Anchor("http://a") + "\x1B(Zb<br>\n"},
       {"\x1B$Ax", "\x1B$Ax<br>\n"},
       {"\x1B$BF|K\n", "\x1B$BF|K\x1B(B<br>\n"},
+      // A pair's first byte alone is no markup either.
+      {"\x1B$BF|<\x1B(Bimg src=x", "\x1B$BF|\x1B(B&lt;img src=x<br>\n"},
       {"\x1B(I\x60", "\x60<br>\n"},
       {"\x1B(", "\x1B(<br>\n"},
   };

@@ -56,6 +56,10 @@ constexpr Short kLineBreakText = MakeShort(kLineBreak);
 constexpr Short kLessThanText = MakeShort(Escaped('<'));
 constexpr Short kGreaterThanText = MakeShort(Escaped('>'));
 constexpr Short kAmpersandText = MakeShort(Escaped('&'));
+constexpr bool IsSpecial(unsigned b) { return b == '<' || b == '>' || b == '&'; }
+constexpr const Short& EntityOf(unsigned b) {
+  return b == '<' ? kLessThanText : b == '>' ? kGreaterThanText : kAmpersandText;
+}
 
 template <class Find>
 class Iso2022JpScan {
@@ -177,9 +181,9 @@ class Iso2022JpScan {
             set = d.set;
             begun = true;
             length = d.length;
-          } else if (!two && (b == '<' || b == '>' || b == '&')) {
+          } else if (!two && IsSpecial(b)) {
             enter(Set::kAscii);
-            const Short& e = b == '<' ? kLessThanText : b == '>' ? kGreaterThanText : kAmpersandText;
+            const Short& e = EntityOf(b);
             std::memcpy(to, e.text, 8);
             to += e.length;
             begun = true;
@@ -262,11 +266,8 @@ class Iso2022JpScan {
         continue;
       }
       Text(set, stop);
-      if (b == '<' || b == '>' || b == '&') {
-        Enter(Set::kAscii);
-        const Short& e = b == '<' ? kLessThanText : b == '>' ? kGreaterThanText : kAmpersandText;
-        out_.AppendShort(e.text, e.length);
-        Took(1);
+      if (IsSpecial(b)) {
+        Entity();
       } else if (b > 0x7F) {
         Stray();
       } else if (Shared()) {
@@ -284,12 +285,12 @@ class Iso2022JpScan {
       if (stop == end_) {
         // A first byte whose second is still to be read.
         if (!Ensure(static_cast<std::size_t>(end_ - at_) + 1)) {
-          if (at_ < end_) Stray();
+          if (at_ < end_) Unpaired();
           return false;
         }
         continue;
       }
-      if ((n & 1) != 0) Stray();  // a byte without its pair
+      if ((n & 1) != 0) Unpaired();
       if (IsShared(*at_)) {
         if (Shared()) return true;
       } else {
@@ -400,6 +401,19 @@ class Iso2022JpScan {
   }
 
   // A byte that no set takes: copied, in whatever set the page is in.
+  // A first byte without its second. Copied too, but "<", ">" and "&" as
+  // entities: a browser may read a lone byte as ASCII, and the page must
+  // stay a page whatever the input.
+  void Unpaired() { IsSpecial(*at_) ? Entity() : Stray(); }
+
+  // The "<", ">" or "&" at the cursor, in ASCII.
+  void Entity() {
+    Enter(Set::kAscii);
+    const Short& e = EntityOf(*at_);
+    out_.AppendShort(e.text, e.length);
+    Took(1);
+  }
+
   void Stray() {
     out_.Append(static_cast<char>(*at_));
     Took(1);
