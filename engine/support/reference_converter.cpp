@@ -419,6 +419,9 @@ std::string ConvertIso2022JpLine(const std::vector<Iso2022JpCharacter>& line) {
       out += c.bytes == "<" ? "&lt;" : c.bytes == ">" ? "&gt;" : "&amp;";
     } else if (c.set == Iso2022JpSet::kNone) {
       out += c.bytes;
+      // An ESC copied must not become a designation with what follows: the
+      // page designates its set again.
+      if (c.bytes == "\x1B") page = Iso2022JpSet::kNone;
     } else if (c.set == Iso2022JpSet::kHalfKana) {
       enter(Iso2022JpSet::kJis1983);
       out += JisWideningTable()[static_cast<std::size_t>(c.code - 161)];

@@ -100,7 +100,8 @@ std::vector<std::vector<Iso2022JpCharacter>> SplitIso2022JpLines(std::string_vie
 // included) are written in ASCII, and a line that left ASCII goes back with
 // ESC ( B before its "<br>". Bytes of kNone are copied as they are and
 // change no set, but "<", ">" and "&" (a pair's first byte alone), which are
-// written as entities in ASCII. A designation of the input is no text: it is
+// written as entities in ASCII; after an ESC copied so, the page designates
+// its set again before what follows. A designation of the input is no text: it is
 // written again only where the page's text needs it.
 std::string ConvertIso2022JpLine(const std::vector<Iso2022JpCharacter>& line);
 

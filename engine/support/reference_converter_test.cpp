@@ -226,13 +226,15 @@ TEST(ReferenceConverter, ConvertsIso2022JpLinesEachEndingInAscii) {
       {"\x1B$Bhttp://\x1B(B", "\x1B$Bhttp://\x1B(B<br>\n"},
       // Bad input is copied as it is and ends an address.
       {"http://a\xB1" "b", Anchor("http://a") + "\xB1" "b<br>\n"},
-      {"http://a\x1B(Zb", Anchor("http://a") + "\x1B(Zb<br>\n"},
-      {"\x1B$Ax", "\x1B$Ax<br>\n"},
+      {"http://a\x1B(Zb", Anchor("http://a") + "\x1B\x1B(B(Zb<br>\n"},
+      {"\x1B$Ax", "\x1B\x1B(B$Ax<br>\n"},
+      // An ESC copied and the pair after it are no designation to ASCII.
+      {"\x1B$BF|\x1B\x1B$B(B<a", "\x1B$BF|\x1B\x1B$B(B<a\x1B(B<br>\n"},
       {"\x1B$BF|K\n", "\x1B$BF|K\x1B(B<br>\n"},
       // A pair's first byte alone is no markup either.
       {"\x1B$BF|<\x1B(Bimg src=x", "\x1B$BF|\x1B(B&lt;img src=x<br>\n"},
       {"\x1B(I\x60", "\x60<br>\n"},
-      {"\x1B(", "\x1B(<br>\n"},
+      {"\x1B(", "\x1B\x1B(B(<br>\n"},
   };
   for (const LineCase& c : cases) EXPECT_EQ(Iso2022JpBody(c.input), c.expected) << "input: " << c.input;
 }

@@ -335,7 +335,11 @@ class Iso2022JpScan {
       const iso2022jp::Parsed d = iso2022jp::ParseDesignation(
           std::string_view(reinterpret_cast<const char*>(at_), static_cast<std::size_t>(end_ - at_)));
       if (d.length == 0) {
+        // Copied, but what the page writes next must not complete it into
+        // a designation that a browser would take: the page designates its
+        // set again first, and ESC ESC is none.
         Stray();
+        page_ = kPageUnknown;
         return false;
       }
       designated_ = d.set;
@@ -470,6 +474,9 @@ class Iso2022JpScan {
   Set designated_ = Set::kAscii;
   bool shifted_ = false;
   Set page_ = Set::kAscii;
+  // The page is never in the half-width katakana, which it writes as JIS X
+  // 0208: the mark of a set that a reader cannot know.
+  static constexpr Set kPageUnknown = Set::kHalfKana;
   // Whether anything of the current line was read: the input's end ends a
   // line that has begun, even one of designations only.
   bool line_begun_ = false;
