@@ -15,6 +15,7 @@
 #include "pieces.h"
 #include "reference_converter.h"
 #include "scan/scan.h"
+#include "tables/jis0208.h"
 
 namespace marbrook::fuzz {
 namespace {
@@ -94,27 +95,121 @@ reference::PageEncoding ReferenceEncoding(Encoding encoding) {
   }
 }
 
-// An ISO-2022-JP page line as its ASCII reads it: every byte of another set,
-// and the designations, as ".". Empty when the line does not end in ASCII.
-std::string AsciiOfIso2022JpLine(std::string_view line) {
-  std::string ascii;
-  bool in_ascii = true;
-  for (std::size_t i = 0; i < line.size();) {
-    const std::string_view rest = line.substr(i);
-    std::size_t n = 0;
-    for (std::string_view d : {"\x1B(B", "\x1B(J", "\x1B$@", "\x1B$B", "\x1B$(D", "\x1B(I"}) {
-      if (rest.starts_with(d)) n = d.size();
+// What a browser reads of an ISO-2022-JP page, as UTF-8: the decoder of the
+// WHATWG Encoding Standard, step by step as it is written there, with
+// U+FFFD for each error. Only this tells whether bytes that the program
+// wrote as characters of one set are read as markup of another.
+std::string DecodeIso2022Jp(std::string_view bytes) {
+  enum State { kAscii, kRoman, kKatakana, kLeadByte, kTrailByte, kEscapeStart, kEscape };
+  State state = kAscii, output_state = kAscii;
+  unsigned lead = 0;
+  bool output = false;
+  std::string text;
+  const auto put = [&text](char32_t c) {
+    if (c < 0x80) {
+      text += static_cast<char>(c);
+    } else if (c < 0x800) {
+      text += static_cast<char>(0xC0 | c >> 6);
+      text += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      text += static_cast<char>(0xE0 | c >> 12);
+      text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      text += static_cast<char>(0x80 | (c & 0x3F));
     }
-    if (n != 0) {
-      in_ascii = rest[1] == '(' && rest[2] != 'I';
-      ascii.append(n, '.');
-      i += n;
-      continue;
+  };
+  constexpr char32_t kError = 0xFFFD;
+  // A byte "restored to the queue" is read again: the index stays.
+  for (std::size_t i = 0; i <= bytes.size();) {
+    const bool end = i == bytes.size();
+    const unsigned b = end ? 0 : static_cast<unsigned char>(bytes[i]);
+    switch (state) {
+      case kAscii:
+      case kRoman:
+      case kKatakana:
+      case kLeadByte:
+        if (end) return text;
+        ++i;
+        if (b == 0x1B) {
+          state = kEscapeStart;
+        } else if (state == kLeadByte) {
+          output = false;
+          if (b >= 0x21 && b <= 0x7E) {
+            lead = b;
+            state = kTrailByte;
+          } else {
+            put(kError);
+          }
+        } else if (state == kKatakana) {
+          output = false;
+          put(b >= 0x21 && b <= 0x5F ? 0xFF61 - 0x21 + b : kError);
+        } else {
+          output = false;
+          if (b > 0x7F || b == 0x0E || b == 0x0F) {
+            put(kError);
+          } else if (state == kRoman && b == 0x5C) {
+            put(0xA5);
+          } else if (state == kRoman && b == 0x7E) {
+            put(0x203E);
+          } else {
+            put(b);
+          }
+        }
+        break;
+      case kTrailByte:
+        if (end) {
+          state = kLeadByte;
+          put(kError);
+          break;
+        }
+        ++i;
+        if (b == 0x1B) {
+          state = kEscapeStart;
+          put(kError);
+        } else if (b >= 0x21 && b <= 0x7E) {
+          state = kLeadByte;
+          const char32_t code = tables::kJis0208[(lead - 0x21) * 94 + b - 0x21];
+          put(code != 0 ? code : kError);
+        } else {
+          state = kLeadByte;
+          put(kError);
+        }
+        break;
+      case kEscapeStart:
+        if (!end && (b == 0x24 || b == 0x28)) {
+          lead = b;
+          state = kEscape;
+          ++i;
+          break;
+        }
+        output = false;
+        state = output_state;
+        put(kError);
+        break;
+      case kEscape: {
+        const unsigned leading = lead;
+        lead = 0;
+        State next = kEscape;
+        if (leading == 0x28 && b == 0x42) next = kAscii;
+        if (leading == 0x28 && b == 0x4A) next = kRoman;
+        if (leading == 0x28 && b == 0x49) next = kKatakana;
+        if (leading == 0x24 && (b == 0x40 || b == 0x42)) next = kLeadByte;
+        if (!end && next != kEscape) {
+          ++i;
+          state = output_state = next;
+          if (output) put(kError);
+          output = true;
+          break;
+        }
+        // The leading byte and this one are read again.
+        --i;
+        output = false;
+        state = output_state;
+        put(kError);
+        break;
+      }
     }
-    ascii += in_ascii ? rest[0] : '.';
-    ++i;
   }
-  return in_ascii ? ascii : std::string();
+  return text;
 }
 
 // Bytes as C-style text, so that a report shows CR, stray leads and the like.
@@ -180,14 +275,19 @@ void CheckTarget(std::string_view target, std::size_t line, Report& report) {
   }
 }
 
-void CheckBodyLine(std::string_view text, std::size_t line, Report& report) {
+// `references`: whether "&#N;" may stand for a character.
+void CheckBodyLine(std::string_view text, std::size_t line, Report& report, bool references = false) {
   constexpr std::string_view kOpen = "<a href=\"";
   if (!text.ends_with("<br>")) return report.Add(line, text, "does not end in <br>");
   text.remove_suffix(4);
   for (std::size_t i = 0; i < text.size();) {
     const std::string_view rest = text.substr(i);
     if (rest[0] == '&') {
-      const std::size_t n = rest.starts_with("&lt;") || rest.starts_with("&gt;") ? 4 : rest.starts_with("&amp;") ? 5 : 0;
+      std::size_t n = rest.starts_with("&lt;") || rest.starts_with("&gt;") ? 4 : rest.starts_with("&amp;") ? 5 : 0;
+      if (references && rest.starts_with("&#")) {
+        const std::size_t digits = rest.find_first_not_of("0123456789", 2);
+        if (digits != std::string_view::npos && digits > 2 && digits < 10 && rest[digits] == ';') n = digits + 1;
+      }
       if (n == 0) report.Add(line, rest, "an \"&\" that begins no escape");
       i += std::max<std::size_t>(n, 1);
     } else if (rest[0] == '>') {
@@ -211,15 +311,29 @@ void CheckBodyLine(std::string_view text, std::size_t line, Report& report) {
   }
 }
 
-}  // namespace
+// Whether every character of an ISO-2022-JP input is one that its set has,
+// so that nothing of its page may read as U+FFFD.
+bool IsCleanIso2022Jp(std::string_view input) {
+  for (const auto& line : reference::SplitIso2022JpLines(input)) {
+    for (const reference::Iso2022JpCharacter& c : line) {
+      if (c.set == reference::Iso2022JpSet::kNone || c.set == reference::Iso2022JpSet::kLost) return false;
+      if ((c.set == reference::Iso2022JpSet::kJis1978 || c.set == reference::Iso2022JpSet::kJis1983) &&
+          tables::kJis0208[(static_cast<unsigned char>(c.bytes[0]) - 0x21) * 94 +
+                           static_cast<unsigned char>(c.bytes[1]) - 0x21] == 0) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
 
-std::vector<std::string> CheckDocument(std::string_view input, std::string_view document) {
+std::vector<std::string> CheckDocumentIn(std::string_view input, std::string_view document,
+                                         reference::PageEncoding encoding) {
   std::vector<std::string> problems;
   Report report(problems);
 
   // A UTF-8 page, and only that, begins with the byte-order mark.
   constexpr std::string_view kBom = "\xEF\xBB\xBF";
-  const reference::PageEncoding encoding = reference::Decide(input);
   const bool utf8 = encoding == reference::PageEncoding::kUtf8;
   if (document.starts_with(kBom) != utf8) {
     report.Add(utf8 ? "the page of a UTF-8 input does not begin with the byte-order mark"
@@ -229,6 +343,18 @@ std::vector<std::string> CheckDocument(std::string_view input, std::string_view 
   if (utf8) {
     document.remove_prefix(kBom.size());
     if (input.starts_with(kBom)) input.remove_prefix(kBom.size());
+  }
+
+  // An ISO-2022-JP page is held to its promises as a browser reads it.
+  const bool iso2022jp = encoding == reference::PageEncoding::kIso2022Jp;
+  const std::string decoded = iso2022jp ? DecodeIso2022Jp(document) : std::string();
+  const std::string_view bytes = document;
+  if (iso2022jp) {
+    document = decoded;
+    if (IsCleanIso2022Jp(input) && decoded.find("\xEF\xBF\xBD") != std::string::npos) {
+      report.Add("a browser reads U+FFFD in the page of a well-formed input: " +
+                 Around(decoded, decoded.find("\xEF\xBF\xBD")));
+    }
   }
 
   std::vector<std::string_view> lines;
@@ -243,7 +369,6 @@ std::vector<std::string> CheckDocument(std::string_view input, std::string_view 
 
   const std::size_t n = encoding == reference::PageEncoding::kCp932 ? reference::SplitLines(input).size()
                                                                     : reference::SplitUtf8Lines(input).size();
-  const bool iso2022jp = encoding == reference::PageEncoding::kIso2022Jp;
   if (lines.size() != n + 8) {
     report.Add("the document has " + std::to_string(lines.size()) + " lines for an input of " + std::to_string(n) +
                " lines, not " + std::to_string(n + 8));
@@ -263,16 +388,27 @@ std::vector<std::string> CheckDocument(std::string_view input, std::string_view 
   }
   if (lines[n + 6] != "</body>") report.Add(n + 7, lines[n + 6], "is not \"</body>\"");
   if (lines[n + 7] != "</html>") report.Add(n + 8, lines[n + 7], "is not \"</html>\"");
-  for (std::size_t i = 6; i < n + 6; ++i) {
-    if (!iso2022jp) {
-      CheckBodyLine(lines[i], i + 1, report);
-    } else if (const std::string ascii = AsciiOfIso2022JpLine(lines[i]); ascii.empty()) {
-      report.Add(i + 1, lines[i], "does not end in ASCII");
-    } else {
-      CheckBodyLine(ascii, i + 1, report);
+  for (std::size_t i = 6; i < n + 6; ++i) CheckBodyLine(lines[i], i + 1, report, iso2022jp);
+  if (iso2022jp) {
+    // Each line reads the same on its own, so that a page cut at any line
+    // (a large file's pieces) reads as a whole.
+    std::size_t i = 0;
+    for (std::string_view raw = bytes; !raw.empty() && i < lines.size(); ++i) {
+      const std::size_t end = raw.find("\r\n");
+      if (end == std::string_view::npos) break;
+      if (DecodeIso2022Jp(raw.substr(0, end)) != lines[i]) {
+        report.Add(i + 1, raw.substr(0, end), "reads otherwise on its own than after the lines before it");
+      }
+      raw.remove_prefix(end + 2);
     }
   }
   return problems;
+}
+
+}  // namespace
+
+std::vector<std::string> CheckDocument(std::string_view input, std::string_view document) {
+  return CheckDocumentIn(input, document, reference::Decide(input));
 }
 
 namespace {
@@ -348,8 +484,11 @@ std::vector<std::string> CheckConversionAs(std::string_view input, Encoding enco
   for (const auto& [path, name] : {std::pair{scan::Path::kPortable, "portable"}, std::pair{scan::Path::kAvx2, "AVX2"}}) {
     if (!scan::UsePath(path)) continue;
     const std::string scan = std::string(name) + " scan: ";
-    report.Add(Difference(scan + "against the reference converter, the page", ConvertText(input, kTitle, encoding),
-                          expected));
+    const std::string page = ConvertText(input, kTitle, encoding);
+    report.Add(Difference(scan + "against the reference converter, the page", page, expected));
+    if (path == scan::Path::kPortable) {
+      for (std::string& problem : CheckDocumentIn(input, page, ReferenceEncoding(encoding))) report.Add(std::move(problem));
+    }
     VaryingSource varying(input, seed);
     StringSink body;
     {

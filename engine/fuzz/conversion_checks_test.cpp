@@ -101,6 +101,33 @@ TEST(CheckDocument, RejectsEachBrokenPromise) {
   EXPECT_FALSE(CheckDocument("\x82\xA0\nb", utf8_page).empty());
 }
 
+// An ISO-2022-JP page is held to its promises as a browser's decoder reads
+// it, not as the bytes were meant.
+TEST(CheckDocument, ReadsAnIso2022JpPageAsABrowserDoes) {
+  const std::string head = std::string(kHead).replace(std::string(kHead).find("<head>") + 6, 0,
+                                                      "<meta charset=\"ISO-2022-JP\">");
+  const std::string kanji = "\x1B$B0!\x1B(B";  // 亜
+  const BrokenDocument cases[] = {
+      // No browser knows ESC $ ( D: what follows it is ASCII, and markup.
+      {"a set no browser knows", "\x1B$B0!\x1B(B\r\n\x1B$(D<img src=x>\x1B(B",
+       head + kanji + "<br>\r\n\x1B$(D<img src=x>\x1B(B<br>\r\n" + kFoot, "\"<\" that begins no anchor"},
+      // Two designations with nothing between them read as U+FFFD.
+      {"a designation that no character follows", kanji, head + "\x1B$B\x1B$B0!\x1B(B<br>\r\n" + kFoot,
+       "U+FFFD in the page of a well-formed input"},
+      // A line left in JIS X 0208 takes its line end, CR LF, for bad pairs.
+      {"a line that ends outside ASCII", "\x1B$B0!\nb",
+       head + "\x1B$B0!<br>\r\n\x1B(Bb<br>\r\n" + kFoot, "lines for an input of 2"},
+  };
+  for (const BrokenDocument& c : cases) {
+    const std::vector<std::string> problems = CheckDocument(c.input, c.document);
+    const bool found = std::any_of(problems.begin(), problems.end(),
+                                   [&](const std::string& p) { return p.find(c.problem) != std::string::npos; });
+    EXPECT_TRUE(found) << c.what << ": no report holds '" << c.problem << "'; got "
+                       << testing::PrintToString(problems);
+  }
+  EXPECT_EQ(CheckDocument(kanji + "\n&", head + kanji + "<br>\r\n&amp;<br>\r\n" + kFoot), std::vector<std::string>{});
+}
+
 // The converter works on blocks of 64 bytes: each probe at every offset
 // across the first blocks, after plain and after double-byte text cut
 // anywhere, which may leave a lone lead byte before it.
@@ -239,9 +266,10 @@ TEST(CheckConversion, Iso2022JpMatchesTheReference) {
           },
       .fillers = {"x", "\x1B$BF|\x1B(B", "\x1B$BF|"},
       // 日本語の, メモ, 「テキスト」 in ESC $ B and in ESC $ @; ｶﾞｷﾞ and ｱ by
-      // ESC ( I and by SO/SI; JIS-Roman; a JIS X 0212 character.
+      // ESC ( I and by SO/SI; JIS-Roman; JIS X 0212 characters, with
+      // "<", ">" and "&" in their bytes, and a pair the set lacks.
       .fragments = {"\x1B$BF|K\\8l$N", "\x1B$B%a%b", "\x1B$B!V%F%-%9%H!W", "\x1B$@F|K\\", "\x1B(I6^7^",
-                    "\x1B(I1", "\x0E" "1\x0F", "\x0E", "\x0F", "\x1B(J", "\x1B(B", "\x1B$(D0!", "\x1B$B", "\x1B(",
+                    "\x1B(I1", "\x0E" "1\x0F", "\x0E", "\x0F", "\x1B(J", "\x1B(B", "\x1B$(D0!", "\x1B$(D<>&<!!", "\x1B$B", "\x1B(",
                     "\x1B$", "\x1B", "0&", "1<", "http://", "ftp://", "file://", "news:", "mailto:", "http:/",
                     "example.jp/?a=1&b=2", "<", ">", "&", "\"", " ", "\t", "word", "x", ":", "\n", "\r", "\r\n"},
       .stray_from = 0x80,  // a byte no set has

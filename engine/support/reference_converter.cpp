@@ -4,6 +4,7 @@
 #include <span>
 #include <stdexcept>
 
+#include "jis0212.h"
 #include "marbrook/build_info.h"
 #include "sjis_text.h"
 
@@ -360,18 +361,35 @@ std::vector<std::vector<Iso2022JpCharacter>> SplitIso2022JpLines(std::string_vie
         shifted = b == 0x0E;
         i += 1;
         ++segment;
-      } else if (b == 0x1B || b > 0x7F) {
+      } else if (b == 0x1B) {
+        line.push_back({input.substr(i, 1), -1, Iso2022JpSet::kNone, segment});
+        i += 1;
+      } else if (set == Iso2022JpSet::kJisX0212) {
+        const char32_t code =
+            in_range(b, 0x21, 0x7E) && in_range(at(i + 1), 0x21, 0x7E)
+                ? tables::kJis0212[(b - 0x21) * 94 + (at(i + 1) - 0x21)]
+                : 0;
+        if (code != 0) {
+          line.push_back({input.substr(i, 2), static_cast<std::int32_t>(code), set, segment});
+          i += 2;
+        } else {
+          line.push_back({input.substr(i, 1), -1, Iso2022JpSet::kLost, segment});
+          i += 1;
+          // The second byte of a pair that the set lacks is lost with it.
+          if (in_range(b, 0x21, 0x7E) && in_range(at(i), 0x21, 0x7E)) {
+            line.push_back({input.substr(i, 1), -1, Iso2022JpSet::kLost, segment});
+            i += 1;
+          }
+        }
+      } else if (set == Iso2022JpSet::kHalfKana) {
+        line.push_back({input.substr(i, 1), in_range(b, 0x21, 0x5F) ? b + 0x80 : -1,
+                        in_range(b, 0x21, 0x5F) ? set : Iso2022JpSet::kLost, segment});
+        i += 1;
+      } else if (b > 0x7F) {
         line.push_back({input.substr(i, 1), -1, Iso2022JpSet::kNone, segment});
         i += 1;
       } else if (IsSingleByteText(set)) {
         line.push_back({input.substr(i, 1), b, set, segment});
-        i += 1;
-      } else if (set == Iso2022JpSet::kHalfKana) {
-        if (in_range(b, 0x21, 0x5F)) {
-          line.push_back({input.substr(i, 1), b + 0x80, set, segment});
-        } else {
-          line.push_back({input.substr(i, 1), -1, Iso2022JpSet::kNone, segment});
-        }
         i += 1;
       } else if (in_range(b, 0x21, 0x7E) && in_range(at(i + 1), 0x21, 0x7E)) {
         line.push_back({input.substr(i, 2), -1, set, segment});
@@ -413,10 +431,18 @@ std::string ConvertIso2022JpLine(const std::vector<Iso2022JpCharacter>& line) {
   };
   for (std::size_t pos = 0; pos < line.size(); ++pos) {
     const Iso2022JpCharacter& c = line[pos];
-    if (c.set == Iso2022JpSet::kNone && (c.bytes == "<" || c.bytes == ">" || c.bytes == "&")) {
+    if ((c.set == Iso2022JpSet::kNone || c.set == Iso2022JpSet::kLost) &&
+        (c.bytes == "<" || c.bytes == ">" || c.bytes == "&")) {
       // The first byte of a pair without its second: the page stays a page.
       enter(Iso2022JpSet::kAscii);
       out += c.bytes == "<" ? "&lt;" : c.bytes == ">" ? "&gt;" : "&amp;";
+    } else if (c.set == Iso2022JpSet::kLost) {
+      enter(Iso2022JpSet::kAscii);
+      out += c.bytes;
+    } else if (c.set == Iso2022JpSet::kJisX0212) {
+      // No browser knows the set: a reference, in ASCII.
+      enter(Iso2022JpSet::kAscii);
+      out += "&#" + std::to_string(c.code) + ";";
     } else if (c.set == Iso2022JpSet::kNone) {
       out += c.bytes;
       // An ESC copied must not become a designation with what follows: the

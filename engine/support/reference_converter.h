@@ -70,15 +70,20 @@ std::string ConvertEucJpLine(std::string_view line);
 // ISO-2022-JP's character sets. A designation (ESC ( B, ESC ( J, ESC $ @,
 // ESC $ B, ESC ( I, ESC $ ( D) chooses the set of the bytes after it, SO
 // shifts to the half-width katakana and SI back; the text begins in ASCII.
-enum class Iso2022JpSet : std::uint8_t { kAscii, kJisRoman, kJis1978, kJis1983, kJisX0212, kHalfKana, kNone };
+enum class Iso2022JpSet : std::uint8_t { kAscii, kJisRoman, kJis1978, kJis1983, kJisX0212, kHalfKana, kNone, kLost };
 
 // A character of ISO-2022-JP text and the set it is in. In ASCII and
-// JIS-Roman a byte is a character with its value as code; in the two-byte
-// sets two bytes 0x21-0x7E are one character with the code -1; a
-// half-width katakana is one byte 0x21-0x5F with the code of its CP932
-// byte (0xA1-0xDF). Anything else (an ESC that begins no designation, a
-// byte above 0x7F, a byte that the set has no character for) is a byte
-// alone in the set kNone with the code -1: copied as it is.
+// JIS-Roman a byte is a character with its value as code; in JIS X 0208
+// two bytes 0x21-0x7E are one character with the code -1; in JIS X 0212
+// such a pair that index-jis0212 of the WHATWG Encoding Standard has is one
+// character with its code point as code; a half-width katakana is one byte
+// 0x21-0x5F with the code of its CP932 byte (0xA1-0xDF). A byte that the
+// half-width katakana or JIS X 0212 lack (either byte of a pair that JIS X
+// 0212 lacks) is a byte alone in the set kLost with the code -1: written in
+// ASCII, where it stands for itself. Anything else (an ESC that begins no
+// designation, a byte above 0x7F, a byte that JIS X 0208 or ASCII have no
+// character for) is a byte alone in the set kNone with the code -1: copied
+// as it is.
 // `segment` counts the designations and shifts before the character: an
 // address is found only among characters of one set and one segment.
 struct Iso2022JpCharacter {
@@ -96,12 +101,14 @@ std::vector<std::vector<Iso2022JpCharacter>> SplitIso2022JpLines(std::string_vie
 // One converted line, followed by "<br>". The page line begins in ASCII;
 // the designation of a set is written before a character in a set other
 // than the one the page is in, the half-width katakana become full-width
-// characters of ESC $ B, entities and links (an address found in JIS-Roman
-// included) are written in ASCII, and a line that left ASCII goes back with
-// ESC ( B before its "<br>". Bytes of kNone are copied as they are and
-// change no set, but "<", ">" and "&" (a pair's first byte alone), which are
-// written as entities in ASCII; after an ESC copied so, the page designates
-// its set again before what follows. A designation of the input is no text: it is
+// characters of ESC $ B, a character of JIS X 0212 becomes its reference
+// "&#N;" in ASCII (no browser knows ESC $ ( D), entities and links (an
+// address found in JIS-Roman included) are written in ASCII, and a line
+// that left ASCII goes back with ESC ( B before its "<br>". Bytes of kNone
+// are copied as they are and change no set, those of kLost in ASCII, but
+// "<", ">" and "&" of either (a pair's first byte alone), which are written
+// as entities in ASCII; after an ESC copied so, the page designates its set
+// again before what follows. A designation of the input is no text: it is
 // written again only where the page's text needs it.
 std::string ConvertIso2022JpLine(const std::vector<Iso2022JpCharacter>& line);
 

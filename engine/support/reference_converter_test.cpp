@@ -206,7 +206,12 @@ TEST(ReferenceConverter, ConvertsIso2022JpLinesEachEndingInAscii) {
       // 愛絢鮎右閏云王下仮界, whose bytes hold <, > and &.
       {"\x1B$B0&0<0>1&1<1>2&2<2>3&\x1B(B", "\x1B$B0&0<0>1&1<1>2&2<2>3&\x1B(B<br>\n"},
       {"\x1B$@F|\x1B(B", "\x1B$@F|\x1B(B<br>\n"},
-      {"\x1B$(D0!\x1B(B", "\x1B$(D0!\x1B(B<br>\n"},
+      // JIS X 0212, which no browser knows, as references in ASCII; a pair
+      // that the set lacks, and a first byte alone, in ASCII, where they
+      // stand for themselves, but markup as entities.
+      {"\x1B$(D0!<>\x1B(B", "&#19970;&#24172;<br>\n"},
+      {"\x1B$B0!\x1B$(D!!&<img\x1B(B", "\x1B$B0!\x1B(B!!&amp;&lt;&#39644;g<br>\n"},
+      {"\x1B$(D<\n", "&lt;<br>\n"},
       // A line that leaves ASCII ends in it; the next designates again.
       {"\x1B$BF|\nK\\\x1B(B", "\x1B$BF|\x1B(B<br>\n\x1B$BK\\\x1B(B<br>\n"},
       {"\x1B$BF|\r\n\rK\\", "\x1B$BF|\x1B(B<br>\n<br>\n\x1B$BK\\\x1B(B<br>\n"},
@@ -233,7 +238,9 @@ TEST(ReferenceConverter, ConvertsIso2022JpLinesEachEndingInAscii) {
       {"\x1B$BF|K\n", "\x1B$BF|K\x1B(B<br>\n"},
       // A pair's first byte alone is no markup either.
       {"\x1B$BF|<\x1B(Bimg src=x", "\x1B$BF|\x1B(B&lt;img src=x<br>\n"},
+      // A byte that the half-width katakana lack, in ASCII: only it is lost.
       {"\x1B(I\x60", "\x60<br>\n"},
+      {"\x1B(I1a2345", "\x1B$B%\"\x1B(Ba\x1B$B%$%&%(%*\x1B(B<br>\n"},
       {"\x1B(", "\x1B\x1B(B(<br>\n"},
   };
   for (const LineCase& c : cases) EXPECT_EQ(Iso2022JpBody(c.input), c.expected) << "input: " << c.input;

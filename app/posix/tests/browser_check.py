@@ -52,6 +52,22 @@ EXTRA_LINES = [
     "見てhttp://example.org/q。と\"file:///usr/share/doc/\"とｱhttp://a.example/ｲ",
 ]
 
+# Lines for ISO-2022-JP pages alone, as bytes, with the text each must show:
+# JIS X 0212, which no browser reads after ESC $ ( D (its pairs are those of
+# its EUC-JP form, 0x8F and two bytes, without their high bits), with a
+# blank that the set lacks and that stands for itself; and a byte that the
+# half-width katakana lack among them, which alone is lost.
+def jis_x_0212(text):
+    pairs = b"".join(bytes(b & 0x7F for b in c.encode("euc_jp")[1:]) if ord(c) > 0x7F else c.encode()
+                     for c in text)
+    return b"\x1b$(D" + pairs + b"\x1b(B\n"
+
+
+ISO_2022_JP_LINES = [
+    (jis_x_0212("丂丄丅丌丒 鼖"), "丂丄丅丌丒 鼖"),
+    (b"\x1b(I1a2345\x1b(B\n", "ｱaｲｳｴｵ"),
+]
+
 HALF_KANA = "".join(chr(c) for c in range(0xFF61, 0xFFA0))
 FULL_KANA = ("。「」、・ヲァィゥェォャュョッー"
              "アイウエオカキクケコサシスセソタチツテトナニヌネノ"
@@ -118,9 +134,16 @@ openPage(0);
 
 def expected_page(text, encoding):
     """The lines and the addresses that the page must show for `text`."""
+    extra = []
+    if encoding.name == "iso-2022-jp":
+        for line, shown in reversed(ISO_2022_JP_LINES):
+            text = text[:-len(line)]
+            extra.insert(0, shown)
+        text = text.decode(encoding.codec)
     lines = re.split(encoding.line_ends, text)
     if lines and lines[-1] == "":
         lines.pop()
+    lines += extra
     addresses = [m.group(0) for line in lines for m in ADDRESS.finditer(line)]
     return [line.translate(WIDEN) for line in lines], addresses
 
@@ -194,6 +217,8 @@ def main():
                 with open(os.path.join(source_dir, name), "rb") as f:
                     text = f.read()
                 text += "".join(line + encoding.line_end for line in EXTRA_LINES).encode(encoding.codec)
+                if encoding.name == "iso-2022-jp":
+                    text += b"".join(line for line, _ in ISO_2022_JP_LINES)
                 path = os.path.join(out_dir, name)
                 with open(path, "wb") as f:
                     f.write(text)
@@ -212,7 +237,7 @@ def main():
     right = {e.name: 0 for e in encodings}
     total = {e.name: sum(1 for page in pages if page[0] is e) for e in encodings}
     for (encoding, text, page), seen in zip(pages, results):
-        expected = expected_page(text.decode(encoding.codec), encoding)
+        expected = expected_page(text if encoding.name == "iso-2022-jp" else text.decode(encoding.codec), encoding)
         shown, problems = shown_page(seen)
         if shown != expected:
             what = first_difference(expected[0], shown[0]) if shown and shown[0] != expected[0] else \

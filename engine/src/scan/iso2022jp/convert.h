@@ -8,7 +8,8 @@
 //                     byte above 0x7F (`Find::SingleByteStop`);
 //   two-byte sets     stop at any byte that is no character's
 //                     (`Find::PairStop`: outside 0x21-0x7E);
-//   half-width kana   byte by byte: rare in real text.
+//   half-width kana   byte by byte: rare in real text;
+//   JIS X 0212        a pair at a time, each written as a reference.
 // Text changes its set every few characters, so where a kernel can
 // (`Find::kClassifies`), `Find::Classify` finds both kinds of stop in 64
 // bytes at once, and the runs within them are read off the two masks.
@@ -16,7 +17,9 @@
 // and the page designates a set only before a character of it. Entities
 // and links are written in ASCII, and every page line ends in ASCII, so that
 // each line decodes on its own and a line's state is that of the input.
-// A byte that no set takes is copied as it is and changes no set.
+// A byte that no set takes is copied as it is and changes no set; one that
+// the half-width katakana or JIS X 0212 lack is copied in ASCII, where it
+// stands for itself, and not taken for the first byte of a pair.
 
 #include <array>
 #include <cstddef>
@@ -78,6 +81,8 @@ class Iso2022JpScan {
         more = SingleBytes(set);
       } else if (set == Set::kHalfKana) {
         more = Kana();
+      } else if (set == Set::kJisX0212) {
+        more = Supplementary();
       } else {
         more = Pairs(set);
       }
@@ -102,7 +107,7 @@ class Iso2022JpScan {
   // below, from the cursor, which takes one stop and comes back.
   void Blocks() {
     if constexpr (Find::kClassifies) {
-      if (shifted_ || designated_ == Set::kHalfKana) return;
+      if (shifted_ || !iso2022jp::IsPageSet(designated_)) return;
       const Byte* at = at_;
       Set set = designated_, page = page_;
       bool begun = line_begun_;
@@ -173,7 +178,7 @@ class Iso2022JpScan {
           } else if (b == iso2022jp::kEsc) {
             const iso2022jp::Parsed d = iso2022jp::ParseDesignation(
                 std::string_view(reinterpret_cast<const char*>(stop), iso2022jp::kLongestDesignation));
-            if (d.length == 0 || d.set == Set::kHalfKana) {
+            if (d.length == 0 || !iso2022jp::IsPageSet(d.set)) {
               at = stop;
               leave = true;
               break;
@@ -311,9 +316,51 @@ class Iso2022JpScan {
       } else if (IsShared(b)) {
         if (Shared()) return true;
       } else {
-        Stray();
+        Lost();
       }
     }
+  }
+
+  // Pairs of JIS X 0212, which the page writes as references.
+  bool Supplementary() {
+    for (;;) {
+      const Byte* const stop = NextStop<true>();
+      const auto n = static_cast<std::size_t>(stop - at_);
+      References(at_ + (n & ~std::size_t{1}));
+      if (stop == end_) {
+        // A first byte whose second is still to be read.
+        if (!Ensure(static_cast<std::size_t>(end_ - at_) + 1)) {
+          if (at_ < end_) Lost();
+          return false;
+        }
+        continue;
+      }
+      if ((n & 1) != 0) Lost();
+      if (IsShared(*at_)) {
+        if (Shared()) return true;
+      } else {
+        Lost();
+      }
+    }
+  }
+
+  // The pairs from the cursor to `to`: a character as its reference, a pair
+  // that the set lacks byte by byte.
+  void References(const Byte* to) {
+    if (to == at_) return;
+    Enter(Set::kAscii);
+    while (at_ < to) {
+      const char32_t code = iso2022jp::Jis0212(at_[0], at_[1]);
+      if (code == 0) {
+        Lost();
+        Lost();
+        continue;
+      }
+      char text[16];
+      out_.Append(text, Reference(code, text));
+      at_ += 2;
+    }
+    line_begun_ = true;
   }
 
   static bool IsShared(unsigned b) {
@@ -421,6 +468,26 @@ class Iso2022JpScan {
   void Stray() {
     out_.Append(static_cast<char>(*at_));
     Took(1);
+  }
+
+  // A byte that the set in force lacks, in ASCII.
+  void Lost() {
+    if (IsSpecial(*at_)) return Entity();
+    Enter(Set::kAscii);
+    Stray();
+  }
+
+  // "&#N;" for `code`, at `to`; returns its length.
+  static std::size_t Reference(char32_t code, char* to) {
+    char digits[8];
+    std::size_t n = 0;
+    for (auto c = static_cast<std::uint32_t>(code); c != 0 || n == 0; c /= 10) digits[n++] = static_cast<char>('0' + c % 10);
+    std::size_t length = 0;
+    to[length++] = '&';
+    to[length++] = '#';
+    while (n > 0) to[length++] = digits[--n];
+    to[length++] = ';';
+    return length;
   }
 
   void Took(std::size_t n) {

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "scan/eucjp/rules.h"
+#include "tables/jis0212.h"
 
 namespace marbrook::scan::iso2022jp {
 
@@ -32,6 +33,19 @@ inline constexpr std::size_t kLongestDesignation = 4;
 
 constexpr bool IsTwoByteSet(Set set) { return set == Set::kJis1978 || set == Set::kJis1983 || set == Set::kJisX0212; }
 constexpr bool IsSingleByteSet(Set set) { return set == Set::kAscii || set == Set::kJisRoman; }
+
+// The sets that a browser's decoder knows, by the WHATWG Encoding Standard:
+// the page designates no other. It reads ESC $ ( D as two characters of
+// text, after which what was meant as pairs of JIS X 0212 is ASCII, markup
+// included; the page writes those characters as references in ASCII, and
+// the half-width katakana in JIS X 0208.
+constexpr bool IsPageSet(Set set) { return set != Set::kJisX0212 && set != Set::kHalfKana; }
+
+// The character of JIS X 0212 that a pair's bytes (0x21-0x7E) stand for,
+// or 0 where the set has none.
+constexpr char32_t Jis0212(unsigned first, unsigned second) {
+  return tables::kJis0212[(first - 0x21) * 94 + (second - 0x21)];
+}
 
 // The bytes that designate `set`.
 constexpr std::string_view DesignationOf(Set set) {
