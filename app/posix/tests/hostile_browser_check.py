@@ -49,6 +49,16 @@ PIECES = [
     b"\r\n", b"\r", b"\n", b" ", b"\t", b"\x00", b"\x7f", b"abc", b"http://", b"ftp://",
 ]
 
+# Texts that once put a script into a page, each with its encoding and way:
+# JIS X 0212 after ESC $ ( D, which browsers read as ASCII, at the start
+# and after the window that decides the encoding.
+JIS_X_0212_SCRIPT = b"\x1b$B\x30\x21\x1b(B text\r\n\x1b$(D<img src=x onerror=window.marked=1>\x1b(B\r\n"
+FOUND = [
+    ("iso-2022-jp", "decided", JIS_X_0212_SCRIPT),
+    ("iso-2022-jp", "forced", JIS_X_0212_SCRIPT),
+    ("iso-2022-jp", "decided", b"\x1b$B\x30\x21\x1b(B text\r\n" * 6000 + JIS_X_0212_SCRIPT),
+]
+
 DESIGNATIONS = [b"\x1b$B", b"\x1b$@", b"\x1b(B", b"\x1b(J", b"\x1b(I", b"\x1b$(D"]
 
 # A head in each encoding that has the program decide it, with its name for
@@ -182,8 +192,9 @@ def main():
             for way in ("decided", "forced"):
                 folder = os.path.join(scratch, f"{encoding}-{way}")
                 os.makedirs(folder)
-                for n in range(args.pages):
-                    text = input_text(rng, encoding, way, n)
+                texts = [text for e, w, text in FOUND if (e, w) == (encoding, way)]
+                texts += [input_text(rng, encoding, way, n) for n in range(args.pages)]
+                for n, text in enumerate(texts):
                     path = os.path.join(folder, f"{n}.txt")
                     with open(path, "wb") as f:
                         f.write(text)
