@@ -82,6 +82,7 @@ enum class Way {
   kSmallDisk,
   kReadOnlyDisk,
   kNoThreads,  // unprivileged, allowed no process or thread but its own
+  kFailingClose,  // every file written fails at its close, as on NFS
 };
 
 struct Fault {
@@ -212,12 +213,23 @@ const Fault kFaults[] = {
      "memo.txt", Way::kSmallDisk, 2, Failure(kWrite, "memo.html", ENOSPC)},
     {"OutputOnAReadOnlyFileSystem", MemoAndOldPage, "memo.txt", Way::kReadOnlyDisk, 2,
      Failure(kCreate, "memo.html", EROFS)},
+    // Only a file gets a page: nothing is written into a device.
     {"OutputIsAFullDevice",
      [](const ScratchDir& d) {
        Memo(d);
        fs::create_symlink("/dev/full", d / "memo.html");
      },
-     "memo.txt", Way::kAsUser, 2, Failure(kWrite, "memo.html", ENOSPC)},
+     "memo.txt", Way::kAsUser, 1, "marbrook: 出力ファイルには書き込みません. memo.html: /dev/full はデバイスです\n"},
+    // A write that failed is told at the close: the page is closed before
+    // it takes the old one's name, which stays whole. Small and large
+    // files, one stream and the pieces.
+    {"CloseFails", MemoAndOldPage, "memo.txt", Way::kFailingClose, 2, Failure(kWrite, "memo.html", EIO)},
+    {"CloseFailsAfterThePieces",
+     [](const ScratchDir& d) {
+       WriteFile(d / "memo.txt", Big(6 << 20));
+       WriteFile(d / "memo.html", kOldPage);
+     },
+     "memo.txt", Way::kFailingClose, 2, Failure(kWrite, "memo.html", EIO)},
     // Once failed with "File name too long": the page's hidden name while it
     // was written was 14 bytes longer than its own.
     // The threads only make it faster: where none can be started, a large
@@ -287,6 +299,13 @@ TEST_P(FaultMatrix, ReportsAndLosesNothing) {
   ChildRequest request{.args = {fault.argument}, .directory = dir.path()};
   request.unprivileged = fault.way == Way::kUnprivileged || fault.way == Way::kNoThreads;
   if (fault.way == Way::kFileSizeLimit) request.file_size_limit = 64 << 10;
+  if (fault.way == Way::kFailingClose) {
+    request.environment.push_back(std::string("LD_PRELOAD=") + MARBROOK_FAILING_CLOSE);
+    // A sanitizer build would want its own runtime loaded first.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    request.environment.push_back("ASAN_OPTIONS=" + (asan != nullptr ? std::string(asan) + ":" : "") +
+                                  "verify_asan_link_order=0");
+  }
   if (fault.way == Way::kNoThreads) {
     request.process_limit = 1;
     // A sanitizer build's leak check at exit needs a thread of its own.
