@@ -98,6 +98,40 @@ TEST(ConvertFile, DevicesFifosAndSocketsAreRefused) {
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
+// A link that another user put in a sticky folder anyone may write to is
+// not followed, wherever it lies on the page's way, a folder's link too.
+TEST(PageRefusal, AnotherUsersLinkInAStickyFolderAnywhereOnTheWay) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+  TempDir tmp;
+  const fs::path dir = fs::canonical(tmp.path());
+  WriteFile(tmp / "in.txt", "a&b");
+  fs::create_directory(tmp / "real");
+  fs::create_directory(tmp / "shared");
+  fs::permissions(tmp / "shared", fs::perms(01777));
+  fs::create_symlink("../real", tmp / "shared/folder");
+  fs::create_symlink("../real/page.html", tmp / "shared/page.html");
+  for (const char* link : {"shared/folder", "shared/page.html"}) {
+    ASSERT_EQ(::lchown((tmp / link).c_str(), 65534, 65534), 0) << link;
+  }
+  fs::create_symlink("shared/folder/page.html", tmp / "own.html");
+  const std::string others = "誰でも書き込めるフォルダーにある, 他のユーザーのシンボリックリンクです";
+  const std::string folder = (dir / "shared/folder").string() + " は" + others;
+  struct {
+    std::string page;
+    std::string reason;
+  } const cases[] = {
+      {tmp / "shared/page.html", others},
+      {tmp / "shared/folder/page.html", folder},
+      {tmp / "own.html", folder},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PageRefusal(c.page), c.reason) << c.page;
+    EXPECT_THROW(ConvertFile(c.page, tmp / "in.txt", "T"), PageRefused) << c.page;
+    ExpectConvertFileFails(tmp.path(), c.page, tmp / "in.txt", "出力ファイルを作成できません: " + c.page + ": " + c.reason);
+  }
+  EXPECT_TRUE(fs::is_empty(tmp / "real"));
+}
+
 // What the checks pass: a new page, an old one, the user's own links, a
 // missing folder (which the conversion then tells).
 TEST(PageRefusal, NoneForAFileOrWhereTheConversionTellsTheFailure) {
