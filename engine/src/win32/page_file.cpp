@@ -171,15 +171,16 @@ struct LinkData {
 };
 
 // Where the link `link` in `folder` leads, as a full name; "" where that
-// cannot be read.
+// cannot be read, the system's error set.
 std::wstring LinkTarget(HANDLE link, const std::wstring& folder) {
   std::vector<BYTE> buffer(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
   DWORD size = 0;
   if (!::DeviceIoControl(link, FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer.data(), static_cast<DWORD>(buffer.size()),
-                         &size, nullptr) ||
-      size < sizeof(LinkData)) {
+                         &size, nullptr)) {
     return {};
   }
+  ::SetLastError(ERROR_INVALID_REPARSE_DATA);  // for what follows to fail with
+  if (size < sizeof(LinkData)) return {};
   LinkData data;
   std::memcpy(&data, buffer.data(), sizeof data);
   // A symbolic link's names follow a word of flags; a junction's follow at once.
@@ -230,8 +231,10 @@ std::string LinkRefusal(const std::string& name) {
       if (tag.ReparseTag == IO_REPARSE_TAG_SYMLINK || tag.ReparseTag == IO_REPARSE_TAG_MOUNT_POINT) {
         const std::wstring folder = full.substr(0, at);
         if (!MayFollow(link.get(), folder, me)) return refusal;
+        if (++links > kMostLinks) return {};  // the system tells
         const std::wstring target = LinkTarget(link.get(), folder);
-        if (target.empty() || ++links > kMostLinks) return {};
+        // What it leads to could not be checked.
+        if (target.empty()) return About(ToUtf8(path), Reason(LastError()));
         full = FullName(target + full.substr(end));
         at = RootLength(full);
         continue;
