@@ -259,7 +259,15 @@ std::string NewTemporaryName(std::string base) {
 
 }  // namespace
 
-std::string PageRefusal(const std::string& name) { return Locate(name).refusal; }
+std::string PageRefusal(const std::string& name) {
+  // The walk alone: what the system would then do differently is the
+  // conversion's to tell.
+  Walked walked;
+  std::string refusal;
+  Error error = 0;
+  Walk(name, walked, refusal, error);
+  return refusal;
+}
 
 PageFile::PageFile(const std::string& name, const FileId& input) : name_(name) {
   PagePlace place = Locate(name);

@@ -204,10 +204,13 @@ constexpr int kMostLinks = 63;
 
 // Walks the page's full name folder by folder, as the system resolves it,
 // and checks each symbolic link and junction on the way: "" when every one
-// may be followed, else why not. Where the walk cannot go on (a name not
-// there yet, a folder that may not be read), the system tells the rest.
-std::string LinkRefusal(const std::string& name) {
-  std::wstring full = FullName(ToUtf16(name));
+// may be followed, else why not; `walked` is then the name with every link
+// on the way replaced by where it leads. Where the walk cannot go on (a
+// name not there yet, a folder that may not be read), the system tells the
+// rest.
+std::string LinkRefusal(const std::string& name, std::wstring& walked) {
+  std::wstring& full = walked;
+  full = FullName(ToUtf16(name));
   const Account me;
   int links = 0;
   for (std::size_t at = RootLength(full); at < full.size();) {
@@ -245,6 +248,29 @@ std::string LinkRefusal(const std::string& name) {
   return {};
 }
 
+bool IdOf(HANDLE file, FileId& id) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(file, &info)) return false;
+  id = {info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+  return true;
+}
+
+// The name of the open file, links resolved; `otherwise` where the system
+// gives none.
+std::string FinalName(HANDLE file, const std::string& otherwise) {
+  std::wstring name(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = ::GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()),
+                                                FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) return otherwise;
+    if (n < name.size()) {
+      name.resize(n);
+      return ToUtf8(name);
+    }
+    name.resize(n);
+  }
+}
+
 // The temporary goes with its handle: when the process ends, however it
 // ends, the system deletes it. Only Commit() clears the mark.
 bool MarkForDeletion(HANDLE file, bool deletion) {
@@ -257,7 +283,8 @@ bool MarkForDeletion(HANDLE file, bool deletion) {
 
 std::string PageRefusal(const std::string& name) {
   if (IsDeviceName(name)) return std::string(kNameOfADevice);
-  if (std::string refusal = LinkRefusal(name); !refusal.empty()) return refusal;
+  std::wstring walked;
+  if (std::string refusal = LinkRefusal(name, walked); !refusal.empty()) return refusal;
   // No access asked: what is there is only looked at.
   const Handle file(::CreateFileW(SystemName(name).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr));
@@ -266,20 +293,24 @@ std::string PageRefusal(const std::string& name) {
 
 PageFile::PageFile(const std::string& name, const FileId& input) : name_(name), target_(name) {
   if (IsDeviceName(name)) throw Refusal(name_, kNameOfADevice);
-  if (const std::string refusal = LinkRefusal(name); !refusal.empty()) throw Refusal(name_, refusal);
-  const std::wstring target = SystemName(target_);
-  FileId existing;
-  if (Identify(target_, existing)) {
+  std::wstring walked;
+  if (const std::string refusal = LinkRefusal(name, walked); !refusal.empty()) throw Refusal(name_, refusal);
+  // No access asked: a file that another program holds is still looked at.
+  const Handle there(::CreateFileW(SystemName(name).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (there.valid()) {
+    if (const std::string_view what = NotAFile(there.get()); !what.empty()) throw Refusal(name_, what);
+    FileId existing, checked;
+    if (!IdOf(there.get(), existing)) throw Failure(kCannotCreateOutput, name_, LastError());
     if (existing == input) throw Failure(kCannotCreateOutput, name_, kOutputIsTheInput);
-    if (const Handle there(::CreateFileW(target.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                                         FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-        there.valid()) {
-      if (const std::string_view what = NotAFile(there.get()); !what.empty()) throw Refusal(name_, what);
-    }
+    // The file the system opened must be the one whose way was checked.
+    if (!Identify(ToUtf8(walked), checked) || checked != existing) throw Refusal(name_, kChangedWhileChecked);
+    // A link stays, and the file it leads to gets the page.
+    target_ = FinalName(there.get(), name);
     // Opened for writing, without emptying it, to learn whether it may be
     // written (permissions, another program's lock, a directory).
-    const Handle file(::CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const Handle file(::CreateFileW(SystemName(target_).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) throw Failure(kCannotCreateOutput, name_, LastError());
     // Windows refuses to write a read-only file even to its administrator;
     // so does the page, whoever runs it (Wine's root included).
