@@ -84,8 +84,9 @@ std::string PageRefusal(const std::string& name);
 // refuses is refused here too, before anything is opened for writing.
 class PageFile final : public ByteSink {
  public:
-  // Throws FileError; PageRefused for what PageRefusal refuses; refuses a
-  // page that is the file `input`.
+  // Throws FileError; PageRefused for what PageRefusal refuses, and where
+  // the file or folder the system then finds is not the one checked;
+  // refuses a page that is the file `input`.
   PageFile(const std::string& name, const FileId& input);
   ~PageFile() override;
   PageFile(const PageFile&) = delete;
@@ -99,10 +100,11 @@ class PageFile final : public ByteSink {
 
  private:
   std::string name_;       // as given, for messages
-  std::string target_;     // the file that gets the page, links followed
+  std::string target_;     // the file that gets the page, links followed: its
+                           // name in folder_ where that is held open
   std::string temporary_;  // the new file's name, while it has one
   std::intptr_t handle_ = -1;
-  std::intptr_t folder_ = -1;   // target_'s folder, held open where the system can
+  std::intptr_t folder_ = -1;   // the page's folder, held open where the system can
   std::uint64_t written_ = 0;   // the page's size so far
   std::uint64_t reserved_ = 0;  // where the blocks set aside for it end
 };
