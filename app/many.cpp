@@ -23,11 +23,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Where a file is or will be: the file itself when it exists, else its
-// folder and its name there.
+// folder and its name there, two names being one where the file system
+// takes them for one (on Windows, "A.html" and "a.html").
 struct Place {
   FileKey key;
   std::string name;
-  friend auto operator<=>(const Place&, const Place&) = default;
+  friend bool operator<(const Place& a, const Place& b) {
+    if (a.key != b.key) return a.key < b.key;
+    return CompareNames(a.name, b.name) < 0;
+  }
 };
 
 std::size_t DirectoryPart(std::string_view name) {

@@ -56,7 +56,8 @@ constexpr char kUsage[] =
     "終了ステータス:\n"
     "  0  変換しました (複数のときは, すべて)\n"
     "  1  入力ファイルが存在しないか読み込めないか, 出力ファイルが入力ファイルと\n"
-    "     同じなので変換しません (ファイルと理由を標準エラー出力に表示します;\n"
+    "     同じか, デバイスや FIFO か, 誰でも書き込めるフォルダーにある他のユーザーの\n"
+    "     リンクを通るので変換しません (ファイルと理由を標準エラー出力に表示します;\n"
     "     複数のときは, 変換しなかったファイルがあり, 失敗したファイルはありません)\n"
     "  2  変換に失敗しました (ファイルと理由を標準エラー出力に表示します; 複数の\n"
     "     ときは, 失敗したファイルがあります), または --encoding の文字コード名が\n"
@@ -101,6 +102,10 @@ bool PageFor(const std::string& input, std::string& page, std::string& refusal) 
     refusal = RefusalText(text::kSameFile, page);
     return false;
   }
+  if (const std::string reason = PageRefusal(page); !reason.empty()) {
+    refusal = RefusalText(text::kPageRefused, page, reason);
+    return false;
+  }
   return true;
 }
 
@@ -109,6 +114,10 @@ ExitStatus ConvertTo(const std::string& page, const std::string& input, std::str
   try {
     // No title: the page's own name, without its folders, is its title.
     ConvertFile(page, input, "", encoding);
+  } catch (const PageRefused& e) {
+    // What the checks would have refused, had the files not changed since.
+    failure = e.what();
+    return kRefused;
   } catch (const std::exception& e) {
     // FileError, or a failure that is none of the files' (memory): either
     // way the page was not written, and the old one stays.

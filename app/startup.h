@@ -46,7 +46,8 @@ ExitStatus ConvertArgument(const std::string& argument_text, Reporter& reporter,
 // with `refusal` set to the message.
 bool PageFor(const std::string& input, std::string& page, std::string& refusal);
 
-// Converts `input` into `page`: kConverted, or kFailed with `failure` set.
+// Converts `input` into `page`: kConverted, or kFailed with `failure` set;
+// kRefused, with the refusal, where the page turned out to be refused.
 ExitStatus ConvertTo(const std::string& page, const std::string& input, std::string& failure,
                      std::optional<Encoding> encoding = std::nullopt);
 

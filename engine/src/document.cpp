@@ -204,8 +204,7 @@ void ConvertSmallFile(platform::SourceFile& source, const std::string& output, s
 std::optional<Encoding> ConvertLargeFile(platform::SourceFile& source, const std::string& output,
                                          std::string_view title, std::optional<Encoding> known) {
   platform::PageFile page(output, source.id());
-  const std::optional<Encoding> decided =
-      known ? known : DecideEncoding(ReaderOf(source), page.direct() ? UINT64_MAX : kLookFirst);
+  const std::optional<Encoding> decided = known ? known : DecideEncoding(ReaderOf(source), kLookFirst);
   const Encoding encoding = decided.value_or(Encoding::kCp932);
   FileFrom text(source, TextStart(ReaderOf(source), encoding));
   WatchedSource watched(source);

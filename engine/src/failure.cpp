@@ -17,4 +17,12 @@ FileError Failure(std::string_view what, std::string_view file, platform::Error 
   return Failure(what, file, platform::Reason(error));
 }
 
+PageRefused Refusal(std::string_view file, std::string_view reason) {
+  return PageRefused(Failure(kCannotCreateOutput, file, reason).what());
+}
+
+std::string About(std::string_view what, std::string_view reason) {
+  return std::string(what) + " は" + std::string(reason);
+}
+
 }  // namespace marbrook

@@ -17,9 +17,24 @@ inline constexpr std::string_view kCannotWriteOutput = "出力ファイルに書
 inline constexpr std::string_view kOutputIsTheInput = "入力ファイルと同じファイルです";
 inline constexpr std::string_view kNameOfADevice = "デバイスの名前です";
 
+// Why a page is refused (PageRefusal): what the page's name, or the file or
+// link named before the text, is.
+inline constexpr std::string_view kIsADevice = "デバイスです";
+inline constexpr std::string_view kIsAFifo = "名前付きパイプ (FIFO) です";
+inline constexpr std::string_view kIsASocket = "ソケットです";
+inline constexpr std::string_view kIsAPipe = "パイプです";
+inline constexpr std::string_view kIsOthersLink = "誰でも書き込めるフォルダーにある, 他のユーザーのシンボリックリンクです";
+inline constexpr std::string_view kIsOthersReparsePoint = "他のユーザーのシンボリックリンクかジャンクションです";
+inline constexpr std::string_view kChangedWhileChecked = "確かめている間に変わりました";
+
 // "<what>: <file>: <reason>"
 FileError Failure(std::string_view what, std::string_view file, std::string_view reason);
 // The same with the system's reason for `error`.
 FileError Failure(std::string_view what, std::string_view file, platform::Error error);
+// The page `file` refused, for `reason`: "<kCannotCreateOutput>: <file>: <reason>".
+PageRefused Refusal(std::string_view file, std::string_view reason);
+// `reason` about `what` where that is not the page's name itself:
+// "/dev/full はデバイスです".
+std::string About(std::string_view what, std::string_view reason);
 
 }  // namespace marbrook

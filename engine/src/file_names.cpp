@@ -50,4 +50,8 @@ bool IdentifyFile(const std::string& name, FileKey& key) {
 
 bool IsDeviceName(const std::string& name) { return platform::IsDeviceName(name); }
 
+std::string PageRefusal(const std::string& name) { return platform::PageRefusal(name); }
+
+int CompareNames(std::string_view a, std::string_view b) { return platform::CompareNames(a, b); }
+
 }  // namespace marbrook

@@ -70,16 +70,23 @@ class SourceFile final : public ByteSource {
   FileId id_;
 };
 
+// Why the page `name` may not be written, "" when it may: what
+// marbrook::PageRefusal says. Nothing is opened for writing.
+std::string PageRefusal(const std::string& name);
+
 // The page while it is written: into a new file in the same directory, put
 // in place of the name only by Commit(), so that until then an existing page
 // keeps its content; the destructor leaves nothing behind, nor, where the
 // file system allows, does a process that is killed (the new file has no
 // name, or the system deletes it with its handle). An existing page
-// keeps its permissions; a link stays, and the file it leads to gets the
-// page; a device is written directly.
+// keeps its permissions; a link that PageRefusal allows stays, and the file
+// it leads to gets the page. Only a file is ever written: what PageRefusal
+// refuses is refused here too, before anything is opened for writing.
 class PageFile final : public ByteSink {
  public:
-  // Throws FileError; refuses a page that is the file `input`.
+  // Throws FileError; PageRefused for what PageRefusal refuses, and where
+  // the file or folder the system then finds is not the one checked;
+  // refuses a page that is the file `input`.
   PageFile(const std::string& name, const FileId& input);
   ~PageFile() override;
   PageFile(const PageFile&) = delete;
@@ -87,18 +94,17 @@ class PageFile final : public ByteSink {
 
   // Throws FileError when the write fails.
   void Write(const char* data, std::size_t size) override;
-  // Puts the complete page in place and closes it; throws FileError.
+  // Closes the complete page, then puts it in place; throws FileError, and
+  // then the old page is as it was.
   void Commit();
-  // Whether what is written goes straight where it is read (a device, a
-  // FIFO), and so cannot be taken back.
-  bool direct() const { return direct_; }
 
  private:
   std::string name_;       // as given, for messages
-  std::string target_;     // the file that gets the page, links followed
+  std::string target_;     // the file that gets the page, links followed: its
+                           // name in folder_ where that is held open
   std::string temporary_;  // the new file's name, while it has one
   std::intptr_t handle_ = -1;
-  bool direct_ = false;    // written in place: a device, a FIFO
+  std::intptr_t folder_ = -1;   // the page's folder, held open where the system can
   std::uint64_t written_ = 0;   // the page's size so far
   std::uint64_t reserved_ = 0;  // where the blocks set aside for it end
 };
@@ -117,8 +123,13 @@ std::string ListedName(const std::string& name, std::size_t directory_length);
 // Whether `name` names a device rather than a file: on Windows a name whose
 // last component is reserved (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to
 // LPT9, in any case, before any extension, trailing blanks or dots) or a
-// "\\.\" device path. Never on POSIX, where a device is written directly.
+// "\\.\" device path. Never on POSIX, where a device is told by what it is,
+// not by its name (PageRefusal).
 bool IsDeviceName(std::string_view name);
+
+// What marbrook::CompareNames says: names of one folder ordered as its
+// file system tells them apart.
+int CompareNames(std::string_view a, std::string_view b);
 
 // Appends the code page 932 form of the character `code`; false, appending
 // nothing, when code page 932 has none.

@@ -1,7 +1,9 @@
 // The files on Linux, beyond what every platform shares (files_test.cpp):
 // modes, symbolic links, devices and FIFOs.
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -41,45 +43,108 @@ TEST(ConvertFile, SymbolicLinkOutputStaysAndItsTargetGetsThePage) {
   fs::create_directory(tmp / "real");
   WriteFile(tmp / "in.txt", "a&b");
   WriteFile(tmp / "real/page.html", "old");
+  WriteFile(tmp / "real/other.html", "old");
   fs::create_symlink("real/page.html", tmp / "link.html");
   fs::create_symlink("real/new.html", tmp / "dangling.html");
-  ConvertFile(tmp / "link.html", tmp / "in.txt", "T");
-  ConvertFile(tmp / "dangling.html", tmp / "in.txt", "T");
-  EXPECT_TRUE(fs::is_symlink(tmp / "link.html"));
+  fs::create_symlink("../dangling.html", tmp / "real/chain.html");
+  fs::create_symlink("real", tmp / "folder");
+  for (const char* page : {"link.html", "real/chain.html", "folder/other.html"}) {
+    ConvertFile(tmp / page, tmp / "in.txt", "T");
+    EXPECT_TRUE(fs::is_symlink(tmp / page) || std::string_view(page).starts_with("folder/")) << page;
+  }
   EXPECT_TRUE(fs::is_symlink(tmp / "dangling.html"));
   EXPECT_EQ(ReadFile(tmp / "real/page.html"), kPage);
   EXPECT_EQ(ReadFile(tmp / "real/new.html"), kPage);
+  EXPECT_EQ(ReadFile(tmp / "real/other.html"), kPage);
+  EXPECT_EQ(test::Names(tmp / "real"), (std::set<std::string>{"chain.html", "new.html", "other.html", "page.html"}));
 }
 
-TEST(ConvertFile, DeviceOutputIsWrittenDirectly) {
+// Nothing but a file gets a page: a device would take it in, a FIFO without
+// a reader would keep the conversion waiting for ever. Each is refused, also
+// through a link, before anything is opened for writing: the FIFO here has
+// no reader, so an open would never return.
+TEST(ConvertFile, DevicesFifosAndSocketsAreRefused) {
   TempDir tmp;
+  const fs::path dir = fs::canonical(tmp.path());
   WriteFile(tmp / "in.txt", "a&b");
-  ConvertFile("/dev/null", tmp / "in.txt", "T");
+  ASSERT_EQ(::mkfifo((tmp / "page.fifo").c_str(), 0600), 0);
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket = tmp / "page.socket";
+  ASSERT_LT(socket.size(), sizeof address.sun_path);
+  socket.copy(address.sun_path, socket.size());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  fs::create_symlink("/dev/null", tmp / "null.html");
+  fs::create_symlink("page.fifo", tmp / "fifo.html");
+  fs::create_symlink("fifo.html", tmp / "chain.html");
+  struct {
+    std::string page;
+    std::string reason;
+  } const cases[] = {
+      {"/dev/null", "デバイスです"},
+      {tmp / "null.html", "/dev/null はデバイスです"},
+      {tmp / "page.fifo", "名前付きパイプ (FIFO) です"},
+      {tmp / "fifo.html", (dir / "page.fifo").string() + " は名前付きパイプ (FIFO) です"},
+      {tmp / "chain.html", (dir / "page.fifo").string() + " は名前付きパイプ (FIFO) です"},
+      {socket, "ソケットです"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PageRefusal(c.page), c.reason) << c.page;
+    EXPECT_THROW(ConvertFile(c.page, tmp / "in.txt", "T"), PageRefused) << c.page;
+    ExpectConvertFileFails(tmp.path(), c.page, tmp / "in.txt", "出力ファイルを作成できません: " + c.page + ": " + c.reason);
+  }
+  ::close(listener);
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
-// A page written to a FIFO cannot be begun again, even where the encoding
-// is decided only past the first MiB: it gets one page.
-TEST(ConvertFile, FifoOutputGetsOnePage) {
-  std::string ascii;
-  for (int i = 0; ascii.size() < (3u << 19); ++i) ascii += "line " + std::to_string(i) + " <&> http://x.jp/?a=1" + (i % 2 ? "\n" : "\r\n");
+// A link that another user put in a sticky folder anyone may write to is
+// not followed, wherever it lies on the page's way, a folder's link too.
+TEST(PageRefusal, AnotherUsersLinkInAStickyFolderAnywhereOnTheWay) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
   TempDir tmp;
-  const std::string input = ascii + "日本語 ｶﾅ😀\n" + ascii;
-  WriteFile(tmp / "in.txt", input);
-  const std::string fifo = tmp / "page.fifo";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  std::string read;
-  std::thread reader([&] {
-    const int fd = ::open(fifo.c_str(), O_RDONLY);
-    char buffer[65536];
-    for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;) read.append(buffer, static_cast<std::size_t>(n));
-    if (fd >= 0) ::close(fd);
-  });
-  ConvertFile(fifo, tmp / "in.txt", "T");
-  reader.join();
-  const std::string expected = ConvertText(input, "T", Encoding::kUtf8);
-  EXPECT_EQ(read.size(), expected.size());
-  EXPECT_TRUE(read == expected) << "the FIFO got another page than one stream's";
+  const fs::path dir = fs::canonical(tmp.path());
+  WriteFile(tmp / "in.txt", "a&b");
+  fs::create_directory(tmp / "real");
+  fs::create_directory(tmp / "shared");
+  fs::permissions(tmp / "shared", fs::perms(01777));
+  fs::create_symlink("../real", tmp / "shared/folder");
+  fs::create_symlink("../real/page.html", tmp / "shared/page.html");
+  for (const char* link : {"shared/folder", "shared/page.html"}) {
+    ASSERT_EQ(::lchown((tmp / link).c_str(), 65534, 65534), 0) << link;
+  }
+  fs::create_symlink("shared/folder/page.html", tmp / "own.html");
+  const std::string others = "誰でも書き込めるフォルダーにある, 他のユーザーのシンボリックリンクです";
+  const std::string folder = (dir / "shared/folder").string() + " は" + others;
+  struct {
+    std::string page;
+    std::string reason;
+  } const cases[] = {
+      {tmp / "shared/page.html", others},
+      {tmp / "shared/folder/page.html", folder},
+      {tmp / "own.html", folder},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PageRefusal(c.page), c.reason) << c.page;
+    EXPECT_THROW(ConvertFile(c.page, tmp / "in.txt", "T"), PageRefused) << c.page;
+    ExpectConvertFileFails(tmp.path(), c.page, tmp / "in.txt", "出力ファイルを作成できません: " + c.page + ": " + c.reason);
+  }
+  EXPECT_TRUE(fs::is_empty(tmp / "real"));
+}
+
+// What the checks pass: a new page, an old one, the user's own links, a
+// missing folder (which the conversion then tells).
+TEST(PageRefusal, NoneForAFileOrWhereTheConversionTellsTheFailure) {
+  TempDir tmp;
+  WriteFile(tmp / "old.html", "old");
+  fs::create_symlink("old.html", tmp / "link.html");
+  fs::create_symlink("new.html", tmp / "dangling.html");
+  fs::create_symlink("dangling.html", tmp / "chain.html");
+  fs::create_directory(tmp / "folder");
+  for (const std::string& page : {tmp / "new.html", tmp / "old.html", tmp / "link.html", tmp / "dangling.html",
+                                  tmp / "chain.html", tmp / "no/such/page.html", tmp / "folder"}) {
+    EXPECT_EQ(PageRefusal(page), "") << page;
+  }
 }
 
 // An input that cannot be read twice is looked at ahead, in memory.

@@ -30,7 +30,7 @@ void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
 std::map<std::string, std::string> Contents(const std::filesystem::path& dir) {
   std::map<std::string, std::string> contents;
   for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    contents[Utf8(e.path().filename())] = e.is_directory() ? "" : ReadFile(e.path());
+    contents[Utf8(e.path().filename())] = e.is_regular_file() ? ReadFile(e.path()) : "";
   }
   return contents;
 }

@@ -20,8 +20,9 @@ std::set<std::string> Names(const std::filesystem::path& dir);
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, std::string_view bytes);
 
-// Every file in a directory with the bytes it holds (a directory holds ""),
-// to show that a failure left everything as it was.
+// Every file in a directory with the bytes it holds (anything else, a
+// directory or a FIFO, holds ""), to show that a failure left everything as
+// it was.
 std::map<std::string, std::string> Contents(const std::filesystem::path& dir);
 
 // Names in the program are UTF-8; a path's narrow string need not be.

@@ -100,6 +100,70 @@ TEST(ConvertFile, DevicesAreNeitherReadNorWritten) {
   ExpectConvertFileFails(tmp.path(), d + "\\out.html", "nul.txt", "入力ファイルを開けません: nul.txt" + device);
   ExpectConvertFileFails(tmp.path(), d + "\\Con.html", d + "\\in.txt",
                          "出力ファイルを作成できません: " + d + "\\Con.html" + device);
+  EXPECT_THROW(ConvertFile(d + "\\Con.html", d + "\\in.txt", "T"), PageRefused);
+  EXPECT_EQ(PageRefusal(d + "\\aux.html"), "デバイスの名前です");
+  for (const std::string& page : {d + "\\in.html", d + "\\in.txt", d, d + "\\no\\such\\page.html"}) {
+    EXPECT_EQ(PageRefusal(page), "") << page;
+  }
+}
+
+// Names of one folder as NTFS compares them: ordinal, its case ignored
+// by the system's upper-case table, not by a language's rules.
+TEST(CompareNames, IgnoresCaseAsTheFileSystemDoes) {
+  struct {
+    const char* a;
+    const char* b;
+    int order;  // its sign
+  } const cases[] = {
+      {"A.html", "a.html", 0},       {"memo.HTML", "MEMO.html", 0}, {"Ä.html", "ä.html", 0},
+      {"Ａ.html", "ａ.html", 0},  // full-width A and a
+      {"a.html", "b.html", -1},      {"B.html", "a.html", 1},       {"straße", "STRASSE", 1},
+      {"memo.html", "memo.html ", -1},
+  };
+  for (const auto& c : cases) {
+    const int order = CompareNames(c.a, c.b);
+    EXPECT_EQ((order > 0) - (order < 0), c.order) << c.a << " " << c.b;
+  }
+}
+
+// Makes a Unix symbolic link, under Wine, to a file that is there: false
+// on Windows itself. Wine starts a Unix program without a process to wait
+// on, so the link is waited for.
+bool MakeUnixLink(const std::wstring& target, const std::wstring& link, const fs::path& directory) {
+  std::wstring command = L"/bin/ln -s " + target + L" " + link;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, directory.c_str(), &startup,
+                        &process)) {
+    return false;
+  }
+  for (const HANDLE h : {process.hThread, process.hProcess}) {
+    if (h != nullptr) ::CloseHandle(h);
+  }
+  for (int tries = 0; tries < 1000; ++tries) {
+    if (::GetFileAttributesW((directory / link).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    ::Sleep(10);
+  }
+  return false;
+}
+
+// The user's own link is followed: it stays, and the file it leads to gets
+// the page. Wine makes no reparse points, but shows a Unix link as the
+// system's own, followed unseen; another user's cannot be shown here.
+TEST(ConvertFile, TheUsersOwnLinkStaysAndItsFileGetsThePage) {
+  TempDir tmp;
+  const std::string d = Utf8(tmp.path());
+  WriteFile(tmp.path() / "in.txt", "a&b");
+  fs::create_directory(tmp.path() / "real");
+  WriteFile(tmp.path() / "real" / "page.html", "old");
+  if (!MakeUnixLink(L"real/page.html", L"link.html", tmp.path())) GTEST_SKIP() << "no Unix link under this system";
+  EXPECT_EQ(PageRefusal(d + "\\link.html"), "");
+  ConvertFile(d + "\\link.html", d + "\\in.txt", "T");
+  const std::string page = test::ReadFile(tmp.path() / "real" / "page.html");
+  EXPECT_NE(page.find("a&amp;b<br>"), std::string::npos) << page;
+  EXPECT_EQ(test::ReadFile(tmp.path() / "link.html"), page) << "the link was replaced";
+  EXPECT_EQ(test::Names(tmp.path() / "real"), std::set<std::string>{"page.html"});
 }
 
 // A page whose own name the volume does not take fails before a byte is

@@ -77,6 +77,11 @@ void WindowRules::ParCheck(bool& Passed) {
     toolkit_.Warn(refusal);
     return;
   }
+  // Named with its reason: the name alone would not tell what is wrong.
+  if (const std::string reason = PageRefusal(output); !reason.empty()) {
+    toolkit_.Warn(RefusalText(text::kPageRefused, output, reason));
+    return;
+  }
   Passed = true;
 }
 

@@ -82,6 +82,7 @@ enum class Way {
   kSmallDisk,
   kReadOnlyDisk,
   kNoThreads,  // unprivileged, allowed no process or thread but its own
+  kFailingClose,  // every file written fails at its close, as on NFS
 };
 
 struct Fault {
@@ -212,12 +213,23 @@ const Fault kFaults[] = {
      "memo.txt", Way::kSmallDisk, 2, Failure(kWrite, "memo.html", ENOSPC)},
     {"OutputOnAReadOnlyFileSystem", MemoAndOldPage, "memo.txt", Way::kReadOnlyDisk, 2,
      Failure(kCreate, "memo.html", EROFS)},
+    // Only a file gets a page: nothing is written into a device.
     {"OutputIsAFullDevice",
      [](const ScratchDir& d) {
        Memo(d);
        fs::create_symlink("/dev/full", d / "memo.html");
      },
-     "memo.txt", Way::kAsUser, 2, Failure(kWrite, "memo.html", ENOSPC)},
+     "memo.txt", Way::kAsUser, 1, "marbrook: 出力ファイルには書き込みません. memo.html: /dev/full はデバイスです\n"},
+    // A write that failed is told at the close: the page is closed before
+    // it takes the old one's name, which stays whole. Small and large
+    // files, one stream and the pieces.
+    {"CloseFails", MemoAndOldPage, "memo.txt", Way::kFailingClose, 2, Failure(kWrite, "memo.html", EIO)},
+    {"CloseFailsAfterThePieces",
+     [](const ScratchDir& d) {
+       WriteFile(d / "memo.txt", Big(6 << 20));
+       WriteFile(d / "memo.html", kOldPage);
+     },
+     "memo.txt", Way::kFailingClose, 2, Failure(kWrite, "memo.html", EIO)},
     // Once failed with "File name too long": the page's hidden name while it
     // was written was 14 bytes longer than its own.
     // The threads only make it faster: where none can be started, a large
@@ -287,6 +299,13 @@ TEST_P(FaultMatrix, ReportsAndLosesNothing) {
   ChildRequest request{.args = {fault.argument}, .directory = dir.path()};
   request.unprivileged = fault.way == Way::kUnprivileged || fault.way == Way::kNoThreads;
   if (fault.way == Way::kFileSizeLimit) request.file_size_limit = 64 << 10;
+  if (fault.way == Way::kFailingClose) {
+    request.environment.push_back(std::string("LD_PRELOAD=") + MARBROOK_FAILING_CLOSE);
+    // A sanitizer build would want its own runtime loaded first.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    request.environment.push_back("ASAN_OPTIONS=" + (asan != nullptr ? std::string(asan) + ":" : "") +
+                                  "verify_asan_link_order=0");
+  }
   if (fault.way == Way::kNoThreads) {
     request.process_limit = 1;
     // A sanitizer build's leak check at exit needs a thread of its own.
@@ -317,6 +336,147 @@ TEST_P(FaultMatrix, ReportsAndLosesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultMatrix, testing::ValuesIn(kFaults),
                          [](const testing::TestParamInfo<Fault>& param) { return std::string(param.param.name); });
+
+// Links in a folder that others may write to, sticky as /tmp is, planted
+// by another user ("nobody"): the page never goes through one of theirs,
+// only through the user's own and the folder owner's, as the system's own
+// rule (fs.protected_symlinks) has it, whatever the system is set to. Run as
+// the folder's user (root here), each row tells its status and message and
+// the one file, if any, that got the page; nothing else may change.
+struct PlantedLink {
+  const char* name;
+  std::function<void(const ScratchDir&)> setup;
+  std::string argument;
+  int status;
+  std::string err;
+  std::string gets_the_page = {};
+};
+
+// Runs `command` (its program by its full name) in `d` as nobody.
+void AsNobody(const ScratchDir& d, std::vector<std::string> command) {
+  const std::string program = command.front();
+  command.erase(command.begin());
+  const ChildResult r = RunChild({.args = command, .program = program, .directory = d.path(), .unprivileged = true});
+  ASSERT_EQ(r.exit_status, 0) << program << ": " << r.err;
+}
+
+constexpr char kVictim[] = "the user's own file, which nobody else may write\n";
+
+// A sticky folder anyone may write to, "shared", holding the memo; the
+// user's file beside it.
+void Shared(const ScratchDir& d) {
+  fs::create_directory(d / "shared");
+  fs::permissions(d / "shared", fs::perms(01777));
+  WriteFile(d / "shared/memo.txt", kInput);
+  WriteFile(d / "victim.cfg", kVictim);
+}
+
+std::string Refused(std::string_view reason) {
+  return "marbrook: 出力ファイルには書き込みません. shared/memo.html: " + std::string(reason) + "\n";
+}
+
+constexpr char kOthersLink[] = "誰でも書き込めるフォルダーにある, 他のユーザーのシンボリックリンクです";
+
+const PlantedLink kPlantedLinks[] = {
+    {"OthersLinkToAFile",
+     [](const ScratchDir& d) {
+       Shared(d);
+       AsNobody(d, {"/bin/ln", "-s", "../victim.cfg", "shared/memo.html"});
+     },
+     "shared/memo.txt", 1, Refused(kOthersLink)},
+    {"OthersLinkToADevice",
+     [](const ScratchDir& d) {
+       Shared(d);
+       AsNobody(d, {"/bin/ln", "-s", "/dev/null", "shared/memo.html"});
+     },
+     "shared/memo.txt", 1, Refused(kOthersLink)},
+    {"OthersDanglingLink",
+     [](const ScratchDir& d) {
+       Shared(d);
+       AsNobody(d, {"/bin/ln", "-s", "../new.cfg", "shared/memo.html"});
+     },
+     "shared/memo.txt", 1, Refused(kOthersLink)},
+    {"OwnLink",
+     [](const ScratchDir& d) {
+       Shared(d);
+       fs::create_symlink("../victim.cfg", d / "shared/memo.html");
+     },
+     "shared/memo.txt", 0, "", "victim.cfg"},
+    {"OthersLinkInAFolderNotSticky",
+     [](const ScratchDir& d) {
+       fs::create_directory(d / "open");
+       fs::permissions(d / "open", fs::perms(0777));
+       WriteFile(d / "open/memo.txt", kInput);
+       WriteFile(d / "victim.cfg", kVictim);
+       AsNobody(d, {"/bin/ln", "-s", "../victim.cfg", "open/memo.html"});
+     },
+     "open/memo.txt", 0, "", "victim.cfg"},
+    // Nobody's own sticky folder: whoever may write there could as well
+    // have renamed the page.
+    {"LinkOfTheFoldersOwner",
+     [](const ScratchDir& d) {
+       Shared(d);
+       AsNobody(d, {"/bin/mkdir", "-m", "1777", "shared/theirs"});
+       WriteFile(d / "shared/theirs/memo.txt", kInput);
+       AsNobody(d, {"/bin/ln", "-s", "../../victim.cfg", "shared/theirs/memo.html"});
+     },
+     "shared/theirs/memo.txt", 0, "", "victim.cfg"},
+    // The user's own link leads on to one of theirs, which the message names.
+    {"ChainOfOwnLinkAndOthers",
+     [](const ScratchDir& d) {
+       Shared(d);
+       fs::create_symlink("next", d / "shared/memo.html");
+       AsNobody(d, {"/bin/ln", "-s", "../victim.cfg", "shared/next"});
+     },
+     "shared/memo.txt", 1, Refused("shared/next は" + std::string(kOthersLink))},
+    {"ChainOfOwnLinks",
+     [](const ScratchDir& d) {
+       Shared(d);
+       fs::create_symlink("next", d / "shared/memo.html");
+       fs::create_symlink("../victim.cfg", d / "shared/next");
+     },
+     "shared/memo.txt", 0, "", "victim.cfg"},
+    // Opened for writing, a FIFO without a reader would wait for ever.
+    {"OthersFifo",
+     [](const ScratchDir& d) {
+       Shared(d);
+       AsNobody(d, {"/usr/bin/mkfifo", "shared/memo.html"});
+     },
+     "shared/memo.txt", 1, Refused("名前付きパイプ (FIFO) です")},
+};
+
+void PrintTo(const PlantedLink& link, std::ostream* os) { *os << link.name; }
+
+class PlantedLinks : public testing::TestWithParam<PlantedLink> {};
+
+TEST_P(PlantedLinks, LeadThePageNowhereButWhereTheSystemAllows) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can plant files as another user";
+  if (SetprivPath().empty()) GTEST_SKIP() << "setpriv (util-linux) is missing";
+  const PlantedLink& link = GetParam();
+  ScratchDir dir;
+  if (RunChild({.args = {}, .program = "/bin/true", .directory = dir.path(), .unprivileged = true}).exit_status != 0) {
+    GTEST_SKIP() << "nobody may not enter " << dir.path() << ": set TMPDIR to a folder that anyone may enter";
+  }
+  ASSERT_NO_FATAL_FAILURE(link.setup(dir));
+  Snapshot expected = Take(dir.path());
+  const ChildResult r = RunChild({.args = {link.argument}, .directory = dir.path(), .time_limit = 10s});
+  ASSERT_TRUE(r.in_time) << "still running after 10 s";
+  EXPECT_EQ(r.exit_status, link.status) << r.err;
+  EXPECT_EQ(r.err, link.err);
+  Snapshot after = Take(dir.path());
+  if (!link.gets_the_page.empty()) {
+    ScratchDir ordinary;
+    Memo(ordinary);
+    ASSERT_EQ(RunChild({.args = {"memo.txt"}, .directory = ordinary.path()}).exit_status, 0);
+    EXPECT_EQ(ReadFile(dir / link.gets_the_page), ReadFile(ordinary / "memo.html"));
+    after.erase(link.gets_the_page);
+    expected.erase(link.gets_the_page);
+  }
+  EXPECT_EQ(after, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, PlantedLinks, testing::ValuesIn(kPlantedLinks),
+                         [](const testing::TestParamInfo<PlantedLink>& param) { return std::string(param.param.name); });
 
 // The size of a regular file in `dir`, other than `except`, that process
 // `pid` has open, and in `link` its name there; -1 while there is none.

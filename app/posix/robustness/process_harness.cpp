@@ -53,14 +53,20 @@ struct ProgramCopy {
   std::string path;
 };
 
+}  // namespace
+
 std::string SetprivPath() {
   for (const char* p : {"/usr/bin/setpriv", "/bin/setpriv"}) {
     if (::access(p, X_OK) == 0) return p;
   }
-  throw std::runtime_error("setpriv (util-linux) is needed to run as an unprivileged user");
+  return {};
 }
 
-}  // namespace
+std::vector<std::string> AsNobody() {
+  const std::string setpriv = SetprivPath();
+  if (setpriv.empty()) throw std::runtime_error("setpriv (util-linux) is needed to run as an unprivileged user");
+  return {setpriv, "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"};
+}
 
 const std::string& Program() {
   static const ProgramCopy copy;
@@ -83,10 +89,8 @@ std::string ReadFile(const fs::path& path) {
 
 Child::Child(const ChildRequest& request) : deadline_(std::chrono::steady_clock::now() + request.time_limit) {
   std::vector<std::string> argv;
-  if (request.unprivileged && ::geteuid() == 0) {
-    argv = {SetprivPath(), "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"};
-  }
-  argv.push_back(Program());
+  if (request.unprivileged && ::geteuid() == 0) argv = AsNobody();
+  argv.push_back(request.program.empty() ? Program() : request.program);
   argv.insert(argv.end(), request.args.begin(), request.args.end());
   std::vector<char*> c_argv;
   for (std::string& a : argv) c_argv.push_back(a.data());

@@ -39,8 +39,14 @@ class ScratchDir {
 void WriteFile(const fs::path& path, std::string_view bytes);
 std::string ReadFile(const fs::path& path);
 
+// setpriv (util-linux), "" where it is missing; and the start of a command
+// line that runs the rest as "nobody", which only root may.
+std::string SetprivPath();
+std::vector<std::string> AsNobody();
+
 struct ChildRequest {
   std::vector<std::string> args;  // after the program's own name
+  std::string program = {};       // another than marbrook, by its full name
   fs::path directory;             // the child's working directory
   // Run as an ordinary user: "nobody" under setpriv when we are root (root
   // ignores file permissions), else as ourselves.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -149,6 +150,8 @@ TEST(CommandLine, RefusalsWriteNothing) {
   WriteFile(tmp / "b.txt", "b");
   fs::create_symlink("b.txt", tmp / "b.html");
   fs::create_directory(tmp / "dir.txt");
+  WriteFile(tmp / "f.txt", "f");
+  ASSERT_EQ(::mkfifo((tmp / "f.html").c_str(), 0600), 0);
 
   struct {
     std::vector<std::string> args;
@@ -166,6 +169,8 @@ TEST(CommandLine, RefusalsWriteNothing) {
       {{"page.html"}, 1, "marbrook: ファイル名が同じです. page.html\n"},
       {{"a.txt"}, 1, "marbrook: ファイル名が同じです. a.html\n"},
       {{"b.txt"}, 1, "marbrook: ファイル名が同じです. b.html\n"},
+      // No file: a FIFO without a reader, which an open would wait on.
+      {{"f.txt"}, 1, "marbrook: 出力ファイルには書き込みません. f.html: 名前付きパイプ (FIFO) です\n"},
   };
   const auto names = Names(tmp.path());
   for (const auto& c : cases) {

@@ -219,6 +219,19 @@ TEST_F(ProgramTest, SeveralDroppedFilesEachAsAlone) {
   EXPECT_TRUE(fs::exists(Path("my docs\\a b.html")));
 }
 
+// Two pages not yet written whose names differ only in case, "E.html" and
+// "e.html", are one to NTFS, as to Wine: the page is written once.
+TEST_F(ProgramTest, PagesThatDifferOnlyInCaseAreOnePage) {
+  WriteFile(Path("E.txt"), "upper");
+  WriteFile(Path("e.text"), "lower");
+  const Result r = RunMarbrook(Name("E.txt") + L" " + Name("e.text"));
+  EXPECT_EQ(r.status, 1u);
+  EXPECT_EQ(r.err, "marbrook: " + dir_ + "\\e.text: 出力ファイルが前のファイルと同じです. " + dir_ + "\\E.txt → " + dir_ +
+                       "\\E.html\n");
+  EXPECT_EQ(Names(tmp_.path()), (std::set<std::string>{"E.html", "E.txt", "e.text"}));
+  EXPECT_EQ(ReadFile(Path("E.html")), Page("E.html", "upper<br>\r\n"));
+}
+
 // A dotted account name, a versioned folder, the relative forms a shell
 // completes and the \\?\ form: the page lands beside its file, titled by its
 // own name, and the page of the folder's name beside the folder stays.

@@ -16,6 +16,9 @@ inline constexpr char kNoInputFile[] = "入力ファイルが存在しません.
 // holds it.
 inline constexpr char kInputUnreadable[] = "入力ファイルを読み込めません.";
 inline constexpr char kDeviceName[] = "デバイス名はファイル名に使えません.";
+// The page is not written where its name leads: a device, a FIFO, another
+// user's link in a folder anyone may write to. The engine says which.
+inline constexpr char kPageRefused[] = "出力ファイルには書き込みません.";
 inline constexpr char kNoHelpDocument[] = "ドキュメントファイルが見つかりません.";
 
 // The command line's refusals within a run of several files, each followed

@@ -28,14 +28,23 @@ class FileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A page that ConvertFile refused before anything was read or written, for
+// a reason of PageRefusal's (nobody asked first, or the files changed since
+// they asked): a refusal rather than a failure.
+class PageRefused : public FileError {
+ public:
+  using FileError::FileError;
+};
+
 // Converts the file `input` into the HTML document `output`, with `title`
 // (UTF-8; when empty, the output's file name without its folders,
 // "memo.html") as the page title.
 // The output appears only when complete: on failure an existing output keeps
 // its content and nothing partial is left. The input is never written.
 // Throws FileError, and nothing else, whose text names the file and the
-// reason: also when memory runs out. The encoding is decided from the file
-// unless `encoding` names it.
+// reason: also when memory runs out; PageRefused where PageRefusal would
+// refuse the output. The encoding is decided from the file unless
+// `encoding` names it.
 void ConvertFile(const std::string& output, const std::string& input, const std::string& title,
                  std::optional<Encoding> encoding = std::nullopt);
 
@@ -85,6 +94,24 @@ struct FileKey {
 
 // False when `name` leads to no file.
 bool IdentifyFile(const std::string& name, FileKey& key);
+
+// Why the page `name` may not be written, "" when it may; nothing is opened
+// for writing. Refused: a page that is, or leads to, a device, a FIFO or a
+// socket (on Windows anything but a file on a disk); and a symbolic link on
+// the way that someone else may have put there to lead the page onto a file
+// of the user's. On POSIX that is a link in a sticky folder that anyone may
+// write to (as /tmp), unless it is the user's own or the folder owner's: the
+// system's own rule (fs.protected_symlinks), kept whatever its setting. On
+// Windows it is a symbolic link or junction owned by neither the user nor
+// the owner of its folder. Whether the page can then be written is
+// ConvertFile's to tell.
+std::string PageRefusal(const std::string& name);
+
+// Orders two names of one folder as its file system tells them apart:
+// negative, zero when they name one entry, positive. On Windows case is
+// ignored as NTFS ignores it (ordinal, by the system's upper-case table);
+// on POSIX the bytes are compared.
+int CompareNames(std::string_view a, std::string_view b);
 
 // True when `name` names a device, not a file, which is refused as input and
 // as page: on Windows a reserved name (CON, PRN, AUX, NUL, COM1 to COM9,

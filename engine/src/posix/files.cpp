@@ -189,4 +189,6 @@ std::string ListedName(const std::string& name, std::size_t directory_length) {
 
 bool IsDeviceName(std::string_view) { return false; }
 
+int CompareNames(std::string_view a, std::string_view b) { return a.compare(b); }
+
 }  // namespace marbrook::platform

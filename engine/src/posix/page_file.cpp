@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <climits>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "failure.h"
 #include "platform.h"
@@ -15,24 +17,28 @@
 namespace marbrook::platform {
 namespace {
 
-// Follows symbolic links in the last component, also a dangling one, so
-// that the link stays and the file it names gets the content.
-std::string FollowLinks(std::string path) {
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
-    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-    if (n < 0 || static_cast<std::size_t>(n) >= target.size()) return path;
-    target.resize(static_cast<std::size_t>(n));
-    if (target.front() != '/') {
-      const std::size_t slash = path.rfind('/');
-      if (slash != std::string::npos) target.insert(0, path, 0, slash + 1);
-    }
-    path = std::move(target);
+Error LastError() { return static_cast<Error>(errno); }
+
+// Closes a descriptor when it goes out of scope.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
   }
-  return path;  // a loop: opening it reports ELOOP
-}
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+bool SameInode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 std::string DirectoryOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -40,59 +46,258 @@ std::string DirectoryOf(const std::string& path) {
   if (slash == 0) return "/";
   return path.substr(0, slash);
 }
-Error LastError() { return static_cast<Error>(errno); }
 
-// A hidden name beside `path` for its new content.
-std::string NewTemporaryName(const std::string& path) {
+std::string BaseOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// The system's own rule for following a link (fs.protected_symlinks), kept
+// whatever its setting: in a sticky folder that anyone may write to, such as
+// /tmp, only the follower's own links and the folder owner's are followed.
+// Anyone else's may have been put there to lead the page onto a file of the
+// user's.
+bool MayFollow(const struct stat& link, const struct stat& folder) {
+  constexpr mode_t kShared = S_ISVTX | S_IWOTH;
+  return (folder.st_mode & kShared) != kShared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+}
+
+// Nothing but a file gets a page: a device would take it in, and a FIFO
+// without a reader would keep the conversion waiting for ever.
+std::string_view NotAFile(mode_t mode) {
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return kIsADevice;
+  if (S_ISFIFO(mode)) return kIsAFifo;
+  if (S_ISSOCK(mode)) return kIsASocket;
+  return {};
+}
+
+// The components of `path` in reverse, the next one last; "" and "." are
+// none.
+void PushComponents(std::string_view path, std::vector<std::string>& stack) {
+  std::size_t end = path.size();
+  while (end > 0) {
+    const std::size_t slash = path.rfind('/', end - 1);
+    const std::size_t begin = slash == std::string_view::npos ? 0 : slash + 1;
+    const std::string_view part = path.substr(begin, end - begin);
+    if (!part.empty() && part != ".") stack.emplace_back(part);
+    if (slash == std::string_view::npos) break;
+    end = slash;
+  }
+}
+
+bool ReadLink(const std::string& path, std::size_t size_hint, std::string& target) {
+  target.assign(std::max<std::size_t>(size_hint, 255) + 1, '\0');
+  for (;;) {
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n < 0) return false;
+    if (static_cast<std::size_t>(n) < target.size()) {
+      target.resize(static_cast<std::size_t>(n));
+      return true;
+    }
+    target.resize(target.size() * 2);
+  }
+}
+
+// Linux's limit on the links followed in one name.
+constexpr int kMostLinks = 40;
+
+// The end of a page's name as the system resolves it: the folder that holds
+// the page, named without links, and the page's name there, never a link.
+struct Walked {
+  std::string folder;
+  struct stat folder_stat {};
+  std::string name;
+  bool exists = false;
+  struct stat page_stat {};  // the existing page's
+};
+
+// Walks `name` component by component, as the system would, and checks each
+// link on the way by the rule above: false with a refusal's reason, or with
+// the system's error.
+bool Walk(const std::string& name, Walked& walked, std::string& refusal, Error& error) {
+  const auto fail = [&](int number) {
+    error = static_cast<Error>(number);
+    return false;
+  };
+  if (name.empty()) return fail(ENOENT);
+  std::vector<std::string> rest;
+  PushComponents(name, rest);
+  std::string here;
+  struct stat here_stat {};
+  const auto enter = [&](std::string folder) {
+    here = std::move(folder);
+    return ::stat(here.c_str(), &here_stat) == 0;
+  };
+  if (!enter(name.front() == '/' ? "/" : ".")) return fail(errno);
+  int links = 0;
+  while (!rest.empty()) {
+    const std::string part = std::move(rest.back());
+    rest.pop_back();
+    std::string path = here == "/" ? "/" + part : here + "/" + part;
+    // The page's own name is told as it was given, any other as reached.
+    const bool is_the_name = links == 0 && rest.empty();
+    const std::string shown = path.starts_with("./") ? path.substr(2) : path;
+    if (part == "..") {
+      // Out of a folder whose name holds no link.
+      if (!enter(std::move(path))) return fail(errno);
+      continue;
+    }
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+      if (errno != ENOENT || !rest.empty()) return fail(errno);
+      walked = {here, here_stat, part, false, {}};
+      return true;
+    }
+    if (S_ISLNK(st.st_mode)) {
+      if (!MayFollow(st, here_stat)) {
+        refusal = is_the_name ? std::string(kIsOthersLink) : About(shown, kIsOthersLink);
+        return false;
+      }
+      if (++links > kMostLinks) return fail(ELOOP);
+      std::string target;
+      if (!ReadLink(path, static_cast<std::size_t>(st.st_size), target)) return fail(errno);
+      if (target.starts_with("/") && !enter("/")) return fail(errno);
+      PushComponents(target, rest);
+      continue;
+    }
+    if (!rest.empty()) {
+      if (!S_ISDIR(st.st_mode)) return fail(ENOTDIR);
+      here = std::move(path);
+      here_stat = st;
+      continue;
+    }
+    if (S_ISDIR(st.st_mode)) return fail(EISDIR);
+    if (const std::string_view what = NotAFile(st.st_mode); !what.empty()) {
+      refusal = is_the_name ? std::string(what) : About(shown, what);
+      return false;
+    }
+    walked = {here, here_stat, part, true, st};
+    return true;
+  }
+  // The name ends in a folder: "/", "dir/..".
+  return fail(EISDIR);
+}
+
+// The path the system gives an open file, links resolved; "" where it gives
+// none (no /proc).
+std::string PathOf(int fd) {
+  std::string path;
+  if (!ReadLink("/proc/self/fd/" + std::to_string(fd), PATH_MAX, path) || !path.starts_with("/") ||
+      path.ends_with(" (deleted)")) {
+    return {};
+  }
+  return path;
+}
+
+// Where the page goes: its folder, held open, and its name there, never a
+// link; or why not.
+struct PagePlace {
+  Descriptor folder;
+  std::string name;
+  bool exists = false;
+  struct stat page_stat {};
+  std::string refusal;
+  Error error = 0;
+};
+
+// The links are checked by hand (Walk), but followed by the system, under
+// its own rules, which may be stricter still: the file it opens, and the
+// folder it takes the page's place in, must be what was checked. Only a
+// dangling link, which no open follows, is followed by hand. From here on
+// the folder is held open: whatever its name leads to later, the page goes
+// where it was checked.
+PagePlace Locate(const std::string& name) {
+  PagePlace place;
+  Walked walked;
+  if (!Walk(name, walked, place.refusal, place.error)) return place;
+  std::string folder = walked.folder;
+  place.name = walked.name;
+  struct stat st {};
+  if (walked.exists) {
+    const Descriptor file(::open(name.c_str(), O_PATH | O_CLOEXEC));
+    if (file.get() < 0) {
+      place.error = LastError();
+      return place;
+    }
+    if (::fstat(file.get(), &st) != 0 || !SameInode(st, walked.page_stat)) {
+      place.refusal = kChangedWhileChecked;
+      return place;
+    }
+    if (const std::string path = PathOf(file.get()); !path.empty()) {
+      folder = DirectoryOf(path);
+      place.name = BaseOf(path);
+    }
+  } else if (::lstat(name.c_str(), &st) != 0 && errno == ENOENT) {
+    folder = DirectoryOf(name);
+    place.name = BaseOf(name);
+  }
+  place.folder = Descriptor(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (place.folder.get() < 0) {
+    place.error = LastError();
+    return place;
+  }
+  struct stat page {};
+  if (::fstat(place.folder.get(), &st) != 0 || !SameInode(st, walked.folder_stat) ||
+      (walked.exists && (::fstatat(place.folder.get(), place.name.c_str(), &page, AT_SYMLINK_NOFOLLOW) != 0 ||
+                         !SameInode(page, walked.page_stat)))) {
+    place.refusal = kChangedWhileChecked;
+    return place;
+  }
+  place.exists = walked.exists;
+  place.page_stat = walked.page_stat;
+  return place;
+}
+
+// A hidden name beside the page `name` for its new content.
+std::string NewTemporaryName(std::string base) {
   thread_local std::mt19937_64 random{std::random_device{}()};
-  const std::size_t slash = path.rfind('/');
-  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
   std::string suffix(8, '0');
   for (char& c : suffix) c = kDigits[random() % 36];
-  // The hidden name adds 14 bytes to the output's, and must still fit in a
-  // directory entry when the output's own name is as long as one may be.
+  // The hidden name adds 14 bytes to the page's, and must still fit in a
+  // directory entry when the page's own name is as long as one may be.
   base.resize(std::min(base.size(), std::size_t{NAME_MAX} - (1 + 1 + suffix.size() + 4)));
-  return DirectoryOf(path) + "/." + base + "." + suffix + ".tmp";
+  return "." + base + "." + suffix + ".tmp";
 }
 
 }  // namespace
 
-PageFile::PageFile(const std::string& name, const FileId& input) : name_(name), target_(FollowLinks(name)) {
-  struct stat st {};
+std::string PageRefusal(const std::string& name) {
+  // The walk alone: what the system would then do differently is the
+  // conversion's to tell.
+  Walked walked;
+  std::string refusal;
+  Error error = 0;
+  Walk(name, walked, refusal, error);
+  return refusal;
+}
+
+PageFile::PageFile(const std::string& name, const FileId& input) : name_(name) {
+  PagePlace place = Locate(name);
+  if (!place.refusal.empty()) throw Refusal(name_, place.refusal);
+  if (place.error != 0) throw Failure(kCannotCreateOutput, name_, place.error);
+  const int folder = place.folder.get();
+  folder_ = place.folder.release();
+  target_ = std::move(place.name);
+  const struct stat& st = place.page_stat;
   mode_t mode = 0666;
-  bool replaces = false;  // an existing page, whose mode and owner stay
-  if (::stat(target_.c_str(), &st) != 0) {
-    if (errno != ENOENT) throw Failure(kCannotCreateOutput, name_, LastError());
-  } else {
+  if (place.exists) {
     if (FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)} == input) {
       throw Failure(kCannotCreateOutput, name_, kOutputIsTheInput);
     }
-    if (S_ISDIR(st.st_mode)) throw Failure(kCannotCreateOutput, name_, Error{EISDIR});
-    if (!S_ISREG(st.st_mode)) {
-      direct_ = true;
-      handle_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
-      if (handle_ < 0) throw Failure(kCannotCreateOutput, name_, LastError());
-      return;
-    }
     // A file the user may not write stays as it is, as if opened for writing.
-    if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
+    if (::faccessat(folder, target_.c_str(), W_OK, AT_EACCESS) != 0) {
       throw Failure(kCannotCreateOutput, name_, LastError());
     }
     mode = st.st_mode & 07777;
-    replaces = true;
   }
 
-  const std::string dir = DirectoryOf(target_);
-  int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
   if (fd < 0) {
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
       throw Failure(kCannotCreateOutput, name_, LastError());
     }
-    // The file system has no unnamed files: use a hidden name beside the output.
+    // The file system has no unnamed files: use a hidden name beside the page.
     for (int attempt = 0; fd < 0; ++attempt) {
       std::string temp = NewTemporaryName(target_);
-      fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+      fd = ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
       if (fd >= 0) {
         temporary_ = std::move(temp);
       } else if (errno != EEXIST || attempt == 100) {
@@ -101,7 +306,7 @@ PageFile::PageFile(const std::string& name, const FileId& input) : name_(name), 
     }
   }
   handle_ = fd;
-  if (replaces) {
+  if (place.exists) {
     if (::fchmod(fd, mode) != 0) {
       // Not fatal: the new content matters more than the old mode bits.
     }
@@ -113,7 +318,8 @@ PageFile::PageFile(const std::string& name, const FileId& input) : name_(name), 
 
 PageFile::~PageFile() {
   if (handle_ >= 0) ::close(static_cast<int>(handle_));
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  if (!temporary_.empty()) ::unlinkat(static_cast<int>(folder_), temporary_.c_str(), 0);
+  if (folder_ >= 0) ::close(static_cast<int>(folder_));
 }
 
 void PageFile::Write(const char* data, std::size_t size) {
@@ -123,7 +329,7 @@ void PageFile::Write(const char* data, std::size_t size) {
   // Only a help: where it fails, the writes find their room themselves.
   constexpr std::uint64_t kFrom = 1 << 20, kLargestStep = 64 << 20;
   const std::uint64_t end = written_ + size;
-  if (!direct_ && end > reserved_ && end >= kFrom) {
+  if (end > reserved_ && end >= kFrom) {
     const std::uint64_t until = end + std::min(end, kLargestStep);
     reserved_ = ::fallocate(static_cast<int>(handle_), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(reserved_),
                             static_cast<off_t>(until - reserved_)) == 0
@@ -144,30 +350,34 @@ void PageFile::Write(const char* data, std::size_t size) {
 
 void PageFile::Commit() {
   const int fd = static_cast<int>(handle_);
-  if (!direct_) {
-    // The blocks set aside past the page's end are given back. Should that
-    // fail, the page is still whole and of its size.
-    if (reserved_ > written_ && reserved_ != UINT64_MAX && ::ftruncate(fd, static_cast<off_t>(written_)) != 0) {
-    }
-    if (temporary_.empty()) {
-      // Give the complete unnamed file a hidden name, then move it over the
-      // output.
-      const std::string proc = "/proc/self/fd/" + std::to_string(fd);
-      for (int attempt = 0; temporary_.empty(); ++attempt) {
-        std::string temp = NewTemporaryName(target_);
-        if (::linkat(fd, "", AT_FDCWD, temp.c_str(), AT_EMPTY_PATH) == 0 ||
-            ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-          temporary_ = std::move(temp);
-        } else if (errno != EEXIST || attempt == 100) {
-          throw Failure(kCannotCreateOutput, name_, LastError());
-        }
+  const int folder = static_cast<int>(folder_);
+  // The blocks set aside past the page's end are given back. Should that
+  // fail, the page is still whole and of its size.
+  if (reserved_ > written_ && reserved_ != UINT64_MAX && ::ftruncate(fd, static_cast<off_t>(written_)) != 0) {
+  }
+  if (temporary_.empty()) {
+    // The unnamed file is given a hidden name through its descriptor, so
+    // before it is closed.
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; temporary_.empty(); ++attempt) {
+      std::string temp = NewTemporaryName(target_);
+      if (::linkat(fd, "", folder, temp.c_str(), AT_EMPTY_PATH) == 0 ||
+          ::linkat(AT_FDCWD, proc.c_str(), folder, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        temporary_ = std::move(temp);
+      } else if (errno != EEXIST || attempt == 100) {
+        throw Failure(kCannotCreateOutput, name_, LastError());
       }
     }
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) throw Failure(kCannotCreateOutput, name_, LastError());
-    temporary_.clear();
   }
+  // Closed before it takes the page's name: a file system that tells a
+  // failed write only at the close (NFS, a quota) would otherwise leave a
+  // short page in place of the old one.
   handle_ = -1;
   if (::close(fd) != 0) throw Failure(kCannotWriteOutput, name_, LastError());
+  if (::renameat(folder, temporary_.c_str(), folder, target_.c_str()) != 0) {
+    throw Failure(kCannotCreateOutput, name_, LastError());
+  }
+  temporary_.clear();
 }
 
 }  // namespace marbrook::platform

@@ -66,6 +66,15 @@ bool IsDeviceName(std::string_view name) {
          number == "\u00b3";
 }
 
+int CompareNames(std::string_view a, std::string_view b) {
+  const std::wstring wide_a = ToUtf16(a), wide_b = ToUtf16(b);
+  // The system's own upper-case table, which NTFS compares names by: not a
+  // language's rules.
+  const int order = ::CompareStringOrdinal(wide_a.data(), static_cast<int>(wide_a.size()), wide_b.data(),
+                                           static_cast<int>(wide_b.size()), TRUE);
+  return order == 0 ? a.compare(b) : order - CSTR_EQUAL;
+}
+
 bool Identify(const std::string& name, FileId& id) {
   if (name.empty()) return false;
   // No access asked: a file that another program holds is still identified;

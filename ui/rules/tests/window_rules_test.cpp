@@ -4,6 +4,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -101,6 +102,10 @@ TEST_F(WindowRulesTest, ParCheckStopsAtTheFirstFailingCheckInItsOrder) {
   fs::create_directory(Path("folder"));
 #ifndef _WIN32
   fs::create_symlink(input, Path("soft.txt"));
+  ASSERT_EQ(::mkfifo(Path("page.fifo").c_str(), 0600), 0);
+  // The page named, with the engine's reason: the name alone would not tell.
+  const std::string fifo_refused =
+      std::string(text::kPageRefused) + " " + Path("page.fifo") + ": 名前付きパイプ (FIFO) です";
 #endif
   const std::string output = Path("memo.html");
   struct Case {
@@ -135,6 +140,8 @@ TEST_F(WindowRulesTest, ParCheckStopsAtTheFirstFailingCheckInItsOrder) {
       {"absolute and relative", input, fs::relative(input).string(), text::kSameFile},
       {"symbolic link", input, Path("soft.txt"), text::kSameFile},
       {"letter case differs, two names on this file system", input, Path("MEMO.TXT"), nullptr},
+      {"missing input before a FIFO as page", Path("none.txt"), Path("page.fifo"), text::kNoInputFile},
+      {"a FIFO as page, never opened", input, Path("page.fifo"), fifo_refused.c_str()},
 #endif
   };
   for (const Case& c : cases) {
