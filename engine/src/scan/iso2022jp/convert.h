@@ -99,8 +99,11 @@ class Iso2022JpScan {
   // designations, entities and line ends, in moves of a fixed size into room
   // reserved for a block, with the state in locals. It leaves everything
   // else (a ":", the half-width katakana, a shift, bad input) to the code
-  // below, from the cursor, which takes one stop and comes back.
-  void Blocks() {
+  // below, from the cursor, which takes one stop and comes back. Inlined
+  // whatever the compiler estimates: entered again after each such stop, as
+  // a call of its own it cost ISO-2022-JP text 2% more instructions (so
+  // built with _FORTIFY_SOURCE, whose wrappers tip the estimate).
+  [[gnu::always_inline]] void Blocks() {
     if constexpr (Find::kClassifies) {
       if (shifted_ || designated_ == Set::kHalfKana) return;
       const Byte* at = at_;
