@@ -8,27 +8,21 @@ add_library(marbrook_hardening INTERFACE)
 
 # The sanitizers check every access themselves, where it happens, but know
 # nothing of glibc's fortified __*_chk functions: a call through one escapes
-# them (or is misread), so their builds are not fortified. The rest stays,
-# so that they test the code as it ships.
-if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
-  set(MARBROOK_FORTIFIED OFF)
-else()
-  set(MARBROOK_FORTIFIED ON)
-endif()
-# Fortification needs the optimiser's knowledge of object sizes: without -O
-# glibc only warns in every file.
-set(optimised $<CONFIG:Release,RelWithDebInfo,MinSizeRel>)
-if(MARBROOK_FORTIFIED)
-  target_compile_definitions(marbrook_hardening INTERFACE $<${optimised}:_FORTIFY_SOURCE=2>)
-  # Whether the shipped configuration is fortified, for the test of the binaries.
+# them, so their builds are not fortified. The rest stays, so that they test
+# the code as it ships. Fortification also needs the optimiser's knowledge
+# of object sizes: without -O glibc only warns.
+if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
+  target_compile_definitions(marbrook_hardening INTERFACE
+    $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=2>)
+  # For the test of the binaries.
   if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
-    set(MARBROOK_FORTIFIED_BUILD ON)
+    set(MARBROOK_FORTIFIED ON)
   endif()
 endif()
 
+target_compile_options(marbrook_hardening INTERFACE -fstack-protector-strong -Wformat -Werror=format-security)
 # On Windows the linker needs it too: that is what brings in libssp, linked
 # statically like the rest.
-target_compile_options(marbrook_hardening INTERFACE -fstack-protector-strong -Wformat -Werror=format-security)
 target_link_options(marbrook_hardening INTERFACE -fstack-protector-strong)
 
 if(WIN32)
