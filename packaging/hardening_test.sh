@@ -16,6 +16,12 @@ failures=0
 fail() { echo "FAIL: $file: $*" >&2; failures=$((failures + 1)); }
 fortified_calls=0
 
+# The instruction at ADDRESS (hexadecimal) of $file.
+instruction_at() {
+  objdump -d --no-show-raw-insn --start-address=$((16#$1)) --stop-address=$((16#$1 + 16)) "$file" |
+    awk '/^ *[0-9a-f]+:\t/ { sub(/^ *[0-9a-f]+:\t/, ""); sub(/ +$/, ""); print; exit }'
+}
+
 for file in "$@"; do
   [[ -f $file ]] || { fail "missing"; continue; }
   header=$(readelf -hW "$file")
@@ -45,10 +51,17 @@ for file in "$@"; do
     mapfile -t entries < <(awk '$7 != "UND" && $4 == "FUNC" && $5 == "GLOBAL" { sub(/@.*/, "", $8); print $8 }' <<<"$symbols")
     ((${#entries[@]})) || fail "a shared object that exports no function"
   fi
-  # The first instruction of every function, by name.
-  firsts=$(objdump -d --no-show-raw-insn "$file" | awk '/^[0-9a-f]+ <.*>:$/ { name = substr($2, 2, length($2) - 3); getline; print name, $2 }')
+  table=$(readelf -sW "$file")
   for entry in "${entries[@]}"; do
-    grep -qx "$entry endbr64" <<<"$firsts" || fail "$entry does not begin with endbr64 (no -fcf-protection)"
+    address=$(awk -v s="$entry" '$8 == s && $4 == "FUNC" && $7 != "UND" { print $2; exit }' <<<"$table")
+    [[ -n $address ]] || { fail "no symbol $entry"; continue; }
+    first=$(instruction_at "$address")
+    # UBSan's check of calls through a pointer (clang's -fsanitize=function)
+    # puts the function's signature in front of its code, and a jump over it.
+    if [[ $first =~ ^jmp\ .*\<$entry\+0x8\>$ ]]; then
+      first=$(instruction_at "$(printf %x $((16#$address + 8)))")
+    fi
+    [[ $first == endbr64 ]] || fail "$entry does not begin with endbr64 (no -fcf-protection)"
   done
 done
 # A binary whose calls all fill memory of a size known only at run time has
