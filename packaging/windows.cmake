@@ -64,4 +64,7 @@ if(BUILD_TESTING)
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows_install_test.sh ${CMAKE_CPACK_COMMAND} ${PROJECT_BINARY_DIR}
             marbrook-${PROJECT_VERSION}-win64 ${PROJECT_VERSION} ${PROJECT_SOURCE_DIR}/samples)
   set_tests_properties(windows_installer PROPERTIES TIMEOUT 600)
+  # The program as built, hardened (cmake/hardening.cmake).
+  add_test(NAME windows_hardened_program
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows_hardening_test.sh ${CMAKE_OBJDUMP} $<TARGET_FILE:marbrook>)
 endif()

@@ -104,8 +104,11 @@ class Iso2022JpScan {
   // designations, entities and line ends, in moves of a fixed size into room
   // reserved for a block, with the state in locals. It leaves everything
   // else (a ":", the half-width katakana, a shift, bad input) to the code
-  // below, from the cursor, which takes one stop and comes back.
-  void Blocks() {
+  // below, from the cursor, which takes one stop and comes back. Inlined
+  // whatever the compiler estimates: entered again after each such stop, as
+  // a call of its own it cost ISO-2022-JP text 2% more instructions (so
+  // built with _FORTIFY_SOURCE, whose wrappers tip the estimate).
+  [[gnu::always_inline]] void Blocks() {
     if constexpr (Find::kClassifies) {
       if (shifted_ || !iso2022jp::IsPageSet(designated_)) return;
       const Byte* at = at_;
@@ -368,8 +371,11 @@ class Iso2022JpScan {
   }
 
   // At a byte that means the same in every set. Returns true where the set
-  // may have changed.
-  bool Shared() {
+  // may have changed. Inlined whatever the compiler estimates, as Blocks():
+  // the portable path comes here at every line end, and as a call of its own
+  // (so built with _FORTIFY_SOURCE) it cost that path 7% more instructions;
+  // the AVX2 path, which comes here less, pays 0.3% for it.
+  [[gnu::always_inline]] bool Shared() {
     const unsigned b = *at_;
     if (b == '\r' || b == '\n') {
       ++at_;
