@@ -36,16 +36,17 @@ bool InputFile::Ensure(std::size_t n) {
     const std::size_t got = source_.Read(data + (end_ - data), room);
     if (got == 0) {
       eof_ = true;
-      return false;
+      break;
     }
     end_ += got;
   }
-  return true;
+  std::memset(const_cast<char*>(end_), 0, kPadding);
+  return !eof_ || static_cast<std::size_t>(end_ - cur_) >= n;
 }
 
 OutputFile::OutputFile(ByteSink& sink, std::size_t buffer_size)
     : sink_(sink),
-      buffer_(new char[std::max(buffer_size, kMinBuffer) + InputFile::kPadding]),
+      buffer_(new char[std::max(buffer_size, kMinBuffer) + kSlack + kRun]),
       capacity_(std::max(buffer_size, kMinBuffer)) {}
 
 void OutputFile::AppendSlow(const char* data, std::size_t size) {

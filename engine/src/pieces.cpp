@@ -132,6 +132,8 @@ class PieceReader {
 };
 
 void ConvertPiece(Piece& piece, OutputFile& out, Encoding encoding) {
+  // A piece's bytes past its cut are the next one's, or an earlier piece's.
+  std::memset(piece.data() + piece.size(), 0, InputFile::kPadding);
   InputFile in(InputFile::Padded{piece.data(), piece.size()});
   ConvertBody(out, in, encoding);
 }

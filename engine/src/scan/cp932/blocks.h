@@ -16,18 +16,6 @@
 namespace marbrook::scan {
 namespace {
 
-// Bit 0: lead byte; bit 1: stop candidate (special or kana range); bit 2:
-// 0x80 and above, which tells a kana candidate from a special one.
-constexpr std::array<std::uint8_t, 256> MakeClasses() {
-  std::array<std::uint8_t, 256> t{};
-  for (unsigned b = 0; b < 256; ++b) {
-    t[b] = static_cast<std::uint8_t>((cp932::IsLeadByte(b) ? 1 : 0) | (cp932::IsKanaByte(b) || IsStopByte(b) ? 2 : 0) |
-                                     (b >= 0x80 ? 4 : 0));
-  }
-  return t;
-}
-constexpr std::array<std::uint8_t, 256> kClass = MakeClasses();
-
 // A stop byte of any encoding is ASCII, below 0x80, and never the second
 // byte of a CP932 character: after a lead it shows the lead stands alone.
 constexpr bool StopBytesNeverTrail() {
@@ -86,33 +74,6 @@ inline std::uint64_t OddRunEnds(std::uint64_t lead, bool& odd) {
   // A block of lead bytes only leaves the parity as it was.
   if (lead != ~0ULL) odd = (__builtin_clzll(~lead) & 1) != 0;
   return ends;
-}
-
-// The stop bytes among the 64 bytes at p, one bit a byte, and the colons
-// among them. `odd` says whether an odd run of lead bytes ends just before
-// p, and is updated for p + 64.
-template <Block (*Classify)(const Byte*)>
-inline std::uint64_t BlockStopsWith(const Byte* p, bool& odd, std::uint64_t& colons) {
-  const Block b = Classify(p);
-  // A ":" is never a second byte.
-  colons = b.colon;
-  // A kana byte after an odd run of leads is a second byte; a special byte
-  // there (never 0x80 or above) follows a lead that stands alone.
-  return b.candidates & ~(OddRunEnds(b.lead, odd) & b.high);
-}
-
-// The first stop byte in [p, end), or end, one byte at a time.
-inline const Byte* FindStopTail(const Byte* p, const Byte* end, bool odd) {
-  for (; p < end; ++p) {
-    const unsigned c = kClass[*p];
-    if (c & 1) {
-      odd = !odd;
-      continue;
-    }
-    if ((c & 2) && !(odd && (c & 4))) return p;
-    odd = false;
-  }
-  return end;
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ class Iso2022JpScan {
 
   void Run() {
     Sync();
-    const bool blocks = Find::kClassifies && out_.CanReserve(kBlockRoom);
+    const bool blocks = Find::kClassifies;
     for (bool more = true; more;) {
       if (blocks) Blocks();
       const Set set = shifted_ ? Set::kHalfKana : designated_;
