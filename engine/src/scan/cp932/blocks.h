@@ -30,6 +30,11 @@ struct Block {
   std::uint64_t lead, candidates, high, colon;  // one bit a byte
 };
 
+// Whether an odd run of lead bytes ends with a block whose lead bytes are
+// `lead`, `odd` carried to its start: the run at its end, or, in a block of
+// lead bytes only, which leaves the parity as it was, the one before it.
+inline bool OddAfter(std::uint64_t lead, bool odd) { return lead == ~0ULL ? odd : (__builtin_clzll(~lead) & 1) != 0; }
+
 // The positions that follow an odd run of lead bytes. A run's carry, added at
 // its start, lands just past its end; runs that start at even and at odd
 // positions are added apart, so that the end's position tells the length's
@@ -71,8 +76,7 @@ inline std::uint64_t OddRunEnds(std::uint64_t lead, bool& odd) {
   even_starts &= ~goes_on;
   odd_starts |= goes_on;
   const std::uint64_t ends = (carried & ~lead) | ((lead + even_starts) & ~lead & ~kEven) | ((lead + odd_starts) & ~lead & kEven);
-  // A block of lead bytes only leaves the parity as it was.
-  if (lead != ~0ULL) odd = (__builtin_clzll(~lead) & 1) != 0;
+  odd = OddAfter(lead, odd);
   return ends;
 }
 

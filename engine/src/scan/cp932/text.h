@@ -12,6 +12,7 @@
 #include "scan/generic/actions.h"
 #include "scan/generic/classify.h"
 #include "scan/generic/rules.h"
+#include "scan/generic/stateless_text.h"
 #include "scan/scan.h"
 
 namespace marbrook::scan {
@@ -45,26 +46,32 @@ constexpr bool EveryStopHasAnAction() {
 static_assert(EveryStopHasAnAction());
 
 template <Block (*ClassifyBlock)(const Byte*), class V>
-struct Cp932Text {
-  using State = Nothing;
+struct Cp932Text : StatelessText {
   // Whether an odd run of lead bytes ends just before the block.
   using Carry = bool;
   static constexpr std::ptrdiff_t kLookahead = 0;
   static constexpr std::size_t kLongestAction = LongestAction(kCp932Actions);
-  // The colons that Colons() gives are the ":" bytes and nothing else.
-  static constexpr bool kExactColons = true;
 
   struct Masks {
     std::uint64_t stops, colons, lead;
   };
   static Masks Classify(const Byte* p, bool& odd) {
     const Block b = ClassifyBlock(p);
+    // ASCII only, as much text is: no lead byte, no kana.
+    if (b.high == 0) {
+      odd = false;
+      return {b.candidates, b.colon, 0};
+    }
     // A kana byte after an odd run of leads is a second byte; a special
     // byte there (never 0x80 or above) follows a lead that stands alone.
+    if ((b.candidates & b.high) == 0) {
+      odd = OddAfter(b.lead, odd);
+      return {b.candidates, b.colon, b.lead};
+    }
     return {b.candidates & ~(OddRunEnds(b.lead, odd) & b.high), b.colon, b.lead};
   }
   static std::uint64_t Stops(const Masks& m, const State&) { return m.stops; }
-  static std::uint64_t Colons(const Masks& m) { return m.colons; }
+  static std::uint64_t Colons(const Masks& m, const State&) { return m.colons; }
   // Whether an odd run of lead bytes ends just before byte n (0 < n < 64)
   // of a block, `odd` carried to its start.
   static bool CarryAt(const Masks& m, bool odd, std::size_t n) {

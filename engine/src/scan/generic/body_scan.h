@@ -8,35 +8,40 @@
 // The text is taken 64 bytes at a time. A kernel classifies each block, the
 // traits choose its stops for the state the text is in, and everything
 // between two stops is copied in one move of a fixed size into room the
-// output keeps for a block. Most stops only put a short text in place of a
-// byte or two, from a table; the rest (a ":" that may end a scheme's letters,
-// and in an encoding with a state its escape sequences and shifts) go to
-// the traits' rules.
+// output keeps past its buffer. Most stops only put a short text in place
+// of a byte or two, from a table; a ":" may end a scheme's letters; and in
+// an encoding with a state the rest (its escape sequences and shifts) go to
+// the traits' rule, which may change the state and so the stops.
 //
 // The input is read in buffers. Only bytes that the next read cannot change
 // the meaning of are converted: while more is to come, the last kHold bytes
 // of a buffer wait for it (a CR whose LF may follow, the first bytes of a
-// character or an escape sequence, the letters of a scheme), and the bytes
-// past the data are zeros, so that at the input's end a block is classified
-// as if nothing followed.
+// character or an escape sequence, the "//" after a scheme's ":"), and the
+// bytes past the data are zeros, so that at the input's end a block is
+// classified as if nothing followed.
 //
-// What the traits `Text` supply:
-//   State                 what the text carries from byte to byte (the set
-//                         in force), and Stops() chooses by; empty where
-//                         nothing is carried
-//   Masks, Classify(p, carry)
+// What the traits `Text` supply (generic/stateless_text.h gives what an
+// encoding without a state needs of them):
+//   State, kStateful      what the text carries from byte to byte (the set
+//                         in force, and the page's own)
+//   Carry, Masks, Classify(p, carry)
 //                         a block's classification, with what is carried
 //                         from block to block (CP932's lead-run parity)
-//   Stops(masks, state), Colons(masks)
-//                         the stops for the state, and those that may be a
-//                         ":" (every stop, where a kernel cannot tell)
-//   CarryAt(masks, carry, n)
-//                         what is carried to byte n of a block, for a block
-//                         cut short by the data's end
-//   ActionAt(s, state)    what the stop at s becomes (actions.h)
-//   Rule(scan, ...)       the stops that are no simple action
-//   IsLead(b), UrlEnd(p, end)
-//   kLookahead            the bytes after a block that Classify() reads
+//   Stops(masks, state), Colons(masks, state)
+//                         the stops for the state, and the ":" among them
+//   CarryAt(masks, carry, n), CarryBefore(at, from, carry)
+//                         what is carried to byte n of a block, and to a
+//                         byte from an earlier one (OddLeadRunBefore)
+//   ActionAt(s, state)    what the stop at s becomes (actions.h); kRule for
+//                         those that go to Rule(state, s, to)
+//   EnterRun(state, to), Enter(state, set, to), PairParity(state),
+//   Unpaired(state, b, to), HeldBack(state, run)
+//                         for an encoding with a state: the page's set
+//                         before a run and before a text, and a byte of a
+//                         set of pairs whose second is no pair's
+//   TakeBack(state, to, n), MayBeginScheme(state)
+//                         letters taken back, and whether the set has any
+//   EndsLine(from, at), UrlEnd(p, end), kLookahead
 
 #include <algorithm>
 #include <array>
@@ -77,6 +82,7 @@ class BodyScan {
  public:
   using State = typename Text::State;
   using Carry = typename Text::Carry;
+  using Masks = typename Text::Masks;
 
   BodyScan(OutputFile& out, InputFile& in) : out_(out), in_(in) {}
 
@@ -86,28 +92,24 @@ class BodyScan {
     segment_ = at_;
     for (;;) {
       const Byte* const limit = in_.ended() ? end_ : end_ - kHold;
-      if (at_ < limit) {
-        Blocks(limit);
-        continue;
-      }
+      if (at_ < limit && Blocks(limit)) continue;
       if (in_.ended()) break;
       Refill();
     }
     // The input's end ends a line that has begun.
-    if (LineOpen()) EndLine();
+    if (LineOpen()) {
+      char* to = Text::Enter(state_, kAsciiSet, out_.Reserve(kBlockRoom));
+      std::memcpy(to, kLineBreak.data(), kLineBreak.size());
+      out_.Commit(to + kLineBreak.size());
+    }
     in_.Advance(reinterpret_cast<const char*>(at_));
   }
 
-  // For the traits' rules. ------------------------------------------------
-
-  OutputFile& out() { return out_; }
-  State& state() { return state_; }
-
  private:
   static_assert(Text::kLookahead <= kHold);
-  // What WriteAnchor() may write, overrun included.
+  // What WriteAnchor() may write, overrun included, after the page's set.
   static constexpr std::size_t kAnchorRoom =
-      kAnchorOpen.size() + 64 + kAnchorMiddle.size() + 64 + kAnchorClose.size() + 64;
+      8 + kAnchorOpen.size() + 64 + kAnchorMiddle.size() + 64 + kAnchorClose.size() + 64;
   // Output a block may write: the longest action for each byte at most, then
   // an anchor or a move's overrun.
   static constexpr std::size_t kBlockRoom = Text::kLongestAction * 64 + kAnchorRoom;
@@ -121,70 +123,120 @@ class BodyScan {
   };
 
   // The blocks from the cursor while it is before `limit`, with the state
-  // in locals; leaves where the input must be read on first.
-  void Blocks(const Byte* const limit) {
+  // in locals, which no store through a char* may change; leaves where the
+  // input must be read on first, false when before `limit`.
+  bool Blocks(const Byte* const limit) {
     const Byte* at = at_;
     Carry carry = carry_;
+    State state = state_;
     const Byte* segment = segment_;  // where the bytes since the last stop begin
     char* to = out_.Reserve(kBlockRoom);
+    const char* room = out_.limit();
     while (at < limit) {
-      if (to > out_.limit()) to = Drain(to);
+      if (to > room) to = Drain(to);
       const Byte* const block = at;
       const std::size_t valid = static_cast<std::size_t>(std::min<std::ptrdiff_t>(limit - block, 64));
       const Carry carried = carry;
-      const typename Text::Masks masks = Text::Classify(block, carry);
-      std::uint64_t stops = Text::Stops(masks, state_) & Below(valid);
-      const std::uint64_t colons = Text::Colons(masks);
+      const Masks masks = Text::Classify(block, carry);
+      std::uint64_t stops = Text::Stops(masks, state) & Below(valid);
       std::size_t done = 0;  // the block's bytes before this are written
       for (;;) {
         if (stops == 0) {
           // The rest of the block is one run; a stop's bytes may have
           // taken the scan a byte or two past it.
-          std::memcpy(to, block + done, 64);
           if (done != 0) segment = block + done;
-          if (done < valid) {
-            to += valid - done;
-            at = block + valid;
-            if (valid != 64) carry = Text::CarryAt(masks, carried, valid);
-          } else {
+          if (done >= valid) {
             at = block + done;
             carry = Carry{};
+            break;
+          }
+          std::size_t end = valid;
+          if constexpr (Text::kStateful) {
+            // The first byte of a pair whose second is still to come.
+            if (((valid - done) & Text::PairParity(state)) != 0) {
+              if (block + valid != end_) {
+                --end;
+              } else {
+                to = WriteRun(state, to, block + done, valid - 1 - done);
+                to = Text::Unpaired(state, block[valid - 1], to);
+                at = block + valid;
+                break;
+              }
+            }
+          }
+          to = WriteRun(state, to, block + done, end - done);
+          at = block + end;
+          if (end != 64) carry = Text::CarryAt(masks, carried, end);
+          if (at == block) {
+            // Nothing to do here before the input is read on.
+            Sync(at, carry, state, segment, to);
+            return false;
           }
           break;
         }
         const std::size_t i = static_cast<std::size_t>(__builtin_ctzll(stops));
         stops &= stops - 1;
-        const Action& action = Text::ActionAt(block + i, state_);
-        if ((colons >> i & 1) != 0 && (Text::kExactColons || action.kind == kColon)) {
-          const Scheme* const scheme = SchemeEndingWord(LoadWord(block + i - 8));
-          if (scheme != nullptr && IsAddress(*scheme, block + i, block + done, done == 0 ? carried : Carry{}))
-              [[unlikely]] {
-            const Byte* const end = Address(*scheme, block + i, block + done, to);
-            if (end == nullptr) {
-              // Read on: the block is gone.
-              Sync(at_, Carry{}, at_, nullptr);
-              return;
-            }
-            if (to > out_.limit()) to = Drain(to);
-            done = static_cast<std::size_t>(end - block);
-            if (done >= valid) {
-              at = segment = end;
-              carry = Carry{};
-              break;
-            }
-            // The address ended within the block: its later stops hold.
-            stops &= ~Below(done);
+        if ((Text::Colons(masks, state) >> i & 1) != 0) [[unlikely]] {
+          const Step step = Colon(block, i, done, to, done == 0 ? carried : Carry{}, state);
+          to = step.to;
+          state = step.state;
+          if (step.done == kReadOn) {
+            Sync(at_, Carry{}, state, at_, nullptr);
+            return true;
+          }
+          if (to > room) to = Drain(to);
+          done = step.done;
+          if (done >= valid) {
+            at = segment = block + done;
+            carry = Carry{};
+            break;
+          }
+          // What the colon took in the block: its later stops hold.
+          stops &= ~Below(done);
+          continue;
+        }
+        const Action& action = Text::ActionAt(block + i, state);
+        if constexpr (Text::kStateful) {
+          if (((i - done) & Text::PairParity(state)) != 0) {
+            to = WriteRun(state, to, block + done, i - 1 - done);
+            to = Text::Unpaired(state, block[i - 1], to);
+            done = i;
+          }
+          if (action.kind == kRule) {
+            to = WriteRun(state, to, block + done, i - done);
+            const auto taken = Text::Rule(state, block + i, to);
+            done = i + taken.bytes;
+            to = taken.to;
+            // The state, and so the stops, may have changed.
+            stops = Text::Stops(masks, state) & Below(valid) & ~Below(done);
             continue;
           }
+          if (i != done) to = Text::EnterRun(state, to);
+          std::memcpy(to, block + done, 64);
+          to += i - done;
+          to = Text::Enter(state, action.set, to);
+        } else {
+          std::memcpy(to, block + done, 64);
+          to += i - done;
         }
-        std::memcpy(to, block + done, 64);
-        to += i - done;
         std::memcpy(to, action.text, 8);
         to += action.length;
         done = i + action.advance + (block[i + 1] == action.then);
       }
     }
-    Sync(at, carry, segment, to);
+    Sync(at, carry, state, segment, to);
+    return true;
+  }
+
+  // The n bytes at `from` as they are, in the set in force; followed by 64
+  // readable ones.
+  static char* WriteRun(State& state, char* to, const Byte* from, std::size_t n) {
+    if constexpr (Text::kStateful) {
+      if (n == 0) return to;
+      to = Text::EnterRun(state, to);
+    }
+    std::memcpy(to, from, 64);
+    return to + n;
   }
 
   char* Drain(char* to) {
@@ -192,34 +244,42 @@ class BodyScan {
     return out_.Reserve(kBlockRoom);
   }
 
-  // Whether the ":" at colon, after the letters of `scheme`, begins an
-  // address: the letters begin a character, after the segment's start
-  // `from` (with `carry` carried to it) or, before it, in the buffer, and
-  // what must follow the ":" does.
-  bool IsAddress(const Scheme& scheme, const Byte* colon, const Byte* from, Carry carry) const {
-    const Byte* const first = colon - scheme.name.size();
-    if (first < floor_.at) return false;
-    if (first < from) {
-      from = floor_.at;
-      carry = floor_.carry;
-    }
-    return !Text::OddLeadRunBefore(first, from, carry) && scheme.SlashesAt(colon + 1);
-  }
+  // Where the block loop goes on after a ":": the bytes of the block before
+  // `done` are written, up to `to`, in `state`; kReadOn where the input was
+  // read on, and the cursor is past what was written.
+  struct Step {
+    std::size_t done;
+    char* to;
+    State state;
+  };
+  static constexpr std::size_t kReadOn = SIZE_MAX;
 
-  // Writes the address whose scheme's ":" is at colon, with everything
-  // from `from` up to it, at `to`: letters before `from` were written,
-  // and take their place again. Returns where the address ends, with `to`
-  // past it; null where the input was read on to find its end, and the
-  // cursor is there.
-  const Byte* Address(const Scheme& scheme, const Byte* colon, const Byte* from, char*& to) {
-    const Byte* const first = colon - scheme.name.size();
-    if (first < from) {
-      to -= from - first;
-    } else {
-      std::memcpy(to, from, 64);
-      to += first - from;
+  // The ":" at byte i of the block, its bytes before `done` written up to
+  // `to`, and `carry` carried to `done`: an address where the letters of a
+  // scheme end just before it, and begin a character, and what must follow
+  // the ":" does; else a plain ":".
+  [[gnu::noinline]] Step Colon(const Byte* block, std::size_t i, std::size_t done, char* to, Carry carry,
+                               State state) {
+    const Byte* const colon = block + i;
+    const Byte* const from = block + done;
+    const Scheme* const scheme = SchemeEndingWord(LoadWord(colon - 8));
+    const Byte* const first = scheme == nullptr ? colon : colon - scheme->name.size();
+    const bool begins = scheme != nullptr && first >= floor_.at &&
+                        !(first < from ? Text::OddLeadRunBefore(first, floor_.at, floor_.carry)
+                                       : Text::OddLeadRunBefore(first, from, carry)) &&
+                        scheme->SlashesAt(colon + 1);
+    if (!begins) {
+      to = WriteRun(state, to, from, i + 1 - done);
+      return {i + 1, to, state};
     }
-    const Byte* const end = Text::UrlEnd(colon + 1 + scheme.slashes.size(), end_);
+    // Letters written before the block's stops take their place again.
+    if (first < from) {
+      to = Text::TakeBack(state, to, static_cast<std::size_t>(from - first));
+    } else {
+      to = WriteRun(state, to, from, static_cast<std::size_t>(first - from));
+    }
+    to = Text::Enter(state, kAsciiSet, to);
+    const Byte* const end = Text::UrlEnd(colon + 1 + scheme->slashes.size(), end_);
     const auto n = static_cast<std::size_t>(end - first);
     if (end == end_ && !in_.ended()) {
       // It goes on past what was read: gathered, then written.
@@ -236,7 +296,7 @@ class BodyScan {
       }
       EmitAnchor(address);
       last_open_ = true;
-      return nullptr;
+      return {kReadOn, nullptr, state};
     }
     if (n <= 64) {
       to = WriteAnchor(to, first, n);
@@ -245,7 +305,7 @@ class BodyScan {
       EmitAnchor(std::string_view(reinterpret_cast<const char*>(first), n));
       to = out_.Reserve(kBlockRoom);
     }
-    return end;
+    return {static_cast<std::size_t>(end - block), to, state};
   }
 
   // Writes the anchor for the n <= 64 bytes at `first`, which must be
@@ -274,8 +334,6 @@ class BodyScan {
     out_.Append(kAnchorClose);
   }
 
-  void EndLine() { out_.Append(kLineBreak); }
-
   // Whether a line has begun that no line end has ended: every byte of a
   // line is written, or is a line's end.
   bool LineOpen() const { return at_ != floor_.at ? !Text::EndsLine(floor_.at, at_) : last_open_; }
@@ -284,12 +342,14 @@ class BodyScan {
   // still to come: they are taken back, to be read again with it.
   void Refill() {
     std::size_t letters = 0;
-    while (letters < kLongestSchemeLetters && at_ - letters > std::max(floor_.at, segment_) &&
-           IsSchemeLetter(at_[-1 - static_cast<std::ptrdiff_t>(letters)])) {
-      ++letters;
+    if (Text::MayBeginScheme(state_)) {
+      while (letters < kLongestSchemeLetters && at_ - letters > std::max(floor_.at, segment_) &&
+             IsSchemeLetter(at_[-1 - static_cast<std::ptrdiff_t>(letters)])) {
+        ++letters;
+      }
     }
     if (letters != 0) {
-      out_.TakeBack(letters);
+      out_.Commit(Text::TakeBack(state_, out_.Reserve(0), letters));
       at_ -= letters;
       carry_ = Text::CarryBefore(at_, floor_.at, floor_.carry);
     }
@@ -313,9 +373,10 @@ class BodyScan {
     at_ = reinterpret_cast<const Byte*>(in_.cur());
     end_ = reinterpret_cast<const Byte*>(in_.end());
   }
-  void Sync(const Byte* at, Carry carry, const Byte* segment, char* to) {
+  void Sync(const Byte* at, Carry carry, State state, const Byte* segment, char* to) {
     at_ = at;
     carry_ = carry;
+    state_ = state;
     segment_ = segment;
     if (to != nullptr) out_.Commit(to);
   }
@@ -326,11 +387,11 @@ class BodyScan {
   const Byte* at_ = nullptr;
   const Byte* end_ = nullptr;
   Carry carry_{};
+  State state_{};
   Floor floor_{};
   // Where the bytes since the last stop begin: letters before it are no
   // scheme's.
   const Byte* segment_ = nullptr;
-  State state_{};
   // Whether a line was open where the data before the floor ended.
   bool last_open_ = false;
 };

@@ -20,6 +20,7 @@
 #include "scan/generic/actions.h"
 #include "scan/generic/classify.h"
 #include "scan/generic/rules.h"
+#include "scan/generic/stateless_text.h"
 #include "scan/scan.h"
 
 namespace marbrook::scan {
@@ -42,11 +43,9 @@ constexpr std::array<Action, 256 + Rules::kKanaCount> MakeMultiByteActions() {
 }
 
 template <class Rules, class V>
-struct MultiByteText {
-  using State = Nothing;
+struct MultiByteText : StatelessText {
   using Carry = Nothing;
   static constexpr std::ptrdiff_t kLookahead = Rules::kKanaTail;
-  static constexpr bool kExactColons = true;
   static constexpr std::array<Action, 256 + Rules::kKanaCount> kActions = MakeMultiByteActions<Rules>();
   static constexpr std::size_t kLongestAction = LongestAction(kActions);
 
@@ -72,7 +71,7 @@ struct MultiByteText {
   // block takes its LF at the start of the next along, so that LF is never
   // where a scan resumes.
   static std::uint64_t Stops(const Masks& m, const State&) { return m.stops | m.cr | (m.lf & ~(m.cr << 1)); }
-  static std::uint64_t Colons(const Masks& m) { return m.colons; }
+  static std::uint64_t Colons(const Masks& m, const State&) { return m.colons; }
   static Carry CarryAt(const Masks&, Carry, std::size_t) { return {}; }
   static Carry CarryBefore(const Byte*, const Byte*, Carry) { return {}; }
   static bool OddLeadRunBefore(const Byte*, const Byte*, Carry) { return false; }
