@@ -97,34 +97,13 @@ class OutputFile {
 
   void Append(const char* data, std::size_t size) {
     if (size <= capacity_ - used_) {
-      std::memcpy(buffer_.get() + used_, data, size);
+      std::memcpy(buffer_ + used_, data, size);
       used_ += size;
     } else {
       AppendSlow(data, size);
     }
   }
-  // Appends `size` bytes, but may read up to kRun bytes from `data`: for
-  // the short runs between two stops, one fixed move is cheaper than a call
-  // to memcpy.
-  static constexpr std::size_t kRun = 32;
-  void AppendRun(const char* data, std::size_t size) {
-    if (size <= kRun && size <= capacity_ - used_) {
-      std::memcpy(buffer_.get() + used_, data, kRun);
-      used_ += size;
-    } else {
-      Append(data, size);
-    }
-  }
   void Append(std::string_view text) { Append(text.data(), text.size()); }
-  // Appends `size` (at most 8) bytes of `data`, which must hold 8.
-  void AppendShort(const char* data, std::size_t size) {
-    if (capacity_ - used_ >= 8) {
-      std::memcpy(buffer_.get() + used_, data, 8);
-      used_ += size;
-    } else {
-      Append(data, size);
-    }
-  }
   void Append(char c) {
     if (used_ == capacity_) Drain();
     buffer_[used_++] = c;
@@ -143,11 +122,11 @@ class OutputFile {
   char* Reserve(std::size_t n) {
     (void)n;
     if (used_ > capacity_) Drain();
-    return buffer_.get() + used_;
+    return buffer_ + used_;
   }
-  const char* limit() const { return buffer_.get() + capacity_; }
+  const char* limit() const { return buffer_ + capacity_; }
   void Commit(const char* end) {
-    used_ = static_cast<std::size_t>(end - buffer_.get());
+    used_ = static_cast<std::size_t>(end - buffer_);
     if (used_ > capacity_) Drain();
   }
 
@@ -165,10 +144,12 @@ class OutputFile {
   void Drain();
 
   ByteSink& sink_;
-  // capacity_ bytes, then kSlack and room for AppendRun's move; left
-  // uninitialised, so that a large buffer costs memory only as far as it is
-  // used.
-  std::unique_ptr<char[]> buffer_;
+  // kFront zeros, which a converter may read before what it wrote, then
+  // capacity_ bytes and kSlack; left uninitialised, so that a large buffer
+  // costs memory only as far as it is used.
+  static constexpr std::size_t kFront = 16;
+  std::unique_ptr<char[]> storage_;
+  char* buffer_;
   std::size_t capacity_;
   std::size_t used_ = 0;
   std::uint64_t drained_ = 0;
