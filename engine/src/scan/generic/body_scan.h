@@ -195,13 +195,15 @@ class BodyScan {
           stops &= ~Below(done);
           continue;
         }
-        const Action& action = Text::ActionAt(block + i, state);
         if constexpr (Text::kStateful) {
           if (((i - done) & Text::PairParity(state)) != 0) {
             to = WriteRun(state, to, block + done, i - 1 - done);
             to = Text::Unpaired(state, block[i - 1], to);
             done = i;
           }
+        }
+        const Action& action = Text::ActionAt(block + i, state);
+        if constexpr (Text::kStateful) {
           if (action.kind == kRule) {
             to = WriteRun(state, to, block + done, i - done);
             const auto taken = Text::Rule(state, block + i, to);
