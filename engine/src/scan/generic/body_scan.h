@@ -21,27 +21,32 @@
 // classified as if nothing followed.
 //
 // What the traits `Text` supply (generic/stateless_text.h gives what an
-// encoding without a state needs of them):
-//   State, kStateful      what the text carries from byte to byte (the set
-//                         in force, and the page's own)
+// encoding without a state needs of the rest):
+//   State, kStateful      what the text carries from byte to byte: the set
+//                         in force and the page's own (iso2022jp/text.h)
 //   Carry, Masks, Classify(p, carry)
 //                         a block's classification, with what is carried
 //                         from block to block (CP932's lead-run parity)
 //   Stops(masks, state), Colons(masks, state)
 //                         the stops for the state, and the ":" among them
-//   CarryAt(masks, carry, n), CarryBefore(at, from, carry)
-//                         what is carried to byte n of a block, and to a
-//                         byte from an earlier one (OddLeadRunBefore)
-//   ActionAt(s, state)    what the stop at s becomes (actions.h); kRule for
-//                         those that go to Rule(state, s, to)
-//   EnterRun(state, to), Enter(state, set, to), PairParity(state),
-//   Unpaired(state, b, to), HeldBack(state, run)
-//                         for an encoding with a state: the page's set
-//                         before a run and before a text, and a byte of a
-//                         set of pairs whose second is no pair's
+//   CarryAt(masks, carry, n), CarryBefore(at, from, carry),
+//   OddLeadRunBefore(at, from, carry)
+//                         what is carried to byte n of a block, or to a
+//                         byte from an earlier one, and whether a letter
+//                         there is a second byte
+//   ActionAt(s, state)    what the stop at s becomes (actions.h); a kRule
+//                         goes to Rule(state, s, to), which may change the
+//                         state
+//   EnterRun(state, to), Enter(state, set, to)
+//                         the page's designation of the set a run or a
+//                         text is in, where it is in another
+//   PairParity(state), Unpaired(state, b, to)
+//                         in a set of pairs, runs by whole pairs, and a
+//                         first byte without its second
 //   TakeBack(state, to, n), MayBeginScheme(state)
-//                         letters taken back, and whether the set has any
-//   EndsLine(from, at), UrlEnd(p, end), kLookahead
+//                         letters written taken back, and whether the set
+//                         has any
+//   EndsLine(from, at), UrlEnd(p, end), kLookahead, kLongestAction
 
 #include <algorithm>
 #include <array>

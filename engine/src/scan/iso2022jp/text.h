@@ -36,7 +36,7 @@ namespace {
 namespace iso {
 
 using iso2022jp::Set;
-constexpr unsigned Index(Set s) { return static_cast<unsigned>(s); }
+constexpr std::uint8_t Index(Set s) { return static_cast<std::uint8_t>(s); }
 // The page's set after an ESC copied as it is: one a reader cannot know, so
 // that the page designates its set again before what follows.
 constexpr std::uint8_t kUnknownPage = Index(Set::kHalfKana);
