@@ -36,23 +36,27 @@ bool InputFile::Ensure(std::size_t n) {
     const std::size_t got = source_.Read(data + (end_ - data), room);
     if (got == 0) {
       eof_ = true;
-      return false;
+      break;
     }
     end_ += got;
   }
-  return true;
+  std::memset(const_cast<char*>(end_), 0, kPadding);
+  return !eof_ || static_cast<std::size_t>(end_ - cur_) >= n;
 }
 
 OutputFile::OutputFile(ByteSink& sink, std::size_t buffer_size)
     : sink_(sink),
-      buffer_(new char[std::max(buffer_size, kMinBuffer) + InputFile::kPadding]),
-      capacity_(std::max(buffer_size, kMinBuffer)) {}
+      storage_(new char[kFront + std::max(buffer_size, kMinBuffer) + kSlack]),
+      buffer_(storage_.get() + kFront),
+      capacity_(std::max(buffer_size, kMinBuffer)) {
+  std::memset(storage_.get(), 0, kFront);
+}
 
 void OutputFile::AppendSlow(const char* data, std::size_t size) {
   while (size > 0) {
     if (used_ == capacity_) Drain();
     const std::size_t n = std::min(size, capacity_ - used_);
-    std::memcpy(buffer_.get() + used_, data, n);
+    std::memcpy(buffer_ + used_, data, n);
     used_ += n;
     data += n;
     size -= n;
@@ -66,14 +70,14 @@ void OutputFile::WriteLine(std::string_view text) {
 
 void OutputFile::Drain() {
   const std::size_t keep = std::min(used_, kKeptTail);
-  sink_.Write(buffer_.get(), used_ - keep);
+  sink_.Write(buffer_, used_ - keep);
   drained_ += used_ - keep;
-  std::memmove(buffer_.get(), buffer_.get() + used_ - keep, keep);
+  std::memmove(buffer_, buffer_ + used_ - keep, keep);
   used_ = keep;
 }
 
 void OutputFile::Flush() {
-  if (used_ > 0) sink_.Write(buffer_.get(), used_);
+  if (used_ > 0) sink_.Write(buffer_, used_);
   drained_ += used_;
   used_ = 0;
 }

@@ -34,17 +34,18 @@ class ByteSink {
 class InputFile {
  public:
   static constexpr std::size_t kDefaultBuffer = 64 * 1024;
-  static constexpr std::size_t kMinBuffer = 8;
-  // Bytes past the end of the data that may be read (not used), so that
-  // short runs can be copied in one fixed-size move.
-  static constexpr std::size_t kPadding = 32;
+  static constexpr std::size_t kMinBuffer = 16;
+  // Bytes past the end of the data that may be read, all zeros, so that the
+  // scan reads a block of 64 and what follows it, and copies short runs in
+  // moves of a fixed size, wherever the data ends.
+  static constexpr std::size_t kPadding = 96;
   // Bytes before the data that may be read too, so that the few before a
   // byte can be loaded as one word.
   static constexpr std::size_t kFrontPadding = 8;
 
   explicit InputFile(ByteSource& source, std::size_t buffer_size = kDefaultBuffer);
   // Text already in memory, read where it is: kFrontPadding bytes before
-  // `data` and kPadding after its end must be readable.
+  // `data` must be readable, and kPadding after its end must be zeros.
   struct Padded {
     const char* data;
     std::size_t size;
@@ -55,8 +56,11 @@ class InputFile {
 
   // True when no byte of the input remains unread; may read to find out.
   bool AtEnd() { return !Ensure(1); }
+  // True when the input has no more than what was read.
+  bool ended() const { return eof_; }
 
-  // Makes at least `n` unread bytes available (n <= 8), reading as needed.
+  // Makes at least `n` unread bytes available (n <= kMinBuffer), reading as
+  // needed.
   // Returns false when the input ends first; whatever remains is available.
   // Moves the unread bytes, so pointers into the buffer are then stale.
   bool Ensure(std::size_t n);
@@ -78,10 +82,14 @@ class InputFile {
 class OutputFile {
  public:
   static constexpr std::size_t kDefaultBuffer = 64 * 1024;
-  static constexpr std::size_t kMinBuffer = 16;
   // Bytes kept back at each flush, so that the converter can take back
-  // the letters of a scheme it has just copied.
-  static constexpr std::size_t kKeptTail = 8;
+  // the letters of a scheme it has just copied, and what came just before
+  // them.
+  static constexpr std::size_t kKeptTail = 16;
+  static constexpr std::size_t kMinBuffer = 2 * kKeptTail;
+  // Room past the buffer's capacity, into which a converter's inner loop
+  // writes a block's output before it looks at the room again.
+  static constexpr std::size_t kSlack = 4096;
 
   explicit OutputFile(ByteSink& sink, std::size_t buffer_size = kDefaultBuffer);
   OutputFile(const OutputFile&) = delete;
@@ -89,33 +97,13 @@ class OutputFile {
 
   void Append(const char* data, std::size_t size) {
     if (size <= capacity_ - used_) {
-      std::memcpy(buffer_.get() + used_, data, size);
+      std::memcpy(buffer_ + used_, data, size);
       used_ += size;
     } else {
       AppendSlow(data, size);
     }
   }
-  // Appends `size` bytes, but may read up to InputFile::kPadding bytes from
-  // `data`: for the short runs between two stops, one fixed move is cheaper
-  // than a call to memcpy.
-  void AppendRun(const char* data, std::size_t size) {
-    if (size <= InputFile::kPadding && size <= capacity_ - used_) {
-      std::memcpy(buffer_.get() + used_, data, InputFile::kPadding);
-      used_ += size;
-    } else {
-      Append(data, size);
-    }
-  }
   void Append(std::string_view text) { Append(text.data(), text.size()); }
-  // Appends `size` (at most 8) bytes of `data`, which must hold 8.
-  void AppendShort(const char* data, std::size_t size) {
-    if (capacity_ - used_ >= 8) {
-      std::memcpy(buffer_.get() + used_, data, 8);
-      used_ += size;
-    } else {
-      Append(data, size);
-    }
-  }
   void Append(char c) {
     if (used_ == capacity_) Drain();
     buffer_[used_++] = c;
@@ -127,14 +115,20 @@ class OutputFile {
   std::uint64_t Total() const { return drained_ + used_; }
 
   // For a converter's inner loop, which writes through a pointer and may
-  // store past what it keeps: room for `n` bytes at the returned position.
-  // Commit then takes the end of what was kept. Needs CanReserve(n).
-  bool CanReserve(std::size_t n) const { return capacity_ >= n + kKeptTail; }
+  // store past what it keeps: the position where the output goes on, with
+  // kSlack bytes of room past limit() (n <= kSlack). Commit then takes the
+  // end of what was kept, which may lie past limit(); the inner loop looks
+  // at limit() again before it writes more than kSlack.
   char* Reserve(std::size_t n) {
-    if (capacity_ - used_ < n) Drain();
-    return buffer_.get() + used_;
+    (void)n;
+    if (used_ > capacity_) Drain();
+    return buffer_ + used_;
   }
-  void Commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
+  const char* limit() const { return buffer_ + capacity_; }
+  void Commit(const char* end) {
+    used_ = static_cast<std::size_t>(end - buffer_);
+    if (used_ > capacity_) Drain();
+  }
 
   // Takes back the last `n` bytes appended, n <= kKeptTail.
   void TakeBack(std::size_t n) { used_ -= n; }
@@ -150,9 +144,12 @@ class OutputFile {
   void Drain();
 
   ByteSink& sink_;
-  // capacity_ bytes, then room for AppendRun's move; left uninitialised, so
-  // that a large buffer costs memory only as far as it is used.
-  std::unique_ptr<char[]> buffer_;
+  // kFront zeros, which a converter may read before what it wrote, then
+  // capacity_ bytes and kSlack; left uninitialised, so that a large buffer
+  // costs memory only as far as it is used.
+  static constexpr std::size_t kFront = 16;
+  std::unique_ptr<char[]> storage_;
+  char* buffer_;
   std::size_t capacity_;
   std::size_t used_ = 0;
   std::uint64_t drained_ = 0;

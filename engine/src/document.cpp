@@ -72,8 +72,10 @@ std::string ConvertText(std::string_view text, std::string_view title, std::opti
   text.remove_prefix(TextStart(read_at, decided));
   // Converted where it lies, in a copy with the padding that the scan reads
   // around it.
-  const std::unique_ptr<char[]> padded(new char[InputFile::kFrontPadding + text.size() + InputFile::kPadding]());
+  const std::unique_ptr<char[]> padded(new char[InputFile::kFrontPadding + text.size() + InputFile::kPadding]);
+  std::memset(padded.get(), 0, InputFile::kFrontPadding);
   std::memcpy(padded.get() + InputFile::kFrontPadding, text.data(), text.size());
+  std::memset(padded.get() + InputFile::kFrontPadding + text.size(), 0, InputFile::kPadding);
   StringSink page;
   OutputFile out(page);
   InputFile in(InputFile::Padded{padded.get() + InputFile::kFrontPadding, text.size()});

@@ -63,9 +63,13 @@ class PrefixedSource : public ByteSource {
 class Piece {
  public:
   static constexpr std::size_t kStateRoom = 8;
+  // Left uninitialised but the front padding, which is read and never
+  // written: the rest is written before it is read, the padding after a
+  // piece's bytes included (ConvertPiece).
   explicit Piece(std::size_t capacity)
-      : capacity_(capacity),
-        bytes_(new char[InputFile::kFrontPadding + capacity + kStateRoom + InputFile::kPadding]()) {}
+      : capacity_(capacity), bytes_(new char[InputFile::kFrontPadding + capacity + kStateRoom + InputFile::kPadding]) {
+    std::memset(bytes_.get(), 0, InputFile::kFrontPadding);
+  }
 
   char* data() { return bytes_.get() + InputFile::kFrontPadding; }
   std::string_view text() const { return {bytes_.get() + InputFile::kFrontPadding, size_}; }
@@ -132,6 +136,8 @@ class PieceReader {
 };
 
 void ConvertPiece(Piece& piece, OutputFile& out, Encoding encoding) {
+  // A piece's bytes past its cut are the next one's, or an earlier piece's.
+  std::memset(piece.data() + piece.size(), 0, InputFile::kPadding);
   InputFile in(InputFile::Padded{piece.data(), piece.size()});
   ConvertBody(out, in, encoding);
 }

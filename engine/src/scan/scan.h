@@ -1,8 +1,9 @@
 #pragma once
 
 // Finding the bytes where the conversion must decide something: "<", ">",
-// "&", a line end, ":" and a half-width kana character. Everything between
-// two of them is copied in one go.
+// "&", a line end, ":", a half-width kana character and, in an encoding with
+// a state, its escape sequences and shifts. Everything between two of them
+// is copied in one go.
 //
 // In CP932 a byte in the kana range 0xA1-0xDF may also be the second byte of
 // a double-byte character. Every lead byte can itself be a second byte, and
@@ -10,14 +11,17 @@
 // second byte exactly when the run of lead bytes just before it is odd in
 // length, as with runs of backslashes before a quote. The scan tracks that
 // parity, for 64 bytes at a time with bit arithmetic (cp932/blocks.h).
-// UTF-8 text needs no parity (utf8/blocks.h): it stops at LF too, and at the
-// first byte of a kana.
+// UTF-8 and EUC-JP need no parity: an ASCII byte is always a character of
+// its own, and a kana is found by all its bytes. In ISO-2022-JP a byte means
+// what the set in force makes it, and the stops are chosen by that set.
 //
-// The house: generic/ holds what every encoding and kernel shares (the page's
-// rules, the action tables, scheme matching, the block loop); cp932/ and
-// utf8/ each encoding's rules, block scan and traits; portable/ and avx2/
-// the kernels, one file an encoding, all declared in kernels.h; this file's
-// unit the dispatcher.
+// The house, in the manner of simdjson and simdutf: generic/ holds what
+// every encoding and kernel shares (the page's rules, the action tables,
+// scheme matching, the classifiers written once over a vector, and the one
+// block loop, the state machine, in body_scan.h); cp932/, utf8/, eucjp/ and
+// iso2022jp/ each encoding's rules and traits; avx2/ and portable/ each
+// family's vector and kernels, one file an encoding, all declared in
+// kernels.h; this file's unit the dispatcher.
 
 #include <cstddef>
 #include <cstdint>

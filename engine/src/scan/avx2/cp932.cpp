@@ -6,8 +6,7 @@
 #include <cstddef>
 #include <utility>
 
-#include "scan/avx2/colons.h"
-#include "scan/avx2/url_end.h"
+#include "scan/avx2/vector.h"
 #include "scan/cp932/blocks.h"
 #include "scan/cp932/text.h"
 #include "scan/generic/body_scan.h"
@@ -98,14 +97,15 @@ inline Block ClassifyAvx2(const Byte* p) {
   const auto high = [&](const Byte* q) {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q))));
   };
+  const auto colons = [](const Byte* q) { return (Vector::Load(q) == ':').Bits(); };
   return {both(kNibbles.lead_bits), both(kNibbles.stop_bits), high(p) | (static_cast<std::uint64_t>(high(p + 32)) << 32),
-          ColonsAvx2(p)};
+          colons(p) | std::uint64_t{colons(p + 32)} << 32};
 }
 
 }  // namespace
 
 void ConvertCp932Avx2(OutputFile& out, InputFile& in) {
-  ConvertWith<Cp932Text<ClassifyAvx2, UrlEndAvx2>>(out, in);
+  ConvertWith<Cp932Text<ClassifyAvx2, Vector>>(out, in);
 }
 
 }  // namespace marbrook::scan

@@ -16,18 +16,6 @@
 namespace marbrook::scan {
 namespace {
 
-// Bit 0: lead byte; bit 1: stop candidate (special or kana range); bit 2:
-// 0x80 and above, which tells a kana candidate from a special one.
-constexpr std::array<std::uint8_t, 256> MakeClasses() {
-  std::array<std::uint8_t, 256> t{};
-  for (unsigned b = 0; b < 256; ++b) {
-    t[b] = static_cast<std::uint8_t>((cp932::IsLeadByte(b) ? 1 : 0) | (cp932::IsKanaByte(b) || IsStopByte(b) ? 2 : 0) |
-                                     (b >= 0x80 ? 4 : 0));
-  }
-  return t;
-}
-constexpr std::array<std::uint8_t, 256> kClass = MakeClasses();
-
 // A stop byte of any encoding is ASCII, below 0x80, and never the second
 // byte of a CP932 character: after a lead it shows the lead stands alone.
 constexpr bool StopBytesNeverTrail() {
@@ -41,6 +29,11 @@ static_assert(StopBytesNeverTrail());
 struct Block {
   std::uint64_t lead, candidates, high, colon;  // one bit a byte
 };
+
+// Whether an odd run of lead bytes ends with a block whose lead bytes are
+// `lead`, `odd` carried to its start: the run at its end, or, in a block of
+// lead bytes only, which leaves the parity as it was, the one before it.
+inline bool OddAfter(std::uint64_t lead, bool odd) { return lead == ~0ULL ? odd : (__builtin_clzll(~lead) & 1) != 0; }
 
 // The positions that follow an odd run of lead bytes. A run's carry, added at
 // its start, lands just past its end; runs that start at even and at odd
@@ -83,36 +76,8 @@ inline std::uint64_t OddRunEnds(std::uint64_t lead, bool& odd) {
   even_starts &= ~goes_on;
   odd_starts |= goes_on;
   const std::uint64_t ends = (carried & ~lead) | ((lead + even_starts) & ~lead & ~kEven) | ((lead + odd_starts) & ~lead & kEven);
-  // A block of lead bytes only leaves the parity as it was.
-  if (lead != ~0ULL) odd = (__builtin_clzll(~lead) & 1) != 0;
+  odd = OddAfter(lead, odd);
   return ends;
-}
-
-// The stop bytes among the 64 bytes at p, one bit a byte, and the colons
-// among them. `odd` says whether an odd run of lead bytes ends just before
-// p, and is updated for p + 64.
-template <Block (*Classify)(const Byte*)>
-inline std::uint64_t BlockStopsWith(const Byte* p, bool& odd, std::uint64_t& colons) {
-  const Block b = Classify(p);
-  // A ":" is never a second byte.
-  colons = b.colon;
-  // A kana byte after an odd run of leads is a second byte; a special byte
-  // there (never 0x80 or above) follows a lead that stands alone.
-  return b.candidates & ~(OddRunEnds(b.lead, odd) & b.high);
-}
-
-// The first stop byte in [p, end), or end, one byte at a time.
-inline const Byte* FindStopTail(const Byte* p, const Byte* end, bool odd) {
-  for (; p < end; ++p) {
-    const unsigned c = kClass[*p];
-    if (c & 1) {
-      odd = !odd;
-      continue;
-    }
-    if ((c & 2) && !(odd && (c & 4))) return p;
-    odd = false;
-  }
-  return end;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
 // CP932 as the block loop sees it (the traits that generic/body_scan.h
-// asks of an encoding), for a kernel's classifier and address end.
+// asks of an encoding), for a kernel's classifier and vector.
 
 #include <array>
 #include <cstddef>
@@ -10,7 +10,9 @@
 #include "scan/cp932/blocks.h"
 #include "scan/cp932/rules.h"
 #include "scan/generic/actions.h"
+#include "scan/generic/classify.h"
 #include "scan/generic/rules.h"
+#include "scan/generic/stateless_text.h"
 #include "scan/scan.h"
 
 namespace marbrook::scan {
@@ -43,32 +45,58 @@ constexpr bool EveryStopHasAnAction() {
 }
 static_assert(EveryStopHasAnAction());
 
-template <Block (*Classify)(const Byte*), UrlEndFn UrlEndOf>
-struct Cp932Text {
+template <Block (*ClassifyBlock)(const Byte*), class V>
+struct Cp932Text : StatelessText {
+  // Whether an odd run of lead bytes ends just before the block.
+  using Carry = bool;
   static constexpr std::ptrdiff_t kLookahead = 0;
-  // A kana is one byte, replaced like any other stop.
-  static constexpr std::size_t kKanaTail = 0;
   static constexpr std::size_t kLongestAction = LongestAction(kCp932Actions);
-  // The colons that Stops() gives are the ":" bytes and nothing else.
-  static constexpr bool kExactColons = true;
-  static std::uint64_t Stops(const Byte* p, bool& odd) {
-    std::uint64_t colons;
-    return BlockStopsWith<Classify>(p, odd, colons);
+
+  struct Masks {
+    std::uint64_t stops, colons, lead;
+  };
+  static Masks Classify(const Byte* p, bool& odd) {
+    const Block b = ClassifyBlock(p);
+    // ASCII only, as much text is: no lead byte, no kana.
+    if (b.high == 0) {
+      odd = false;
+      return {b.candidates, b.colon, 0};
+    }
+    // A kana byte after an odd run of leads is a second byte; a special
+    // byte there (never 0x80 or above) follows a lead that stands alone.
+    if ((b.candidates & b.high) == 0) {
+      odd = OddAfter(b.lead, odd);
+      return {b.candidates, b.colon, b.lead};
+    }
+    return {b.candidates & ~(OddRunEnds(b.lead, odd) & b.high), b.colon, b.lead};
   }
-  // The stops, and those of them that may be a ":", in a register of their
-  // own: telling a ":" then waits for no load.
-  static std::uint64_t Stops(const Byte* p, bool& odd, std::uint64_t& colons) {
-    return BlockStopsWith<Classify>(p, odd, colons);
+  static std::uint64_t Stops(const Masks& m, const State&) { return m.stops; }
+  static std::uint64_t Colons(const Masks& m, const State&) { return m.colons; }
+  // Whether an odd run of lead bytes ends just before byte n (0 < n < 64)
+  // of a block, `odd` carried to its start.
+  static bool CarryAt(const Masks& m, bool odd, std::size_t n) {
+    const std::uint64_t others = ~m.lead & ((1ULL << n) - 1);
+    if (others == 0) return ((n & 1) != 0) != odd;
+    const std::size_t last_other = 63 - static_cast<std::size_t>(__builtin_clzll(others));
+    return ((n - 1 - last_other) & 1) != 0;
   }
-  static const Byte* StopTail(const Byte* p, const Byte* end, bool odd) { return FindStopTail(p, end, odd); }
-  static const Byte* Unfinished(const Byte*, const Byte* end) { return end; }
-  static const Action& ActionAt(const Byte* s) { return kCp932Actions[*s]; }
-  static bool EndsLine(const Action& action) { return action.kind == kLineEnd; }
-  static std::size_t Length(const Action& action, const Byte* s) {
-    return 1 + static_cast<std::size_t>(EndsLine(action) & (s[1] == '\n'));
+  static bool CarryBefore(const Byte* at, const Byte* from, bool odd) { return OddLeadRunBefore(at, from, odd); }
+  // Whether the lead bytes just before `at`, back to `from`, and the run
+  // carried in from before it (`odd`) are odd in number.
+  static bool OddLeadRunBefore(const Byte* at, const Byte* from, bool odd) {
+    const Byte* r = at;
+    while (r > from && kLead[r[-1]]) --r;
+    const bool here = ((at - r) & 1) != 0;
+    return r == from ? here != odd : here;
   }
-  static bool IsLead(Byte b) { return kLead[b]; }
-  static const Byte* UrlEnd(const Byte* p, const Byte* end) { return UrlEndOf(p, end); }
+
+  static const Action& ActionAt(const Byte* s, const State&) { return kCp932Actions[*s]; }
+  // Whether the bytes up to `at`, from `from` on, end with a line end: a CR,
+  // or a LF after one (no second byte is either).
+  static bool EndsLine(const Byte* from, const Byte* at) {
+    return at[-1] == '\r' || (at[-1] == '\n' && at - 2 >= from && at[-2] == '\r');
+  }
+  static const Byte* UrlEnd(const Byte* p, const Byte* end) { return scan::UrlEnd<V>(p, end); }
 };
 
 }  // namespace

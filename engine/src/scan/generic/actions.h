@@ -11,23 +11,39 @@
 namespace marbrook::scan {
 namespace {
 
-// A CR (kLineEnd) takes the LF after it along, a LF alone in UTF-8 does not
-// (kBareLineEnd); a kana of several bytes takes those after the stop byte
-// along (the traits' kKanaTail).
-enum ActionKind : std::uint8_t { kReplace, kLineEnd, kColon, kKana, kBareLineEnd };
+// A CR takes the LF after it along (kLineEnd), a LF alone in UTF-8 does not
+// (kBareLineEnd); a ":" may end a scheme's letters (kColon); the traits'
+// rule takes the rest that an encoding with a state has (kRule). The
+// others only put their text in place of their bytes.
+enum ActionKind : std::uint8_t { kReplace, kLineEnd, kColon, kBareLineEnd, kRule };
 
-// The text is padded to 8 bytes, so that it is written in one move.
-struct Action {
+// The set a text must be written in, for an encoding with a state: ASCII
+// for markup, or whatever set the page is in.
+inline constexpr std::uint8_t kAsciiSet = 0;
+inline constexpr std::uint8_t kAnySet = 0xFF;
+
+// The text is padded to 8 bytes, so that it is written in one move. A stop
+// takes `advance` bytes, and one more where the next is `then` (a CR's LF;
+// a value no byte has where nothing follows).
+struct alignas(16) Action {
   char text[8];
   std::uint8_t length;
+  std::uint8_t advance;
+  std::uint16_t then;
   ActionKind kind;
+  std::uint8_t set;
 };
+inline constexpr std::uint16_t kNothingFollows = 0x100;
 
 template <std::size_t N>
-constexpr void SetAction(std::array<Action, N>& t, unsigned i, std::string_view text, ActionKind kind) {
-  for (std::size_t k = 0; k < text.size(); ++k) t[i].text[k] = text[k];
+constexpr void SetAction(std::array<Action, N>& t, unsigned i, std::string_view text, ActionKind kind,
+                         unsigned advance = 1, std::uint8_t set = kAnySet) {
+  for (std::size_t k = 0; k < 8; ++k) t[i].text[k] = k < text.size() ? text[k] : '\0';
   t[i].length = static_cast<std::uint8_t>(text.size());
+  t[i].advance = static_cast<std::uint8_t>(advance);
+  t[i].then = kind == kLineEnd ? std::uint16_t{'\n'} : kNothingFollows;
   t[i].kind = kind;
+  t[i].set = set;
 }
 
 // The most output one stop of a table writes.
@@ -37,6 +53,9 @@ constexpr std::size_t LongestAction(const std::array<Action, N>& t) {
   for (const Action& a : t) n = a.length > n ? a.length : n;
   return n;
 }
+
+// What an encoding without a state carries from byte to byte: nothing.
+struct Nothing {};
 
 }  // namespace
 }  // namespace marbrook::scan

@@ -2,27 +2,51 @@
 
 // The conversion of a body's lines, written once for every kernel and every
 // encoding: each kernel's translation unit includes it with its encoding's
-// traits (cp932/text.h, utf8/text.h, eucjp/text.h), its own classifier and its own
-// instruction set, so everything here has internal linkage.
+// traits and its own instruction set, so everything here has internal
+// linkage.
 //
-// What the traits `Text` supply:
-//   Stops(p, odd[, colons]) the stops among the 64 bytes at p, with the
-//                        lead-run parity carried from block to block, and
-//                        those that may be a ":";
-//   kExactColons         whether those are the ":" bytes and no others;
-//   kLookahead           the bytes after a block that Stops() reads;
-//   kKanaTail            the bytes of a kana after the stop byte;
-//   kLongestAction       the most that one stop writes;
-//   StopTail(p, end, odd) the first stop in [p, end) one byte at a time,
-//                        or end;
-//   Unfinished(p, end)   where bytes at the end that the next read may turn
-//                        into a stop begin (end for none);
-//   ActionAt(s)          what the stop at s becomes;
-//   EndsLine(action)     whether it is a line end;
-//   Length(action, s)    the bytes it takes: a CR LF is two, a kana in
-//                        UTF-8 three;
-//   IsLead(b)            whether b begins a CP932 character of two bytes;
-//   UrlEnd(p, end)       the first byte in [p, end) that no address holds.
+// The text is taken 64 bytes at a time. A kernel classifies each block, the
+// traits choose its stops for the state the text is in, and everything
+// between two stops is copied in one move of a fixed size into room the
+// output keeps past its buffer. Most stops only put a short text in place
+// of a byte or two, from a table; a ":" may end a scheme's letters; and in
+// an encoding with a state the rest (its escape sequences and shifts) go to
+// the traits' rule, which may change the state and so the stops.
+//
+// The input is read in buffers. Only bytes that the next read cannot change
+// the meaning of are converted: while more is to come, the last kHold bytes
+// of a buffer wait for it (a CR whose LF may follow, the first bytes of a
+// character or an escape sequence, the "//" after a scheme's ":"), and the
+// bytes past the data are zeros, so that at the input's end a block is
+// classified as if nothing followed.
+//
+// What the traits `Text` supply (generic/stateless_text.h gives what an
+// encoding without a state needs of the rest):
+//   State, kStateful      what the text carries from byte to byte: the set
+//                         in force and the page's own (iso2022jp/text.h)
+//   Carry, Masks, Classify(p, carry)
+//                         a block's classification, with what is carried
+//                         from block to block (CP932's lead-run parity)
+//   Stops(masks, state), Colons(masks, state)
+//                         the stops for the state, and the ":" among them
+//   CarryAt(masks, carry, n), CarryBefore(at, from, carry),
+//   OddLeadRunBefore(at, from, carry)
+//                         what is carried to byte n of a block, or to a
+//                         byte from an earlier one, and whether a letter
+//                         there is a second byte
+//   ActionAt(s, state)    what the stop at s becomes (actions.h); a kRule
+//                         goes to Rule(state, s, to), which may change the
+//                         state
+//   EnterRun(state, to), Enter(state, set, to)
+//                         the page's designation of the set a run or a
+//                         text is in, where it is in another
+//   PairParity(state), Unpaired(state, b, to)
+//                         in a set of pairs, runs by whole pairs, and a
+//                         first byte without its second
+//   TakeBack(state, to, n), MayBeginScheme(state)
+//                         letters written taken back, and whether the set
+//                         has any
+//   EndsLine(from, at), UrlEnd(p, end), kLookahead, kLongestAction
 
 #include <algorithm>
 #include <array>
@@ -49,346 +73,246 @@ constexpr std::array<char, N> Padded(std::string_view text) {
   return a;
 }
 
-// Converts the lines of the input. Only the bytes that the scan reports need
-// a decision; the runs between them are copied as they are. Character
-// boundaries (see scan.h) matter at a kana byte, which the scan settles, and
-// at the first letter of a scheme, settled here. The run of lead bytes
-// before a byte never reaches back past the last stop byte, which is no
-// lead; across a buffer edge it is carried in the cursor.
+// The bytes of a block from its start below n, as a mask.
+inline std::uint64_t Below(std::size_t n) { return n >= 64 ? ~0ULL : (1ULL << n) - 1; }
+
+// The bytes a stop may need after it before it can be converted (a CR's LF,
+// a character's further bytes, an escape sequence, the "//" after a
+// scheme's ":"), and the classifiers' look ahead.
+inline constexpr std::ptrdiff_t kHold = 8;
+static_assert(2 * kHold <= InputFile::kMinBuffer, "a buffer holds more than it keeps back");
+
 template <class Text>
 class BodyScan {
  public:
+  using State = typename Text::State;
+  using Carry = typename Text::Carry;
+  using Masks = typename Text::Masks;
+
   BodyScan(OutputFile& out, InputFile& in) : out_(out), in_(in) {}
 
   void Run() {
     Sync();
-    line_mark_ = out_.Total();
-    const bool blocks = out_.CanReserve(kBlockRoom);
+    floor_ = {at_, Carry{}};
+    segment_ = at_;
     for (;;) {
-      if (blocks && cursor_.end - cursor_.at >= kBlockAhead) Blocks();
-      const Byte* const stop = NextStop();
-      if (stop == cursor_.end) {
-        if (Refill()) continue;
-        Copy(cursor_.end);
-        // The end of the input ends a line that has begun: every character
-        // writes something.
-        if (out_.Total() != line_mark_) EndLine();
-        break;
-      }
-      // Most stops only put a short text in place of one byte, or of CR LF:
-      // taken from a table, with as few branches as the processor must guess.
-      const Action& action = Text::ActionAt(stop);
-      if (action.kind == kColon) {
-        Colon(stop);
-        continue;
-      }
-      Copy(stop);
-      const bool line_end = Text::EndsLine(action);
-      if (action.kind == kLineEnd && stop + 1 == cursor_.end) {
-        // Whether an LF follows is in the next read.
-        cursor_.at = stop + 1;
-        if (Ensure(1) && *cursor_.at == '\n') ++cursor_.at;
-      } else {
-        // Not Length(): a branch here, where stops are few, costs less.
-        cursor_.at = stop + 1 + (action.kind == kLineEnd && stop[1] == '\n') +
-                     Text::kKanaTail * static_cast<std::size_t>(action.kind == kKana);
-      }
-      out_.AppendShort(action.text, action.length);
-      cursor_.odd_run = false;
-      line_mark_ = line_end ? out_.Total() : line_mark_;
+      const Byte* const limit = in_.ended() ? end_ : end_ - kHold;
+      if (at_ < limit && Blocks(limit)) continue;
+      if (in_.ended()) break;
+      Refill();
     }
-    in_.Advance(reinterpret_cast<const char*>(cursor_.at));
+    // The input's end ends a line that has begun.
+    if (LineOpen()) {
+      char* to = Text::Enter(state_, kAsciiSet, out_.Reserve(kBlockRoom));
+      std::memcpy(to, kLineBreak.data(), kLineBreak.size());
+      out_.Commit(to + kLineBreak.size());
+    }
+    in_.Advance(reinterpret_cast<const char*>(at_));
   }
 
  private:
-  void Sync() {
-    cursor_.at = reinterpret_cast<const Byte*>(in_.cur());
-    cursor_.end = reinterpret_cast<const Byte*>(in_.end());
-    held_.start = nullptr;
-  }
+  static_assert(Text::kLookahead <= kHold);
+  // What WriteAnchor() may write, overrun included, after the page's set.
+  static constexpr std::size_t kAnchorRoom =
+      8 + kAnchorOpen.size() + 64 + kAnchorMiddle.size() + 64 + kAnchorClose.size() + 64;
+  // Output a block may write: the longest action for each byte at most, then
+  // an anchor or a move's overrun.
+  static constexpr std::size_t kBlockRoom = Text::kLongestAction * 64 + kAnchorRoom;
+  static_assert(kBlockRoom <= OutputFile::kSlack, "a block's output fits the room past the buffer");
 
-  // The first stop byte at or after the cursor. A block's stops stay valid
-  // for every cursor within it: the cursor always follows a byte that is no
-  // lead, and the runs of lead bytes after it do not depend on what came
-  // before.
-  const Byte* NextStop() {
-    const Byte* from = cursor_.at;
-    bool odd = cursor_.odd_run;
-    // No block (null) gives an offset far beyond 64.
-    const std::uintptr_t offset =
-        reinterpret_cast<std::uintptr_t>(cursor_.at) - reinterpret_cast<std::uintptr_t>(held_.start);
-    if (offset < 64) {
-      const std::uint64_t ahead = held_.stops & (~0ULL << offset);
-      if (ahead != 0) return held_.start + __builtin_ctzll(ahead);
-      from = held_.start + 64;
-      odd = held_.ends_odd_run;
-    }
-    while (cursor_.end - from >= 64 + Text::kLookahead) {
-      held_.start = from;
-      held_.stops = Text::Stops(from, odd);
-      held_.ends_odd_run = odd;
-      if (held_.stops != 0) return from + __builtin_ctzll(held_.stops);
-      from += 64;
-    }
-    held_.start = nullptr;
-    return Text::StopTail(from, cursor_.end, odd);
-  }
-
-  // Where the last stop left off, and whether an odd run of lead bytes ends
-  // just before it: written scheme letters are taken back to there at most.
-  struct Segment {
-    const Byte* start;
-    bool odd_run;
+  // Where the data read last begins, and what is carried to it: nothing
+  // before it is in the buffer.
+  struct Floor {
+    const Byte* at;
+    Carry carry;
   };
 
-  // Input that Blocks() may read from a block's start: the block, the bytes
-  // of a character or a line end that begins in it, and a whole move from
-  // there.
-  static constexpr std::ptrdiff_t kBlockAhead = 2 * 64 + 1 + Text::kLookahead;
-  // What WriteAnchor() may write, overrun included.
-  static constexpr std::size_t kAnchorRoom =
-      kAnchorOpen.size() + 64 + kAnchorMiddle.size() + 64 + kAnchorClose.size() + 64;
-  // Output it may write for a block before it asks for more: the longest
-  // action for each byte at most, then an anchor or a move's overrun.
-  static_assert(Text::kLongestAction <= 8, "an action's text is one move of 8 bytes");
-  static constexpr std::size_t kBlockRoom = Text::kLongestAction * 64 + kAnchorRoom;
-
-  // The common case, a block of 64 bytes at a time while the input holds
-  // well more than one: each run and each replacement is one move of a fixed
-  // size, which the output's room allows, so that little is left for the
-  // processor to guess but which stop comes next. A plain ":" is one more
-  // replacement; one after a scheme's letters goes to BlockAddress().
-  //
-  // Its state: the block with its stops, how much of it is written (done)
-  // and where the output goes on (to), and two things carried from block to
-  // block, the segment and whether a line has begun. It leaves the blocks
-  // near the input's end, or where an address took the scan past a block.
-  void Blocks() {
-    Segment segment{cursor_.at, cursor_.odd_run};
-    // Whether a line has begun: kept here, not in members that every store
-    // through a char* might change. Every byte writes something, so it is
-    // open unless the last thing written was a line end.
-    bool line_open = out_.Total() != line_mark_;
-    while (cursor_.end - cursor_.at >= kBlockAhead) {
-      const Byte* const block = cursor_.at;
-      bool odd = cursor_.odd_run;
-      std::uint64_t colons;
-      std::uint64_t stops = Text::Stops(block, odd, colons);
+  // The blocks from the cursor while it is before `limit`, with the state
+  // in locals, which no store through a char* may change; leaves where the
+  // input must be read on first, false when before `limit`.
+  bool Blocks(const Byte* const limit) {
+    const Byte* at = at_;
+    Carry carry = carry_;
+    State state = state_;
+    const Byte* segment = segment_;  // where the bytes since the last stop begin
+    char* to = out_.Reserve(kBlockRoom);
+    const char* room = out_.limit();
+    while (at < limit) {
+      if (to > room) to = Drain(to);
+      const Byte* const block = at;
+      const std::size_t valid = static_cast<std::size_t>(std::min<std::ptrdiff_t>(limit - block, 64));
+      const Carry carried = carry;
+      const Masks masks = Text::Classify(block, carry);
+      std::uint64_t stops = Text::Stops(masks, state) & Below(valid);
       std::size_t done = 0;  // the block's bytes before this are written
-      char* to = out_.Reserve(kBlockRoom);
       for (;;) {
         if (stops == 0) {
-          // The rest of the block is one run. A CR LF, or a character, may
-          // end a byte or two past it.
-          const std::size_t next = std::max<std::size_t>(done, 64);
-          std::memcpy(to, block + done, 64);
-          out_.Commit(to + (next - done));
-          line_open |= next != done;
-          cursor_.at = block + next;
-          cursor_.odd_run = odd;
-          if (done != 0) segment = {block + done, false};
+          // The rest of the block is one run; a stop's bytes may have
+          // taken the scan a byte or two past it.
+          if (done != 0) segment = block + done;
+          if (done >= valid) {
+            at = block + done;
+            carry = Carry{};
+            break;
+          }
+          std::size_t end = valid;
+          if constexpr (Text::kStateful) {
+            // The first byte of a pair whose second is still to come.
+            if (((valid - done) & Text::PairParity(state)) != 0) {
+              if (block + valid != end_) {
+                --end;
+              } else {
+                to = WriteRun(state, to, block + done, valid - 1 - done);
+                to = Text::Unpaired(state, block[valid - 1], to);
+                at = block + valid;
+                break;
+              }
+            }
+          }
+          to = WriteRun(state, to, block + done, end - done);
+          at = block + end;
+          if (end != 64) carry = Text::CarryAt(masks, carried, end);
+          if (at == block) {
+            // Nothing to do here before the input is read on.
+            Sync(at, carry, state, segment, to);
+            return false;
+          }
           break;
         }
         const std::size_t i = static_cast<std::size_t>(__builtin_ctzll(stops));
         stops &= stops - 1;
-        const Action& action = Text::ActionAt(block + i);
-        const Scheme* scheme;
-        if ((colons >> i & 1) != 0 && (Text::kExactColons || action.kind == kColon) &&
-            (scheme = SchemeEndingWord(LoadWord(block + i - 8))) != nullptr) [[unlikely]] {
-          to = BlockAddress(*scheme, block, done, block + i, to, segment);
-          segment = {cursor_.at, false};
-          line_open = true;
-          if (to == nullptr) break;  // the scan goes on where the address ended
-          // An address that ends within the block leaves its later stops
-          // valid; those it covered are dropped.
-          done = static_cast<std::size_t>(cursor_.at - block);
-          stops &= ~0ULL << done;
+        if ((Text::Colons(masks, state) >> i & 1) != 0) [[unlikely]] {
+          const Step step = Colon(block, i, done, to, done == 0 ? carried : Carry{}, state);
+          to = step.to;
+          state = step.state;
+          if (step.done == kReadOn) {
+            Sync(at_, Carry{}, state, at_, nullptr);
+            return true;
+          }
+          if (to > room) to = Drain(to);
+          done = step.done;
+          if (done >= valid) {
+            at = segment = block + done;
+            carry = Carry{};
+            break;
+          }
+          // What the colon took in the block: its later stops hold.
+          stops &= ~Below(done);
           continue;
         }
-        // The run before the stop, then the stop's text: two moves of a fixed
-        // size, each overwritten past its end by the next.
-        std::memcpy(to, block + done, 64);
-        to += i - done;
+        if constexpr (Text::kStateful) {
+          if (((i - done) & Text::PairParity(state)) != 0) {
+            to = WriteRun(state, to, block + done, i - 1 - done);
+            to = Text::Unpaired(state, block[i - 1], to);
+            done = i;
+          }
+        }
+        const Action& action = Text::ActionAt(block + i, state);
+        if constexpr (Text::kStateful) {
+          if (action.kind == kRule) {
+            to = WriteRun(state, to, block + done, i - done);
+            const auto taken = Text::Rule(state, block + i, to);
+            done = i + taken.bytes;
+            to = taken.to;
+            // The state, and so the stops, may have changed.
+            stops = Text::Stops(masks, state) & Below(valid) & ~Below(done);
+            continue;
+          }
+          if (i != done) to = Text::EnterRun(state, to);
+          std::memcpy(to, block + done, 64);
+          to += i - done;
+          to = Text::Enter(state, action.set, to);
+        } else {
+          std::memcpy(to, block + done, 64);
+          to += i - done;
+        }
         std::memcpy(to, action.text, 8);
         to += action.length;
-        line_open = !Text::EndsLine(action);
-        done = i + Text::Length(action, block + i);
+        done = i + action.advance + (block[i + 1] == action.then);
       }
     }
-    TakeBackLetters(cursor_.at, cursor_.odd_run, segment);
-    held_.start = nullptr;
-    // Letters taken back are written again, so an open line stays open.
-    line_mark_ = line_open ? kLineOpen : out_.Total();
+    Sync(at, carry, state, segment, to);
+    return true;
   }
 
-  // The ":" at colon in the block, which follows the letters of `scheme`;
-  // the block's bytes before `done` are written, up to `to`. Writes the
-  // address, or else the ":", and all before it. Returns where the block's
-  // output goes on, or null when the scan goes on outside the block (the
-  // address went past its end, or the input was read on) from the cursor,
-  // which is set either way.
-  char* BlockAddress(const Scheme& scheme, const Byte* block, std::size_t done, const Byte* colon, char* to,
-                     Segment segment) {
-    const Byte* const from = block + done;
-    if (BeginsScheme(scheme, colon, from, done == 0 && cursor_.odd_run) && scheme.SlashesAt(colon + 1)) {
-      const Byte* const first = colon - scheme.name.size();
-      const Byte* const run_end = Text::UrlEnd(colon + 1 + scheme.slashes.size(), cursor_.end);
-      // The usual address, which ends in the buffer, goes in moves of a
-      // fixed size into the room the block has.
-      if (run_end < cursor_.end && run_end - first <= 64) {
-        std::memcpy(to, from, 64);
-        to += first - from;
-        out_.Commit(WriteAnchor(to, first, static_cast<std::size_t>(run_end - first)));
-        cursor_.at = run_end;
-        cursor_.odd_run = false;
-        return cursor_.at - block < 64 ? out_.Reserve(kBlockRoom) : nullptr;
-      }
+  // The n bytes at `from` as they are, in the set in force; followed by 64
+  // readable ones.
+  static char* WriteRun(State& state, char* to, const Byte* from, std::size_t n) {
+    if constexpr (Text::kStateful) {
+      if (n == 0) return to;
+      to = Text::EnterRun(state, to);
     }
-    // The rest, Colon() writes: a long address, a plain ":", or letters that
-    // began in the block before, written with it.
+    std::memcpy(to, from, 64);
+    return to + n;
+  }
+
+  char* Drain(char* to) {
     out_.Commit(to);
-    if (done == 0) {
-      TakeBackLetters(block, cursor_.odd_run, segment);
+    return out_.Reserve(kBlockRoom);
+  }
+
+  // Where the block loop goes on after a ":": the bytes of the block before
+  // `done` are written, up to `to`, in `state`; kReadOn where the input was
+  // read on, and the cursor is past what was written.
+  struct Step {
+    std::size_t done;
+    char* to;
+    State state;
+  };
+  static constexpr std::size_t kReadOn = SIZE_MAX;
+
+  // The ":" at byte i of the block, its bytes before `done` written up to
+  // `to`, and `carry` carried to `done`: an address where the letters of a
+  // scheme end just before it, and begin a character, and what must follow
+  // the ":" does; else a plain ":".
+  [[gnu::noinline]] Step Colon(const Byte* block, std::size_t i, std::size_t done, char* to, Carry carry,
+                               State state) {
+    const Byte* const colon = block + i;
+    const Byte* const from = block + done;
+    const Scheme* const scheme = SchemeEndingWord(LoadWord(colon - 8));
+    const Byte* const first = scheme == nullptr ? colon : colon - scheme->name.size();
+    const bool begins = scheme != nullptr && first >= floor_.at &&
+                        !(first < from ? Text::OddLeadRunBefore(first, floor_.at, floor_.carry)
+                                       : Text::OddLeadRunBefore(first, from, carry)) &&
+                        scheme->SlashesAt(colon + 1);
+    if (!begins) {
+      to = WriteRun(state, to, from, i + 1 - done);
+      return {i + 1, to, state};
+    }
+    // Letters written before the block's stops take their place again.
+    if (first < from) {
+      to = Text::TakeBack(state, to, static_cast<std::size_t>(from - first));
     } else {
-      cursor_.at = from;
-      cursor_.odd_run = false;
+      to = WriteRun(state, to, from, static_cast<std::size_t>(first - from));
     }
-    const std::uint64_t reads = reads_;
-    Colon(colon);
-    // A read moves the buffer's bytes: the block is gone.
-    return reads == reads_ && cursor_.at - block < 64 ? out_.Reserve(kBlockRoom) : nullptr;
-  }
-
-  // Takes back the written letters just before `at`, which may begin a
-  // scheme, so that the cursor stands at them again, with the lead run
-  // before them. The block loop writes whole blocks, and only a ":" tells
-  // whether their last letters were a scheme's.
-  void TakeBackLetters(const Byte* at, bool odd_run, Segment segment) {
-    static_assert(kLongestSchemeLetters <= OutputFile::kKeptTail);
-    std::size_t letters = 0;
-    while (letters < kLongestSchemeLetters && at - letters > segment.start &&
-           IsSchemeLetter(at[-1 - static_cast<std::ptrdiff_t>(letters)])) {
-      ++letters;
-    }
-    out_.TakeBack(letters);
-    cursor_.at = at - letters;
-    cursor_.odd_run = letters == 0 ? odd_run : OddLeadRunBefore(cursor_.at, segment.start, segment.odd_run);
-  }
-
-  // Makes n bytes from the cursor on available; everything before it is
-  // written.
-  bool Ensure(std::size_t n) {
-    if (static_cast<std::size_t>(cursor_.end - cursor_.at) >= n) return true;
-    in_.Advance(reinterpret_cast<const char*>(cursor_.at));
-    const bool ok = in_.Ensure(n);
-    Sync();
-    ++reads_;
-    return ok;
-  }
-
-  void Copy(const Byte* to) {
-    out_.AppendRun(reinterpret_cast<const char*>(cursor_.at), static_cast<std::size_t>(to - cursor_.at));
-    cursor_.at = to;
-  }
-
-  void EndLine() {
-    out_.Append(kLineBreak);
-    line_mark_ = out_.Total();
-    cursor_.odd_run = false;
-  }
-
-  // Whether the lead bytes just before `at`, back to the segment start
-  // `from`, and the run carried in from before it (`odd_run`) are odd in
-  // number.
-  static bool OddLeadRunBefore(const Byte* at, const Byte* from, bool odd_run) {
-    const Byte* r = at;
-    while (r > from && Text::IsLead(r[-1])) --r;
-    const bool odd = ((at - r) & 1) != 0;
-    return r == from ? odd != odd_run : odd;
-  }
-
-  // No stop byte lies between the cursor and the end of what was read: write
-  // it and read on. The letters at the end may begin a scheme whose ":" is
-  // still to come, and the first bytes of a character may be a stop once the
-  // rest is read, so they stay, and the lead run before them is carried.
-  bool Refill() {
-    const Byte* keep = Text::Unfinished(cursor_.at, cursor_.end);
-    if (keep == cursor_.end) {
-      while (keep > cursor_.at && static_cast<std::size_t>(cursor_.end - keep) < kLongestSchemeLetters &&
-             IsSchemeLetter(keep[-1])) {
-        --keep;
+    to = Text::Enter(state, kAsciiSet, to);
+    const Byte* const end = Text::UrlEnd(colon + 1 + scheme->slashes.size(), end_);
+    const auto n = static_cast<std::size_t>(end - first);
+    if (end == end_ && !in_.ended()) {
+      // It goes on past what was read: gathered, then written.
+      out_.Commit(to);
+      std::string& address = out_.scratch();
+      address.assign(reinterpret_cast<const char*>(first), n);
+      at_ = end;
+      while (Ensure(1)) {
+        const Byte* const run = at_;
+        floor_ = {run, Carry{}};
+        at_ = Text::UrlEnd(at_, end_);
+        address.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(at_ - run));
+        if (at_ < end_) break;
       }
+      EmitAnchor(address);
+      last_open_ = true;
+      return {kReadOn, nullptr, state};
     }
-    const bool odd_run = OddLeadRunBefore(keep, cursor_.at, cursor_.odd_run);
-    Copy(keep);
-    cursor_.odd_run = odd_run;
-    return Ensure(static_cast<std::size_t>(cursor_.end - cursor_.at) + 1);
-  }
-
-  // The scheme whose letters end just before the ":" at colon, if they lie
-  // in the segment that starts at `from` (where an odd lead run ends just
-  // before it when `odd_run`) and begin a character. The one place that
-  // decides it; what must follow the ":" its callers check.
-  // InputFile's front padding makes the 8 bytes before the ":" readable.
-  static const Scheme* SchemeBefore(const Byte* colon, const Byte* from, bool odd_run) {
-    const Scheme* scheme = SchemeEndingWord(LoadWord(colon - 8));
-    return scheme != nullptr && BeginsScheme(*scheme, colon, from, odd_run) ? scheme : nullptr;
-  }
-  // The second half, for a caller that has the scheme whose letters end
-  // just before the ":".
-  static bool BeginsScheme(const Scheme& scheme, const Byte* colon, const Byte* from, bool odd_run) {
-    const std::size_t n = scheme.name.size();
-    return static_cast<std::size_t>(colon - from) >= n && !OddLeadRunBefore(colon - n, from, odd_run);
-  }
-
-  // The ":" at colon, in the segment that starts at the cursor: an address
-  // when a scheme's letters end just before it and what must follow it
-  // does, else a plain ":". Writes the segment up to the address's end or
-  // the ":".
-  void Colon(const Byte* colon) {
-    if (const Scheme* scheme = SchemeBefore(colon, cursor_.at, cursor_.odd_run)) {
-      // All before the letters is written whatever comes; the letters wait
-      // until what follows the ":" is read.
-      Copy(colon - scheme->name.size());
-      cursor_.odd_run = false;
-      static_assert(kLongestScheme <= InputFile::kMinBuffer, "a scheme is read whole");
-      if (Ensure(scheme->whole.size()) && scheme->SlashesAt(cursor_.at + scheme->name.size() + 1)) {
-        return WriteAddress(cursor_.at + scheme->whole.size());
-      }
-      colon = cursor_.at + scheme->name.size();
+    if (n <= 64) {
+      to = WriteAnchor(to, first, n);
+    } else {
+      out_.Commit(to);
+      EmitAnchor(std::string_view(reinterpret_cast<const char*>(first), n));
+      to = out_.Reserve(kBlockRoom);
     }
-    Copy(colon);
-    ++cursor_.at;
-    out_.Append(':');
-    cursor_.odd_run = false;
-  }
-
-  // Writes the address that begins at the cursor, whose URL characters go
-  // on from `rest`.
-  void WriteAddress(const Byte* rest) {
-    const Byte* const first = cursor_.at;
-    cursor_.at = Text::UrlEnd(rest, cursor_.end);
-    if (cursor_.at < cursor_.end) return EmitAnchorInPlace(first, static_cast<std::size_t>(cursor_.at - first));
-    // It goes on past what was read: gathered, then written.
-    std::string& address = out_.scratch();
-    address.assign(reinterpret_cast<const char*>(first), static_cast<std::size_t>(cursor_.at - first));
-    while (Ensure(1)) {
-      const Byte* const run = cursor_.at;
-      cursor_.at = Text::UrlEnd(cursor_.at, cursor_.end);
-      address.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(cursor_.at - run));
-      if (cursor_.at < cursor_.end) break;
-    }
-    EmitAnchor(address);
-  }
-
-  // The usual short address, read from the input buffer, goes in moves of a
-  // fixed size where they stay within the buffer and its padding.
-  void EmitAnchorInPlace(const Byte* first, std::size_t n) {
-    const char* address = reinterpret_cast<const char*>(first);
-    if (n > 64 || first + 64 > cursor_.end + InputFile::kPadding || !out_.CanReserve(kAnchorRoom)) {
-      return EmitAnchor(std::string_view(address, n));
-    }
-    out_.Commit(WriteAnchor(out_.Reserve(kAnchorRoom), first, n));
+    return {static_cast<std::size_t>(end - block), to, state};
   }
 
   // Writes the anchor for the n <= 64 bytes at `first`, which must be
@@ -417,33 +341,66 @@ class BodyScan {
     out_.Append(kAnchorClose);
   }
 
+  // Whether a line has begun that no line end has ended: every byte of a
+  // line is written, or is a line's end.
+  bool LineOpen() const { return at_ != floor_.at ? !Text::EndsLine(floor_.at, at_) : last_open_; }
+
+  // Reads on. The letters just written may begin a scheme whose ":" is
+  // still to come: they are taken back, to be read again with it.
+  void Refill() {
+    std::size_t letters = 0;
+    if (Text::MayBeginScheme(state_)) {
+      while (letters < kLongestSchemeLetters && at_ - letters > std::max(floor_.at, segment_) &&
+             IsSchemeLetter(at_[-1 - static_cast<std::ptrdiff_t>(letters)])) {
+        ++letters;
+      }
+    }
+    if (letters != 0) {
+      out_.Commit(Text::TakeBack(state_, out_.Reserve(0), letters));
+      at_ -= letters;
+      carry_ = Text::CarryBefore(at_, floor_.at, floor_.carry);
+    }
+    last_open_ = LineOpen();
+    Ensure(static_cast<std::size_t>(end_ - at_) + 1);
+    floor_ = {at_, carry_};
+    segment_ = at_;
+  }
+
+  // Makes n bytes from the cursor on available; everything before it is
+  // written. A read moves the buffer's bytes.
+  bool Ensure(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - at_) >= n) return true;
+    in_.Advance(reinterpret_cast<const char*>(at_));
+    const bool ok = in_.Ensure(n);
+    Sync();
+    return ok;
+  }
+
+  void Sync() {
+    at_ = reinterpret_cast<const Byte*>(in_.cur());
+    end_ = reinterpret_cast<const Byte*>(in_.end());
+  }
+  void Sync(const Byte* at, Carry carry, State state, const Byte* segment, char* to) {
+    at_ = at;
+    carry_ = carry;
+    state_ = state;
+    segment_ = segment;
+    if (to != nullptr) out_.Commit(to);
+  }
+
   OutputFile& out_;
   InputFile& in_;
-
-  // The block in hand: the last 64 bytes that NextStop() classified (none
-  // when null), with their stops and the lead-run parity at their end.
-  struct {
-    const Byte* start = nullptr;
-    std::uint64_t stops = 0;
-    bool ends_odd_run = false;
-  } held_;
-
-  // The cursor: everything before `at` is written, and the input is read up
-  // to `end`; `odd_run` when an odd run of lead bytes ends just before `at`.
-  struct {
-    const Byte* at = nullptr;
-    const Byte* end = nullptr;
-    bool odd_run = false;
-  } cursor_;
-
-  // How often the input was read on: each read may move the buffer's bytes,
-  // so a pointer into it from before another read is stale.
-  std::uint64_t reads_ = 0;
-
-  // The output's size where this line began.
-  std::uint64_t line_mark_ = 0;
-  // A line mark that no output's size reaches: the line has begun.
-  static constexpr std::uint64_t kLineOpen = ~std::uint64_t{0};
+  // Everything before at_ is written; the input is read up to end_.
+  const Byte* at_ = nullptr;
+  const Byte* end_ = nullptr;
+  Carry carry_{};
+  State state_{};
+  Floor floor_{};
+  // Where the bytes since the last stop begin: letters before it are no
+  // scheme's.
+  const Byte* segment_ = nullptr;
+  // Whether a line was open where the data before the floor ended.
+  bool last_open_ = false;
 };
 
 template <class Text>

@@ -11,11 +11,12 @@ namespace {
 constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
 constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
 
-// Bit 7 of each byte: set where the byte's low seven bits are at least a.
+// Bit 7 of each byte: set where the byte's low seven bits are at least a
+// (a at most 0x80, which none reach).
 constexpr std::uint64_t AtLeast(std::uint64_t low_with_high_set, unsigned a) {
   return (low_with_high_set - a * kOnes) & kHigh;
 }
-// Bit 7 of each byte: set where the byte equals c (c below 0x80).
+// Bit 7 of each byte: set where the byte equals c.
 constexpr std::uint64_t Equal(std::uint64_t x, unsigned c) {
   const std::uint64_t t = x ^ (c * kOnes);
   return ~(((t & ~kHigh) + ~kHigh) | t) & kHigh;

@@ -4,7 +4,7 @@
 #include "scan/generic/body_scan.h"
 #include "scan/generic/swar.h"
 #include "scan/kernels.h"
-#include "scan/portable/url_end.h"
+#include "scan/portable/vector.h"
 
 namespace marbrook::scan {
 namespace {
@@ -43,7 +43,7 @@ inline Block ClassifyPortable(const Byte* p) {
 }  // namespace
 
 void ConvertCp932Portable(OutputFile& out, InputFile& in) {
-  ConvertWith<Cp932Text<ClassifyPortable, UrlEndPortable>>(out, in);
+  ConvertWith<Cp932Text<ClassifyPortable, Vector>>(out, in);
 }
 
 }  // namespace marbrook::scan

@@ -1,0 +1,66 @@
+#pragma once
+
+// Classifiers written once for every kernel family, in terms of its vector
+// (avx2/vector.h, portable/vector.h): each kernel's unit includes this with
+// its own `Vector`, so everything here has internal linkage.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "scan/generic/rules.h"
+#include "scan/scan.h"
+
+namespace marbrook::scan {
+namespace {
+
+// The vector's bytes, as a mask of its width.
+template <class V>
+constexpr std::uint64_t kWidthMask = V::kBytes >= 64 ? ~0ULL : (1ULL << V::kBytes) - 1;
+
+// The URL characters among a vector's bytes: from "!" to "~", but not the
+// double quote, "<" or ">".
+template <class V>
+inline V UrlBytes(V v) {
+  static_assert(('<' | 2) == '>');
+  return v.InRange('!', '~').Except((v == '"') | (v.With(2) == '>'));
+}
+constexpr bool UrlBytesAgree() {
+  for (unsigned b = 0; b < 256; ++b) {
+    const bool url = b >= '!' && b <= '~' && b != '"' && (b | 2) != '>';
+    if (url != IsUrlByte(b)) return false;
+  }
+  return true;
+}
+static_assert(UrlBytesAgree());
+
+// The first byte from p on that no address holds, but at most `end`: the
+// bytes past the data are zeros, which none holds.
+template <class V>
+const Byte* UrlEnd(const Byte* p, const Byte* end) {
+  for (;; p += V::kBytes) {
+    const std::uint64_t outside = ~std::uint64_t{UrlBytes(V::Load(p)).Bits()} & kWidthMask<V>;
+    if (outside != 0) {
+      const Byte* const found = p + __builtin_ctzll(outside);
+      return found < end ? found : end;
+    }
+  }
+}
+
+// The stops that every encoding has among a vector's bytes ("<", ">", "&"
+// and ":") but the line ends, which differ.
+template <class V>
+inline V Specials(V v) {
+  return (v == '&') | (v == ':') | (v.With(2) == '>');
+}
+
+// The masks of a block of 64 bytes, a vector at a time: `test(p, v)` gives
+// the tests for the vector at p, which `Add` folds in at bit offset k.
+template <class V, class Masks, class Test>
+inline Masks ForEachVector(const Byte* p, Test test) {
+  Masks masks{};
+  for (unsigned k = 0; k < 64; k += V::kBytes) masks.Add(test(p + k, V::Load(p + k)), k);
+  return masks;
+}
+
+}  // namespace
+}  // namespace marbrook::scan

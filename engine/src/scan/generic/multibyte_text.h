@@ -1,0 +1,88 @@
+#pragma once
+
+// EUC-JP and UTF-8 as the block loop sees them (the traits that
+// generic/body_scan.h asks of an encoding), for a kernel's vector: an ASCII
+// byte is always a character of its own, so no parity is carried; a line
+// ends at CR LF, at CR or at LF alone; a half-width katakana is its first
+// byte and `Rules::kKanaTail` more, and the classifier finds it by them all.
+//
+// What `Rules` (eucjp/scan.h, utf8/scan.h) supply:
+//   kKanaFirst, kKanaTail  the kana's first byte and how many follow it
+//   Kana(p, v)             the kana's first bytes among a vector's, v at p
+//   KanaSlot(s)            the kana at s, from 0
+//   FullWidth(s)           its full-width form
+//   kKanaCount
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "scan/generic/actions.h"
+#include "scan/generic/classify.h"
+#include "scan/generic/rules.h"
+#include "scan/generic/stateless_text.h"
+#include "scan/scan.h"
+
+namespace marbrook::scan {
+namespace {
+
+// The actions of the stop bytes, then those of the kana at 256 + its slot.
+template <class Rules>
+constexpr std::array<Action, 256 + Rules::kKanaCount> MakeMultiByteActions() {
+  std::array<Action, 256 + Rules::kKanaCount> t{};
+  for (unsigned b = 0; b < 256; ++b) {
+    if (!Escaped(b).empty()) SetAction(t, b, Escaped(b), kReplace);
+  }
+  SetAction(t, '\r', kLineBreak, kLineEnd);
+  SetAction(t, '\n', kLineBreak, kBareLineEnd);
+  SetAction(t, ':', ":", kColon);
+  for (unsigned slot = 0; slot < Rules::kKanaCount; ++slot) {
+    SetAction(t, 256 + slot, Rules::FullWidthOfSlot(slot), kReplace, 1 + Rules::kKanaTail);
+  }
+  return t;
+}
+
+template <class Rules, class V>
+struct MultiByteText : StatelessText {
+  using Carry = Nothing;
+  static constexpr std::ptrdiff_t kLookahead = Rules::kKanaTail;
+  static constexpr std::array<Action, 256 + Rules::kKanaCount> kActions = MakeMultiByteActions<Rules>();
+  static constexpr std::size_t kLongestAction = LongestAction(kActions);
+
+  struct Masks {
+    std::uint64_t stops = 0, cr = 0, lf = 0, colons = 0;
+    struct Tests {
+      V stops, cr, lf, colons;
+    };
+    void Add(const Tests& t, unsigned k) {
+      stops |= std::uint64_t{t.stops.Bits()} << k;
+      cr |= std::uint64_t{t.cr.Bits()} << k;
+      lf |= std::uint64_t{t.lf.Bits()} << k;
+      colons |= std::uint64_t{t.colons.Bits()} << k;
+    }
+  };
+
+  static Masks Classify(const Byte* p, Carry&) {
+    return ForEachVector<V, Masks>(p, [](const Byte* q, V v) {
+      return typename Masks::Tests{Specials(v) | Rules::Kana(q, v), v == '\r', v == '\n', v == ':'};
+    });
+  }
+  // A LF just after a CR is part of that line end. A CR at the end of one
+  // block takes its LF at the start of the next along, so that LF is never
+  // where a scan resumes.
+  static std::uint64_t Stops(const Masks& m, const State&) { return m.stops | m.cr | (m.lf & ~(m.cr << 1)); }
+  static std::uint64_t Colons(const Masks& m, const State&) { return m.colons; }
+  static Carry CarryAt(const Masks&, Carry, std::size_t) { return {}; }
+  static Carry CarryBefore(const Byte*, const Byte*, Carry) { return {}; }
+  static bool OddLeadRunBefore(const Byte*, const Byte*, Carry) { return false; }
+
+  static const Action& ActionAt(const Byte* s, const State&) {
+    return kActions[*s == Rules::kKanaFirst ? 256 + Rules::KanaSlot(s) : *s];
+  }
+  // Whether the bytes up to `at`, from `from` on, end with a line end.
+  static bool EndsLine(const Byte*, const Byte* at) { return at[-1] == '\r' || at[-1] == '\n'; }
+  static const Byte* UrlEnd(const Byte* p, const Byte* end) { return scan::UrlEnd<V>(p, end); }
+};
+
+}  // namespace
+}  // namespace marbrook::scan

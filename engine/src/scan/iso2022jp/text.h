@@ -1,0 +1,263 @@
+#pragma once
+
+// ISO-2022-JP as the block loop sees it (the traits that generic/body_scan.h
+// asks of an encoding), for a kernel's vector. A byte means what the set in
+// force makes it, so the state is that set, and the stops are chosen by it:
+//   ASCII, JIS-Roman  "<", ">", "&", ":", CR, LF, ESC, SO, SI and a byte
+//                     above 0x7F;
+//   JIS X 0208        any byte that is no pair's (outside 0x21-0x7E), and a
+//                     pair's first byte that the next does not follow;
+//   half-width kana,  every byte: a kana becomes its full-width form in
+//   JIS X 0212        JIS X 0208, and a character of JIS X 0212, which no
+//                     browser knows, its reference in ASCII.
+// A designation or a shift is a rule, and changes the set. The page tracks
+// its own set: a designation of the input writes nothing, and the page
+// designates a set only before a character of it. Entities, links and line
+// ends are written in ASCII, so that each line decodes on its own. A byte
+// that no set takes is copied as it is and changes no set; one that the
+// half-width katakana or JIS X 0212 lack is copied in ASCII, where it stands
+// for itself.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "scan/generic/actions.h"
+#include "scan/generic/classify.h"
+#include "scan/generic/rules.h"
+#include "scan/iso2022jp/rules.h"
+#include "scan/scan.h"
+
+namespace marbrook::scan {
+namespace {
+
+namespace iso {
+
+using iso2022jp::Set;
+constexpr std::uint8_t Index(Set s) { return static_cast<std::uint8_t>(s); }
+// The page's set after an ESC copied as it is: one a reader cannot know, so
+// that the page designates its set again before what follows.
+constexpr std::uint8_t kUnknownPage = Index(Set::kHalfKana);
+static_assert(Index(Set::kAscii) == kAsciiSet);
+
+// The stops a set has: 0 those of ASCII and JIS-Roman, 1 those of a set of
+// pairs, 2 every byte.
+constexpr std::uint8_t kStopsOf[] = {0, 0, 1, 1, 2, 2};
+// Its table of actions.
+enum Table : std::uint8_t { kSingleTable, kPairTable, kKanaTable, kSupplementTable };
+constexpr std::uint8_t kTableOf[] = {kSingleTable, kSingleTable, kPairTable, kPairTable, kSupplementTable, kKanaTable};
+
+constexpr bool IsShared(unsigned b) {
+  return b == '\r' || b == '\n' || b == iso2022jp::kEsc || b == iso2022jp::kShiftOut || b == iso2022jp::kShiftIn;
+}
+
+// The bytes that begin a line end, a designation or a shift, as in every set.
+constexpr void SetShared(std::array<Action, 256>& t) {
+  SetAction(t, '\r', kLineBreak, kLineEnd, 1, kAsciiSet);
+  SetAction(t, '\n', kLineBreak, kBareLineEnd, 1, kAsciiSet);
+  for (unsigned b : {iso2022jp::kEsc, iso2022jp::kShiftOut, iso2022jp::kShiftIn}) SetAction(t, b, "", kRule);
+}
+// A byte as it is, in whatever set the page is in, or in `set`.
+constexpr void SetCopy(std::array<Action, 256>& t, unsigned b, std::uint8_t set) {
+  const char byte[] = {static_cast<char>(b)};
+  SetAction(t, b, std::string_view(byte, 1), kReplace, 1, set);
+}
+
+constexpr std::array<std::array<Action, 256>, 4> MakeTables() {
+  std::array<std::array<Action, 256>, 4> t{};
+  for (unsigned b = 0; b < 256; ++b) {
+    if (!Escaped(b).empty()) SetAction(t[kSingleTable], b, Escaped(b), kReplace, 1, kAsciiSet);
+    if (b > 0x7F) SetCopy(t[kSingleTable], b, kAnySet);
+    if (!iso2022jp::IsPairByte(b)) SetCopy(t[kPairTable], b, kAnySet);
+    if (iso2022jp::IsKanaByte(b)) {
+      const auto& w = iso2022jp::kFullWidth[b - 0x21];
+      SetAction(t[kKanaTable], b, std::string_view(w.data(), w.size()), kReplace, 1, Index(Set::kJis1983));
+    } else {
+      SetCopy(t[kKanaTable], b, kAsciiSet);
+    }
+    if (iso2022jp::IsPairByte(b)) {
+      SetAction(t[kSupplementTable], b, "", kRule);
+    } else {
+      SetCopy(t[kSupplementTable], b, kAsciiSet);
+    }
+  }
+  SetAction(t[kSingleTable], ':', ":", kColon);
+  for (auto& table : t) SetShared(table);
+  return t;
+}
+constexpr auto kTables = MakeTables();
+
+// The designations that the page writes, by set, padded for one move.
+constexpr std::array<std::array<char, 8>, 6> MakeDesignations() {
+  std::array<std::array<char, 8>, 6> t{};
+  for (const iso2022jp::Designation& d : iso2022jp::kDesignations) {
+    for (std::size_t k = 0; k < d.bytes.size(); ++k) t[Index(d.set)][k] = d.bytes[k];
+  }
+  return t;
+}
+constexpr auto kDesignations = MakeDesignations();
+constexpr std::size_t kDesignationLength = 3;
+static_assert(iso2022jp::DesignationOf(Set::kAscii).size() == kDesignationLength &&
+              iso2022jp::DesignationOf(Set::kJisRoman).size() == kDesignationLength &&
+              iso2022jp::DesignationOf(Set::kJis1978).size() == kDesignationLength &&
+              iso2022jp::DesignationOf(Set::kJis1983).size() == kDesignationLength);
+
+struct State {
+  std::uint8_t set = Index(Set::kAscii);  // designated by the input
+  std::uint8_t shifted = 0;               // by SO, until SI
+  std::uint8_t page = Index(Set::kAscii);
+  std::uint8_t before = Index(Set::kAscii);  // the page's set before its last designation
+
+  unsigned Current() const { return shifted != 0 ? Index(Set::kHalfKana) : set; }
+};
+
+}  // namespace iso
+
+template <class V>
+struct Iso2022JpText {
+  using State = iso::State;
+  using Carry = Nothing;
+  static constexpr bool kStateful = true;
+  static constexpr std::ptrdiff_t kLookahead = 0;
+  // An action's text, after the page's designations before the run and
+  // before the text.
+  static constexpr std::size_t kLongestAction =
+      LongestAction(iso::kTables[iso::kSingleTable]) + 2 * iso::kDesignationLength;
+
+  // The stops of each kind of set (iso::kStopsOf), and the ":" bytes.
+  struct Masks {
+    std::uint64_t by_kind[3];
+    std::uint64_t colons;
+  };
+  struct Tests {
+    V single, pair, cr, lf, colons;
+  };
+  struct Bits {
+    std::uint64_t single = 0, pair = 0, cr = 0, lf = 0, colons = 0;
+    void Add(const Tests& t, unsigned k) {
+      single |= std::uint64_t{t.single.Bits()} << k;
+      pair |= std::uint64_t{t.pair.Bits()} << k;
+      cr |= std::uint64_t{t.cr.Bits()} << k;
+      lf |= std::uint64_t{t.lf.Bits()} << k;
+      colons |= std::uint64_t{t.colons.Bits()} << k;
+    }
+  };
+
+  static Masks Classify(const Byte* p, Carry&) {
+    static_assert((iso2022jp::kShiftOut | 1) == iso2022jp::kShiftIn);
+    const Bits b = ForEachVector<V, Bits>(p, [](const Byte*, V v) {
+      const V cr = v == '\r', lf = v == '\n';
+      return Tests{Specials(v) | (v == iso2022jp::kEsc) | (v.With(1) == iso2022jp::kShiftIn) | v.High(),
+                   v.InRange(0x21, 0x7E), cr, lf, v == ':'};
+    });
+    // A LF just after a CR is part of that line end, in every set.
+    const std::uint64_t after_cr = b.lf & (b.cr << 1);
+    return {{(b.single | b.cr | b.lf) & ~after_cr, ~b.pair & ~after_cr, ~after_cr}, b.colons};
+  }
+  static std::uint64_t Stops(const Masks& m, const State& s) { return m.by_kind[iso::kStopsOf[s.Current()]]; }
+  static std::uint64_t Colons(const Masks& m, const State& s) {
+    return iso::kStopsOf[s.Current()] == 0 ? m.colons : 0;
+  }
+  static Carry CarryAt(const Masks&, Carry, std::size_t) { return {}; }
+  static Carry CarryBefore(const Byte*, const Byte*, Carry) { return {}; }
+  static bool OddLeadRunBefore(const Byte*, const Byte*, Carry) { return false; }
+
+  static const Action& ActionAt(const Byte* s, const State& state) {
+    return iso::kTables[iso::kTableOf[state.Current()]][*s];
+  }
+
+  // A set of pairs' run is written by whole pairs.
+  static std::size_t PairParity(const State& s) { return iso::kStopsOf[s.Current()] & 1; }
+
+  // The page's designation of `set`, where it is in another.
+  static char* Enter(State& s, std::uint8_t set, char* to) {
+    if (set == kAnySet || set == s.page) return to;
+    std::memcpy(to, iso::kDesignations[set].data(), 8);
+    s.before = s.page;
+    s.page = set;
+    return to + iso::kDesignationLength;
+  }
+  static char* EnterRun(State& s, char* to) { return Enter(s, s.set, to); }
+
+  // A pair's first byte that no second follows: "<", ">" and "&" as
+  // entities, since a browser may read the lone byte as ASCII; any other as
+  // it is.
+  static char* Unpaired(State& s, Byte b, char* to) {
+    if (Escaped(b).empty()) {
+      *to = static_cast<char>(b);
+      return to + 1;
+    }
+    return Lost(s, b, to);
+  }
+
+  // A byte that the set lacks, in ASCII, where it stands for itself; markup
+  // as its entity.
+  static char* Lost(State& s, Byte b, char* to) {
+    to = Enter(s, kAsciiSet, to);
+    const std::string_view text = Escaped(b).empty() ? std::string_view(reinterpret_cast<const char*>(&b), 1) : Escaped(b);
+    std::memcpy(to, text.data(), text.size());
+    return to + text.size();
+  }
+
+  struct Taken {
+    std::size_t bytes;
+    char* to;
+  };
+  // A designation, a shift, or a pair of JIS X 0212, at s.
+  static Taken Rule(State& s, const Byte* p, char* to) {
+    const unsigned b = *p;
+    if (b == iso2022jp::kEsc) {
+      const iso2022jp::Parsed d =
+          iso2022jp::ParseDesignation(std::string_view(reinterpret_cast<const char*>(p), iso2022jp::kLongestDesignation));
+      if (d.length != 0) {
+        s.set = iso::Index(d.set);
+        return {d.length, to};
+      }
+      // Copied, but what the page writes next must not complete it into a
+      // designation that a browser would take: the page designates its set
+      // again first, and ESC ESC is none.
+      *to = static_cast<char>(b);
+      s.page = iso::kUnknownPage;
+      return {1, to + 1};
+    }
+    if (b == iso2022jp::kShiftOut || b == iso2022jp::kShiftIn) {
+      s.shifted = b == iso2022jp::kShiftOut;
+      return {1, to};
+    }
+    // JIS X 0212: a character as its reference; a pair that the set lacks,
+    // and a first byte alone, byte by byte.
+    if (!iso2022jp::IsPairByte(p[1])) return {1, Lost(s, p[0], to)};
+    const char32_t code = iso2022jp::Jis0212(p[0], p[1]);
+    if (code == 0) return {2, Lost(s, p[1], Lost(s, p[0], to))};
+    to = Enter(s, kAsciiSet, to);
+    char digits[8];
+    std::size_t n = 0;
+    for (auto c = static_cast<std::uint32_t>(code); c != 0; c /= 10) digits[n++] = static_cast<char>('0' + c % 10);
+    *to++ = '&';
+    *to++ = '#';
+    while (n > 0) *to++ = digits[--n];
+    *to++ = ';';
+    return {2, to};
+  }
+
+  // Takes back the n letters just written, and the page's designation that
+  // was written for them, where it was.
+  static char* TakeBack(State& s, char* to, std::size_t n) {
+    to -= n;
+    if (s.page != s.before && std::memcmp(to - iso::kDesignationLength, iso::kDesignations[s.page].data(),
+                                          iso::kDesignationLength) == 0) {
+      to -= iso::kDesignationLength;
+      s.page = s.before;
+    }
+    return to;
+  }
+  static bool MayBeginScheme(const State& s) { return iso::kStopsOf[s.Current()] == 0; }
+
+  static bool EndsLine(const Byte*, const Byte* at) { return at[-1] == '\r' || at[-1] == '\n'; }
+  static const Byte* UrlEnd(const Byte* p, const Byte* end) { return scan::UrlEnd<V>(p, end); }
+};
+
+}  // namespace
+}  // namespace marbrook::scan
