@@ -11,13 +11,15 @@
 // length, as with runs of backslashes before a quote. The scan tracks that
 // parity, for 64 bytes at a time with bit arithmetic (cp932/blocks.h).
 // UTF-8 text needs no parity (utf8/blocks.h): it stops at LF too, and at the
-// first byte of a kana.
+// first byte of a kana; nor does EUC-JP, which resynchronises at every
+// ASCII byte. ISO-2022-JP's bytes mean what the set in force makes them: it
+// converts a run of one set at a time (iso2022jp/convert.h).
 //
 // The house: generic/ holds what every encoding and kernel shares (the page's
-// rules, the action tables, scheme matching, the block loop); cp932/ and
-// utf8/ each encoding's rules, block scan and traits; portable/ and avx2/
-// the kernels, one file an encoding, all declared in kernels.h; this file's
-// unit the dispatcher.
+// rules, the action tables, scheme matching, the block loop); cp932/, utf8/
+// and eucjp/ each encoding's rules, block scan and traits, iso2022jp/ its
+// rules and its own conversion; portable/ and avx2/ the kernels, one file
+// an encoding, all declared in kernels.h; this file's unit the dispatcher.
 
 #include <cstddef>
 #include <cstdint>
