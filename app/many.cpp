@@ -214,7 +214,7 @@ ExitStatus ConvertArguments(const std::string& argument_text, const std::vector<
     return kFailed;
   }
   if (one) {
-    const std::string input = IsStandardInput(line.text) ? std::string(kStandardStream) : line.text;
+    const std::string input = IsStandardInput(line) ? std::string(kStandardStream) : line.text;
     return ConvertArgument(input, line.options, destination, reporter);
   }
   return ConvertSeveral(line.files, line.options, destination, reporter);

@@ -31,7 +31,7 @@ constexpr char kUsageHead[] =
     "        marbrook [オプション] -\n"
     "テキストファイルを, 同じ文字コードの HTML ページに変換します. ページは\n"
     "ファイルと同じフォルダーに書きます (memo.txt なら memo.html). - は標準入力を\n"
-    "読んで, ページを標準出力に書きます. ファイルがないと, ウィンドウを開きます.\n"
+    "読んで, ページを標準出力に書きます. 引数がないと, ウィンドウを開きます.\n"
     "\n"
     "  -o, --output ページ    ページの名前 (- は標準出力, 複数のときはフォルダー)\n"
     "  --title タイトル       ページのタイトル (ないときは, ページの名前)\n"
@@ -105,8 +105,15 @@ constexpr OptionRule kOptions[] = {
     {"--encoding", "", "文字コード名", false,
      [](Options& o, const std::string& value) { return TakeEncoding(o.encoding, value); }},
     {"--output", "-o", "出力ファイルの名前", false,
-     [](Options& o, const std::string& value) { return (o.output = value, std::string()); }},
-    {"--title", "", "タイトル", true, [](Options& o, const std::string& value) { return (o.title = value, std::string()); }},
+     [](Options& o, const std::string& value) {
+       o.output = value;
+       return std::string();
+     }},
+    {"--title", "", "タイトル", true,
+     [](Options& o, const std::string& value) {
+       o.title = value;
+       return std::string();
+     }},
 };
 
 // The option that `argument` is, and its value where it holds one
@@ -124,14 +131,18 @@ const OptionRule* OptionOf(const std::string& argument, std::optional<std::strin
 
 }  // namespace
 
-std::string InformationFor(const std::string& argument_text) {
+std::string InformationFor(const std::string& given) {
   const std::string usage = kUsageHead + EncodingLabels() + kUsageTail;
+  std::string_view argument_text = given;
 #ifdef _WIN32
+  // cmd leaves the blanks before a redirection ("--help > usage.txt"), and
+  // no name of Windows' ends in one.
+  while (argument_text.ends_with(' ')) argument_text.remove_suffix(1);
   // Windows' own way to ask; no file can bear that name there.
   if (argument_text == "/?") return usage;
 #endif
   if (argument_text != "--version" && argument_text != "--help") return {};
-  if (NamesAnEntry(argument_text)) return {};
+  if (NamesAnEntry(given)) return {};
   if (argument_text == "--help") return usage;
   return "marbrook " + std::to_string(build::kVersionMajor) + '.' + std::to_string(build::kVersionMinor) + '.' +
          std::to_string(build::kVersionRevision) + '\n';
@@ -172,7 +183,9 @@ CommandLine ParseCommandLine(const std::string& argument_text, std::vector<std::
   return line;
 }
 
-bool IsStandardInput(const std::string& text) { return text == "-" && !NamesAnEntry(text); }
+bool IsStandardInput(const CommandLine& line) {
+  return line.files.size() == 1 && line.files[0] == "-" && !NamesAnEntry(line.text);
+}
 
 std::string DestinationOf(const Options& options, bool several, Destination& destination) {
   destination = {};

@@ -75,9 +75,10 @@ CommandLine ParseCommandLine(const std::string& argument_text, std::vector<std::
 // files onto one page).
 std::string DestinationOf(const Options& options, bool several, Destination& destination);
 
-// Whether the argument text of the files, `-`, stands for the standard
-// input: only where no file has that name.
-bool IsStandardInput(const std::string& text);
+// Whether the files, `-` alone, stand for the standard input: only where no
+// file has that name. By the arguments, not their text, which on Windows
+// keeps the blanks that cmd leaves before a redirection ("- < memo.txt").
+bool IsStandardInput(const CommandLine& line);
 
 // The checks of one input before its conversion, and its page's name
 // (kStandardStream for the standard output): false with `refusal` set to

@@ -47,9 +47,8 @@ struct Handles {
   HANDLE output = nullptr;
 };
 
-// Runs the program with `argument_text` after its name, as it stands, in
-// the folder `directory` (the test's own when empty).
-Result RunMarbrook(const std::wstring& argument_text, const fs::path& directory = {}, Handles handles = {}) {
+// Runs `command_line` in the folder `directory` (the test's own when empty).
+Result Run(std::wstring command_line, const fs::path& directory, Handles handles) {
   TempDir std_dir;
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   const auto create = [&](const char* name) {
@@ -66,8 +65,6 @@ Result RunMarbrook(const std::wstring& argument_text, const fs::path& directory 
   startup.hStdInput = handles.input;
   startup.hStdOutput = handles.output != nullptr ? handles.output : out;
   startup.hStdError = err;
-  std::wstring command_line = L"\"" + Native(MARBROOK_PROGRAM) + L"\"";
-  if (!argument_text.empty()) command_line += L" " + argument_text;
   PROCESS_INFORMATION process{};
   Result result;
   if (!::CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
@@ -84,6 +81,20 @@ Result RunMarbrook(const std::wstring& argument_text, const fs::path& directory 
   result.out = ReadFile(std_dir.path() / "stdout");
   result.err = ReadFile(std_dir.path() / "stderr");
   return result;
+}
+
+// Runs the program with `argument_text` after its name, as it stands.
+Result RunMarbrook(const std::wstring& argument_text, const fs::path& directory = {}, Handles handles = {}) {
+  std::wstring command_line = L"\"" + Native(MARBROOK_PROGRAM) + L"\"";
+  if (!argument_text.empty()) command_line += L" " + argument_text;
+  return Run(command_line, directory, handles);
+}
+
+// Runs the program through cmd, `arguments` after its name, as a user types
+// the line at cmd's prompt: cmd opens the files and pipes of its
+// redirections and hands them to the program.
+Result RunThroughCmd(const std::wstring& before, const std::wstring& arguments, const fs::path& directory) {
+  return Run(L"cmd.exe /s /c \"" + before + L"\"" + Native(MARBROOK_PROGRAM) + L"\" " + arguments + L"\"", directory, {});
 }
 
 class ProgramTest : public ::testing::Test {
@@ -441,6 +452,32 @@ TEST_F(ProgramTest, FilterModeReadsTheStandardInput) {
     EXPECT_EQ(ReadFile(Path("page.html")), c.page) << ToUtf8(c.argument_text);
     fs::remove(Path("page.html"));
   }
+}
+
+// What cmd gives the program for its "<", "|" and ">": the files and the
+// pipe as its standard handles, and the argument text with the blanks
+// before the redirection.
+TEST_F(ProgramTest, FilterModeThroughCmd) {
+  WriteFile(Path("memo.txt"), test::Sjis("メモ <a>\r\n"));
+  const std::string page = Page("", test::Sjis("メモ") + " &lt;a&gt;<br>\r\n");
+  struct {
+    std::wstring before;  // the program's name follows
+    std::wstring arguments;
+  } const cases[] = {
+      {L"", L"- < memo.txt > page.html"},
+      {L"type memo.txt | ", L"- > page.html"},
+      {L"", L"--encoding cp932 - < memo.txt > page.html"},
+  };
+  for (const auto& c : cases) {
+    const Result r = RunThroughCmd(c.before, c.arguments, tmp_.path());
+    EXPECT_EQ(r.status, 0u) << ToUtf8(c.arguments) << ": " << r.err;
+    EXPECT_EQ(r.err, "") << ToUtf8(c.arguments);
+    EXPECT_EQ(ReadFile(Path("page.html")), page) << ToUtf8(c.arguments);
+    fs::remove(Path("page.html"));
+  }
+  const Result r = RunThroughCmd(L"", L"--help > usage.txt", tmp_.path());
+  EXPECT_EQ(r.status, 0u) << r.err;
+  EXPECT_TRUE(ReadFile(Path("usage.txt")).starts_with("使い方: marbrook")) << ReadFile(Path("usage.txt"));
 }
 
 // No standard input, a standard output that is the input's own file, and a
