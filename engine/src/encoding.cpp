@@ -126,10 +126,17 @@ std::span<const EncodingDescription> Encodings() { return kEncodings; }
 
 std::optional<Encoding> EncodingForLabel(std::string_view label) {
   // ASCII's letters alone: a label is ASCII, whatever the locale.
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  const auto same = [label](std::string_view known) {
+    if (known.empty() || known.size() != label.size()) return false;
+    for (std::size_t i = 0; i < label.size(); ++i) {
+      const char c = label[i];
+      if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != known[i]) return false;
+    }
+    return true;
+  };
   for (const EncodingDescription& e : kEncodings) {
     for (const std::string_view known : e.labels) {
-      if (!known.empty() && std::ranges::equal(label, known, {}, lower)) return e.encoding;
+      if (same(known)) return e.encoding;
     }
   }
   return std::nullopt;
