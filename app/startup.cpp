@@ -179,7 +179,7 @@ CommandLine ParseCommandLine(const std::string& argument_text, std::vector<std::
   } else {
     for (const std::string& file : line.files) line.text += (line.text.empty() ? "" : " ") + file;
   }
-  if (line.files.empty()) line.problem = options_given + " の後に変換するファイルの名前がありません.";
+  if (line.files.empty() && taken > 0) line.problem = options_given + " の後に変換するファイルの名前がありません.";
   return line;
 }
 
