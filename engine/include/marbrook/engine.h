@@ -21,6 +21,13 @@ enum class Encoding : std::uint8_t {
   kIso2022Jp,
 };
 
+// The encoding that `label` names, in any case: "shift_jis" or "cp932",
+// "utf-8", "euc-jp", "iso-2022-jp"; none for any other.
+std::optional<Encoding> EncodingForLabel(std::string_view label);
+// Every label, ", " between them, in the order of the encodings: for a
+// message that lists them.
+std::string EncodingLabels();
+
 // A failure of a file operation. what() is one line that names the file and
 // gives the system's reason; callers show it as it is.
 class FileError : public std::runtime_error {
@@ -36,6 +43,10 @@ class PageRefused : public FileError {
   using FileError::FileError;
 };
 
+// ConvertFile's name for the standard input as its input and for the
+// standard output as its output: the empty name, which no file has.
+inline constexpr char kStandardStream[] = "";
+
 // Converts the file `input` into the HTML document `output`, with `title`
 // (UTF-8; when empty, the output's file name without its folders,
 // "memo.html") as the page title.
@@ -45,6 +56,11 @@ class PageRefused : public FileError {
 // reason: also when memory runs out; PageRefused where PageRefusal would
 // refuse the output. The encoding is decided from the file unless
 // `encoding` names it.
+// kStandardStream as `input` reads the standard input, from where it stands
+// to its end, decided as a pipe is whatever it is; as `output`, writes the
+// page onto the standard output as it is made, with an empty title unless
+// one is given: a failure there leaves what was written, and a standard
+// output that is the input's file is refused (PageRefused).
 void ConvertFile(const std::string& output, const std::string& input, const std::string& title,
                  std::optional<Encoding> encoding = std::nullopt);
 
@@ -78,6 +94,7 @@ std::string HtmlFileName(std::string_view name);
 
 // `name` with its last component replaced by the stored name of the regular,
 // not hidden file that it names; the directory part alone when there is none.
+// A FIFO or a device keeps the name given, so that its page is named after it.
 std::string LongFileName(const std::string& name);
 
 // True when both names lead to one existing file, also through links.
