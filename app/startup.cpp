@@ -24,44 +24,35 @@ std::string ArgumentText(int argc, const char* const* argv) {
 
 namespace {
 
+// Short enough for a box on a small screen; the help document and the
+// manual page tell the rest.
 constexpr char kUsage[] =
     "使い方: marbrook [--encoding 文字コード] [ファイル...]\n"
     "\n"
-    "ファイルを指定すると, ウィンドウを開かずに, そのテキストファイル (Shift_JIS,\n"
-    "UTF-8, EUC-JP か ISO-2022-JP) を, 同じ文字コードの HTML ページに変換します.\n"
-    "文字コードは次の順に決まります: UTF-8 の BOM があれば UTF-8. 最初の ESC か\n"
-    "0x7F より大きいバイトが ISO-2022-JP の文字集合の指示 (ESC $ @, ESC $ B,\n"
-    "ESC ( J, ESC ( I, ESC $ ( D) で, そこからの 64 KiB に 0x7F より大きいバイトが\n"
-    "なく, 2 バイト文字集合の指示があり, 指示がすべて正しければ ISO-2022-JP.\n"
-    "最初の 0x7F より大きいバイトからの 64 KiB が正しい UTF-8 なら UTF-8, 正しい\n"
-    "EUC-JP なら EUC-JP. どれでもなければ Shift_JIS です. ページはファイルと\n"
-    "同じフォルダーに書かれ, その名前はファイル名 (フォルダーの部分を除く) の\n"
-    "最初の「.」までに「html」を付けたものです (memo.txt なら memo.html,\n"
-    "my.doc/a.b.txt なら my.doc/a.html). ページのタイトルは, この名前から\n"
-    "フォルダーの部分を除いたもの (memo.html) です.\n"
-    "引数をすべて空白でつないだものがファイルの名前なら, そのファイルを変換します\n"
-    "(空白を含む名前は引用符がなくても構いません). そうでなければ, 引数それぞれを\n"
-    "一つだけ指定したときと同じように, 同時にいくつか変換します. 変換できない\n"
-    "ファイルは名前とともに順に表示し, 他のファイルは変換を続けます. 同じページに\n"
-    "なるファイルや, 前のファイルのページは変換しません. ファイルを指定しないと,\n"
-    "ウィンドウを開きます.\n"
+    "テキストファイルを, 同じフォルダーの HTML ページに変換します\n"
+    "(memo.txt なら memo.html). 文字コードは Shift_JIS, UTF-8, EUC-JP,\n"
+    "ISO-2022-JP のどれか, ファイルごとに決まります. ファイルを\n"
+    "指定しないと, ウィンドウを開きます.\n"
     "\n"
-    "  --encoding 文字コード\n"
-    "             文字コードを決めずにこれとして読みます: shift_jis, cp932,\n"
-    "             utf-8, euc-jp, iso-2022-jp (大文字も可)\n"
-    "  --help     この説明を表示します\n"
-    "  --version  バージョンを表示します\n"
-    "  (その名前のファイルがあるときは, そのファイルを変換します)\n"
+    "  --encoding 文字コード  決めずにこれとして読みます (shift_jis,\n"
+    "                         cp932, utf-8, euc-jp, iso-2022-jp)\n"
+#ifdef _WIN32
+    "  --help, /?             この説明を表示します\n"
+#else
+    "  --help                 この説明を表示します\n"
+#endif
+    "  --version              バージョンを表示します\n"
     "\n"
     "終了ステータス:\n"
-    "  0  変換しました (複数のときは, すべて)\n"
-    "  1  入力ファイルが存在しないか読み込めないか, 出力ファイルが入力ファイルと\n"
-    "     同じか, デバイスや FIFO か, 誰でも書き込めるフォルダーにある他のユーザーの\n"
-    "     リンクを通るので変換しません (ファイルと理由を標準エラー出力に表示します;\n"
-    "     複数のときは, 変換しなかったファイルがあり, 失敗したファイルはありません)\n"
-    "  2  変換に失敗しました (ファイルと理由を標準エラー出力に表示します; 複数の\n"
-    "     ときは, 失敗したファイルがあります), または --encoding の文字コード名が\n"
-    "     違うかありません\n";
+    "  0  変換しました\n"
+    "  1  変換しなかったファイルがあります (理由は標準エラー出力に)\n"
+    "  2  変換に失敗しました (--encoding の名前の誤りも)\n"
+    "\n"
+#ifdef _WIN32
+    "詳しくはヘルプ (marbrook.TXT) をご覧ください.\n";
+#else
+    "詳しくは man marbrook をご覧ください.\n";
+#endif
 
 // Whether an entry of that name is there, a broken link included: then the
 // argument text is the user's file, not an option.
@@ -86,12 +77,12 @@ std::string InformationFor(const std::string& argument_text) {
          std::to_string(build::kVersionRevision) + '\n';
 }
 
-bool PageFor(const std::string& input, std::string& page, std::string& refusal) {
+bool PageFor(const std::string& input, std::string& page, std::string& refusal, bool encoding_given) {
   if (IsDeviceName(input)) {
     refusal = RefusalText(text::kDeviceName, input);
     return false;
   }
-  refusal = InputRefusal(input, true);
+  refusal = InputRefusal(input, true, encoding_given);
   if (!refusal.empty()) return false;
   page = HtmlFileName(LongFileName(input));
   if (IsDeviceName(page)) {
@@ -129,7 +120,7 @@ ExitStatus ConvertTo(const std::string& page, const std::string& input, std::str
 
 ExitStatus ConvertArgument(const std::string& argument_text, Reporter& reporter, std::optional<Encoding> encoding) {
   std::string page, message;
-  if (!PageFor(argument_text, page, message)) {
+  if (!PageFor(argument_text, page, message, encoding.has_value())) {
     reporter.Warn(message);
     return kRefused;
   }

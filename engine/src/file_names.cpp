@@ -3,11 +3,15 @@
 
 namespace marbrook {
 
-InputState CheckInput(const std::string& name, std::string& reason) {
+InputState CheckInput(const std::string& name, std::string& reason, Content* content) {
   reason.clear();
   bool missing = false;
   platform::Error error = 0;
-  if (platform::CanReadSource(name, missing, error)) return InputState::kReadable;
+  std::string head;
+  if (platform::CanReadSource(name, missing, error, content != nullptr ? &head : nullptr, kContentHead)) {
+    if (content != nullptr) *content = ContentOf(head);
+    return InputState::kReadable;
+  }
   if (error != 0) reason = platform::Reason(error);
   return missing ? InputState::kMissing : InputState::kUnreadable;
 }
