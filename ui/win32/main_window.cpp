@@ -19,6 +19,8 @@
 namespace marbrook::win32 {
 namespace {
 
+// The installer looks for a running Marbrook by it too
+// (packaging/windows_installer.nsh.in).
 constexpr wchar_t kClassName[] = L"MarbrookMainWindow";
 // The program's first icon, in its resources (app/windows/marbrook.rc.in).
 constexpr WORD kIcon = 1;
