@@ -24,30 +24,32 @@ std::string ArgumentText(int argc, const char* const* argv) {
 
 namespace {
 
-// Short enough for a box on a small screen; the help document and the
-// manual page tell the rest.
+// Short enough for a box on a small screen, and in lines short enough for a
+// narrow one; the help document and the manual page tell the rest.
 constexpr char kUsage[] =
     "使い方: marbrook [--encoding 文字コード] [ファイル...]\n"
     "\n"
-    "テキストファイルを, 同じフォルダーの HTML ページに変換します\n"
-    "(memo.txt なら memo.html). 文字コードは Shift_JIS, UTF-8, EUC-JP,\n"
-    "ISO-2022-JP のどれか, ファイルごとに決まります. ファイルを\n"
-    "指定しないと, ウィンドウを開きます.\n"
+    "テキストファイルを, 同じフォルダーの\n"
+    "HTML ページに変換します (memo.txt なら\n"
+    "memo.html). 文字コード (Shift_JIS, UTF-8,\n"
+    "EUC-JP, ISO-2022-JP) はファイルごとに\n"
+    "決まります. ファイルを指定しないと,\n"
+    "ウィンドウを開きます.\n"
     "\n"
-    "  --encoding 文字コード  決めずにこれとして読みます (shift_jis,\n"
-    "                         cp932, utf-8, euc-jp, iso-2022-jp)\n"
+    "--encoding 文字コード\n"
+    "    決めずにこれとして読みます: shift_jis,\n"
+    "    cp932, utf-8, euc-jp, iso-2022-jp\n"
 #ifdef _WIN32
-    "  --help, /?             この説明を表示します\n"
+    "--help, /?  この説明を表示します\n"
 #else
-    "  --help                 この説明を表示します\n"
+    "--help     この説明を表示します\n"
 #endif
-    "  --version              バージョンを表示します\n"
+    "--version  バージョンを表示します\n"
     "\n"
     "終了ステータス:\n"
     "  0  変換しました\n"
-    "  1  変換しなかったファイルがあります (理由は標準エラー出力に)\n"
-    "  2  変換に失敗しました (--encoding の名前の誤りも)\n"
-    "\n"
+    "  1  変換しなかったファイルがあります\n"
+    "  2  変換に失敗しました (--encoding の誤りも)\n"
 #ifdef _WIN32
     "詳しくはヘルプ (marbrook.TXT) をご覧ください.\n";
 #else

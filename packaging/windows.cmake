@@ -55,7 +55,7 @@ if(BUILD_TESTING)
   # The help document beside the built program and the licence, as shipped.
   add_test(NAME windows_text_files
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows_text_test.sh
-            ${PROJECT_BINARY_DIR}/app/marbrook.TXT ${PROJECT_SOURCE_DIR}/ui/marbrook.TXT
+            ${PROJECT_BINARY_DIR}/app/marbrook.TXT ${PROJECT_SOURCE_DIR}/ui/win32/marbrook.TXT
             ${license} ${PROJECT_SOURCE_DIR}/LICENSE)
   # Builds the installer and the .zip into a folder of their own, installs
   # silently under Wine, converts with the installed program, upgrades in

@@ -333,7 +333,8 @@ TEST_F(ProgramTest, HelpIsShownUnlessAFileHasThatName) {
     const Result r = RunMarbrook(ask, tmp_.path());
     EXPECT_EQ(r.status, 0u) << ToUtf8(ask);
     EXPECT_TRUE(r.out.starts_with("使い方: marbrook")) << ToUtf8(ask) << ": " << r.out;
-    EXPECT_LE(std::count(r.out.begin(), r.out.end(), '\n'), 20) << r.out;
+    // A box of 24 lines, some of them wrapped, still fits a screen 768 pixels tall.
+    EXPECT_LE(std::count(r.out.begin(), r.out.end(), '\n'), 24) << r.out;
     EXPECT_EQ(r.err, "");
   }
   WriteFile(Path("--help"), "x");
