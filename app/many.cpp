@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
-#include <string_view>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 #include <thread>
 

@@ -72,8 +72,8 @@ std::wstring WriteLog(const std::vector<std::string>& messages) {
   folder += L"\\" + ToUtf16(build::kTitle);
   ::CreateDirectoryW(folder.c_str(), nullptr);
   const std::wstring log = folder + L"\\marbrook.log";
-  const HANDLE file =
-      ::CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = ::CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return {};
   std::string text = "\xEF\xBB\xBF";
   for (const std::string& message : messages) text += message + "\r\n";

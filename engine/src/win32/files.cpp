@@ -100,7 +100,7 @@ bool IsDirectory(const std::string& name) {
 
 }  // namespace
 
-bool CanReadSource(const std::string& name, bool& missing, Error& error, std::string* head, std::size_t head_size) {
+bool CanReadSource(const std::string& name, bool& missing, Error& error, char* head, std::size_t* head_size) {
   missing = false;
   error = 0;
   // A device is no file, and opening one may wait for it.
@@ -109,16 +109,17 @@ bool CanReadSource(const std::string& name, bool& missing, Error& error, std::st
     return false;
   }
   if (const Handle file(OpenSource(name)); file.valid()) {
+    if (head != nullptr) *head_size = 0;
     BY_HANDLE_FILE_INFORMATION info{};
-    const bool disk = ::GetFileType(file.get()) == FILE_TYPE_DISK;
-    if (!disk || !::GetFileInformationByHandle(file.get(), &info)) return true;
+    if (::GetFileType(file.get()) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file.get(), &info)) return true;
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
       if (head != nullptr) {
-        head->resize(head_size);
         DWORD got = 0;
         // One read: a file on a disk gives all it has up to the size asked.
-        if (!::ReadFile(file.get(), head->data(), static_cast<DWORD>(head_size), &got, nullptr)) got = 0;
-        head->resize(got);
+        if (::ReadFile(file.get(), head, static_cast<DWORD>(std::min<std::size_t>(*head_size, MAXDWORD)), &got,
+                       nullptr)) {
+          *head_size = got;
+        }
       }
       return true;
     }
