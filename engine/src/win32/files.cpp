@@ -2,6 +2,7 @@
 // Windows, through the wide APIs only.
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "failure.h"
 #include "handle.h"
@@ -109,17 +110,15 @@ bool CanReadSource(const std::string& name, bool& missing, Error& error, char* h
     return false;
   }
   if (const Handle file(OpenSource(name)); file.valid()) {
-    if (head != nullptr) *head_size = 0;
+    const std::size_t want = head != nullptr ? std::exchange(*head_size, 0) : 0;
     BY_HANDLE_FILE_INFORMATION info{};
     if (::GetFileType(file.get()) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file.get(), &info)) return true;
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-      if (head != nullptr) {
-        DWORD got = 0;
-        // One read: a file on a disk gives all it has up to the size asked.
-        if (::ReadFile(file.get(), head, static_cast<DWORD>(std::min<std::size_t>(*head_size, MAXDWORD)), &got,
-                       nullptr)) {
-          *head_size = got;
-        }
+      DWORD got = 0;
+      // One read: a file on a disk gives all it has up to the size asked.
+      if (want > 0 && ::ReadFile(file.get(), head, static_cast<DWORD>(std::min<std::size_t>(want, MAXDWORD)), &got,
+                                 nullptr)) {
+        *head_size = got;
       }
       return true;
     }
