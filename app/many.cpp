@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -99,7 +100,8 @@ ExitStatus ConvertSeveral(const std::vector<std::string>& inputs, const Options&
     const bool source_known = PlaceOf(item.input, source);
     if (const auto p = source_known ? pages.find(source) : pages.end(); p != pages.end()) {
       refuse(item, text::kInputIsPageInRun, items[p->second]);
-    } else if (PageFor(item.input, destination, item.page, item.message) && PlaceOf(item.page, page)) {
+    } else if (PageFor(item.input, destination, item.page, item.message, options.encoding.has_value()) &&
+               PlaceOf(item.page, page)) {
       if (const auto q = pages.find(page); q != pages.end()) {
         refuse(item, text::kSamePageInRun, items[q->second]);
       } else if (const auto s = sources.find(page); s != sources.end()) {
@@ -159,7 +161,7 @@ ExitStatus ConvertSeveral(const std::vector<std::string>& inputs, const Options&
 
   const Clock::time_point start = Clock::now();
   Clock::time_point last_drawn = start;
-  std::string box;
+  std::vector<std::string> told_inputs, lines;
   bool drawn = false;
   ExitStatus status = kConverted;
   std::size_t told = 0;
@@ -169,12 +171,13 @@ ExitStatus ConvertSeveral(const std::vector<std::string>& inputs, const Options&
       const Item& item = items[told];
       status = std::max(status, item.status);
       if (item.message.empty()) continue;
-      const std::string message = item.input + ": " + item.message;
+      std::string line = MessageLine(item.input, item.message);
       lock.unlock();
       if (drawn) reporter.Progress("");
       drawn = false;
-      reporter.Print(message);
-      box += (box.empty() ? "" : "\n") + message;
+      reporter.Print(line);
+      told_inputs.push_back(item.input);
+      lines.push_back(std::move(line));
       lock.lock();
     }
     if (told == items.size()) break;
@@ -195,11 +198,56 @@ ExitStatus ConvertSeveral(const std::vector<std::string>& inputs, const Options&
   lock.unlock();
   for (std::thread& w : workers) w.join();
   if (drawn) reporter.Progress("");
-  if (!box.empty()) reporter.Show(box);
+  if (!lines.empty() && reporter.ShowsBoxes()) reporter.Show(RunBox(told_inputs, lines, reporter));
   return status;
 }
 
+// Whether `message` names `file` as the file it is about, as a refusal or a
+// failure does: after its text ("...ません. " or "...ません: "), before its
+// reason or at its end.
+bool Names(std::string_view message, std::string_view file) {
+  for (std::size_t at = message.find(file); !file.empty() && at != std::string_view::npos;
+       at = message.find(file, at + 1)) {
+    const std::size_t end = at + file.size();
+    if (at >= 2 && (message[at - 2] == '.' || message[at - 2] == ':') && message[at - 1] == ' ' &&
+        (end == message.size() || message[end] == ':')) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+std::string MessageLine(const std::string& input, const std::string& message) {
+  return Names(message, input) ? message : input + ": " + message;
+}
+
+std::string RunBox(const std::vector<std::string>& inputs, const std::vector<std::string>& lines,
+                   Reporter& reporter) {
+  std::string box;
+  const std::size_t shown = std::min(lines.size(), kMessagesInBox);
+  for (std::size_t i = 0; i < shown; ++i) {
+    // Files sent together lie in one folder, known to whoever sent them;
+    // without it a line seldom needs two lines of the box.
+    std::string line = lines[i];
+    if (const std::size_t length = DirectoryPart(inputs[i]); length > 0) {
+      const std::string folder = inputs[i].substr(0, length);
+      for (std::size_t at = line.find(folder); at != std::string::npos; at = line.find(folder, at)) {
+        line.erase(at, folder.size());
+      }
+    }
+    box += (box.empty() ? "" : "\n") + line;
+  }
+  if (shown < lines.size()) {
+    char more[64];
+    std::snprintf(more, sizeof more, text::kMoreMessages, lines.size() - shown);
+    box += "\n";
+    box += more;
+    if (const std::string where = reporter.KeepAll(lines); !where.empty()) box += "\n" + where;
+  }
+  return box;
+}
 
 ExitStatus ConvertArguments(const std::string& argument_text, const std::vector<std::string>& arguments,
                             Reporter& reporter) {

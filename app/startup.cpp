@@ -37,7 +37,11 @@ constexpr char kUsageHead[] =
     "  --title タイトル       ページのタイトル (ないときは, ページの名前)\n"
     "  --encoding 文字コード  文字コードを決めずに, これとして読みます\n"
     "  --                     ここから後はファイルの名前です\n"
+#ifdef _WIN32
+    "  --help, /?             この説明を表示します\n"
+#else
     "  --help                 この説明を表示します\n"
+#endif
     "  --version              バージョンを表示します\n"
     "\n"
     "文字コード: ";
@@ -45,7 +49,11 @@ constexpr char kUsageTail[] =
     " (大文字も可)\n"
     "引数全体がファイルの名前のときは, オプションとせずに, そのファイルを変換します.\n"
     "終了ステータス: 0 変換しました, 1 変換しませんでした (理由は標準エラー出力に),\n"
+#ifdef _WIN32
+    "2 失敗しました. 詳しくはヘルプ (marbrook.TXT) をご覧ください.\n";
+#else
     "2 失敗しました. 詳しくは man marbrook をご覧ください.\n";
+#endif
 
 // A name as std::filesystem takes it: the file system's own bytes on POSIX,
 // UTF-8 on Windows (where a narrow string would be the ANSI code page's).
@@ -202,14 +210,15 @@ std::string DestinationOf(const Options& options, bool several, Destination& des
   return {};
 }
 
-bool PageFor(const std::string& input, const Destination& destination, std::string& page, std::string& refusal) {
+bool PageFor(const std::string& input, const Destination& destination, std::string& page, std::string& refusal,
+             bool encoding_given) {
   const bool standard_input = input == kStandardStream;
   if (!standard_input) {
     if (IsDeviceName(input)) {
       refusal = RefusalText(text::kDeviceName, input);
       return false;
     }
-    refusal = InputRefusal(input, true);
+    refusal = InputRefusal(input, true, encoding_given);
     if (!refusal.empty()) return false;
   }
   // The page's own name, where it is made from the input's: as the folder
@@ -295,7 +304,7 @@ ExitStatus ConvertTo(const std::string& page, const std::string& input, const Op
 ExitStatus ConvertArgument(const std::string& input, const Options& options, const Destination& destination,
                            Reporter& reporter) {
   std::string page, message;
-  if (!PageFor(input, destination, page, message)) {
+  if (!PageFor(input, destination, page, message, options.encoding.has_value())) {
     reporter.Warn(message);
     return kRefused;
   }

@@ -23,6 +23,13 @@ class Reporter {
   virtual void Print(const std::string& text) = 0;
   // A box, where one can be shown.
   virtual void Show(const std::string& text) = 0;
+  // Whether Show shows a box: a display, and boxes wanted.
+  virtual bool ShowsBoxes() = 0;
+  // Where all the messages of a run can be read when its box shows only the
+  // first (each has gone to Print already): a line for the box that says
+  // so, standard error where the starter kept it, else a log written now
+  // and named; "" where there is neither.
+  virtual std::string KeepAll(const std::vector<std::string>& messages) = 0;
   // Where standard error is a terminal: draws `line` in place of the last
   // one drawn, or erases it when empty. Elsewhere nothing.
   virtual void Progress(const std::string& line) { (void)line; }
@@ -83,8 +90,10 @@ bool IsStandardInput(const CommandLine& line);
 // The checks of one input before its conversion, and its page's name
 // (kStandardStream for the standard output): false with `refusal` set to
 // the message where it is refused. `input` is kStandardStream for the
-// standard input.
-bool PageFor(const std::string& input, const Destination& destination, std::string& page, std::string& refusal);
+// standard input. A file that is plainly no text is refused unless
+// `encoding_given`: the user said how to read it.
+bool PageFor(const std::string& input, const Destination& destination, std::string& page, std::string& refusal,
+             bool encoding_given = false);
 
 // Converts `input` into `page`: kConverted, or kFailed with `failure` set;
 // kRefused, with the refusal, where the page turned out to be refused.

@@ -45,7 +45,7 @@ set(CPACK_NSIS_UNINSTALL_NAME Uninstall)
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL OFF)
 configure_file(windows_installer.nsh.in ${CMAKE_CURRENT_BINARY_DIR}/windows_installer.nsh @ONLY)
 # Single quotes: CPack writes these values into its configuration unescaped.
-string(APPEND CPACK_NSIS_DEFINES "\n!include '${CMAKE_CURRENT_BINARY_DIR}/windows_installer.nsh'")
+string(APPEND CPACK_NSIS_DEFINES "\n!include /CHARSET=UTF8 '${CMAKE_CURRENT_BINARY_DIR}/windows_installer.nsh'")
 set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS "!insertmacro MarbrookRemovePrevious")
 set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "!insertmacro MarbrookRegister")
 set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "!insertmacro MarbrookUnregister")
@@ -55,7 +55,7 @@ if(BUILD_TESTING)
   # The help document beside the built program and the licence, as shipped.
   add_test(NAME windows_text_files
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows_text_test.sh
-            ${PROJECT_BINARY_DIR}/app/marbrook.TXT ${PROJECT_SOURCE_DIR}/ui/marbrook.TXT
+            ${PROJECT_BINARY_DIR}/app/marbrook.TXT ${PROJECT_SOURCE_DIR}/ui/win32/marbrook.TXT
             ${license} ${PROJECT_SOURCE_DIR}/LICENSE)
   # Builds the installer and the .zip into a folder of their own, installs
   # silently under Wine, converts with the installed program, upgrades in
@@ -63,7 +63,9 @@ if(BUILD_TESTING)
   add_test(NAME windows_installer
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows_install_test.sh ${CMAKE_CPACK_COMMAND} ${PROJECT_BINARY_DIR}
             marbrook-${PROJECT_VERSION}-win64 ${PROJECT_VERSION} ${PROJECT_SOURCE_DIR}/samples)
-  set_tests_properties(windows_installer PROPERTIES TIMEOUT 600)
+  # Alone: any Marbrook running in the prefix, another test's, would stop the
+  # installer as the one it starts itself does.
+  set_tests_properties(windows_installer PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE)
   # The program as built, hardened (cmake/hardening.cmake).
   add_test(NAME windows_hardened_program
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows_hardening_test.sh ${CMAKE_OBJDUMP} $<TARGET_FILE:marbrook>)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows installer as a user runs it, under Wine: built with the .zip
 # into a folder of its own, installed silently, listed among the installed
-# programs with its details, the installed program converts a file, then
-# upgraded in place and into another folder, and uninstalled silently.
+# programs with its details, the installed program converts a file, neither
+# upgraded nor uninstalled while it runs, then upgraded in place and into
+# another folder, and uninstalled silently.
 # Arguments: cpack, the build directory, the package's file name (no
 # extension), the version, the samples folder.
 set -euo pipefail
@@ -77,9 +78,40 @@ MARBROOK_NO_MESSAGE_BOXES=1 "$run" "C:\\$folder\\marbrook.exe" "C:\\$folder\\mem
 expected=$(cat "$samples/memo.expected.html")
 [[ $(cat "$drive_c/$folder/memo.html") == "$expected" ]] || fail "the installed program's page differs"
 
+# While Marbrook runs from the installation (its program one byte longer than
+# the installer's, so that a replaced file would show), a silent upgrade and
+# a silent uninstall each end with a status that is not 0 and change nothing.
+# The window needs a display (tools/windows-display gives one).
+if [[ -n ${DISPLAY:-} ]]; then
+  printf x >>"$drive_c/$folder/marbrook.exe"
+  installation() {
+    (cd "$drive_c" && find "$folder" "$menu" -type f -exec md5sum {} + | sort)
+    value DisplayVersion
+    send_to
+  }
+  before=$(installation)
+  (cd "$drive_c/$folder" && exec "$run" "C:\\$folder\\marbrook.exe") </dev/null >/dev/null 2>&1 &
+  program=$!
+  for _ in $(seq 150); do
+    xdotool search --name '^Marbrook for Windows9x$' >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  if timeout 120 "$run" "$work/$package.exe" /S "/D=C:\\$folder"; then fail "a silent upgrade while Marbrook runs: status 0"; fi
+  [[ $(installation) == "$before" ]] || fail "a silent upgrade while Marbrook runs changed: $(diff <(echo "$before") <(installation))"
+  if "$run" "C:\\$folder\\Uninstall.exe" /S "_?=C:\\$folder"; then fail "a silent uninstall while Marbrook runs: status 0"; fi
+  [[ $(installation) == "$before" ]] || fail "a silent uninstall while Marbrook runs changed: $(diff <(echo "$before") <(installation))"
+  kill "$program"
+  wait "$program" || true
+else
+  echo "no display: the upgrade while Marbrook runs is not tried" >&2
+fi
+
 # An upgrade in place replaces the installation and keeps the user's files.
 install "$folder"
 check_installed "$folder"
+# Not the one a byte longer: each strip gives the program another time stamp.
+[[ $(stat -c %s "$drive_c/$folder/marbrook.exe") == $(stat -c %s "$work/zip/$package/marbrook.exe") ]] ||
+  fail "the upgrade left the old program"
 [[ -f $drive_c/$folder/memo.html ]] || fail "the upgrade in place removed the user's page"
 rm "$drive_c/$folder/memo.txt" "$drive_c/$folder/memo.html"
 

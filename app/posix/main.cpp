@@ -1,13 +1,19 @@
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
+#include "common/texts.h"
 #include "gui_module.h"
 #include "many.h"
 #include "startup.h"
@@ -29,12 +35,41 @@ bool HasDisplay() {
   return set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
+// The messages of a run, one a line, as the log that a box names: in the
+// user's own state folder ($XDG_STATE_HOME/marbrook, ~/.local/state/marbrook),
+// replacing the last run's. Its name, or "" where it cannot be written.
+std::string WriteLog(const std::vector<std::string>& messages) {
+  std::string folder;
+  if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && *state == '/') {
+    folder = state;
+  } else if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/') {
+    folder = std::string(home) + "/.local/state";
+  } else {
+    return {};
+  }
+  std::error_code error;
+  folder += "/marbrook";
+  std::filesystem::create_directories(folder, error);
+  const std::string log = folder + "/marbrook.log";
+  const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return {};
+  std::string text;
+  for (const std::string& message : messages) text += message + "\n";
+  bool written = true;
+  for (std::size_t done = 0; written && done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    written = n > 0 || (n < 0 && errno == EINTR);
+    if (n > 0) done += static_cast<std::size_t>(n);
+  }
+  return ::close(fd) == 0 && written ? log : std::string();
+}
+
 // Every message goes to standard error, and to a box where there is a screen.
 class CommandLineReporter : public Reporter {
  public:
   void Print(const std::string& text) override { std::fprintf(stderr, "marbrook: %s\n", text.c_str()); }
   void Show(const std::string& text) override {
-    if (!HasDisplay()) return;
+    if (!ShowsBoxes()) return;
     // In a child: a display that cannot be reached makes Qt abort, and that
     // must not change how the run ends.
     std::fflush(nullptr);
@@ -44,6 +79,17 @@ class CommandLineReporter : public Reporter {
       ::_exit(0);
     }
     if (child > 0) ::waitpid(child, nullptr, 0);
+  }
+  bool ShowsBoxes() override { return HasDisplay(); }
+  std::string KeepAll(const std::vector<std::string>& messages) override {
+    // Started from a desktop, standard error goes where its user never looks
+    // (the session's journal) or nowhere.
+    struct stat st {};
+    if (::fstat(STDERR_FILENO, &st) == 0 && (terminal_ || S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode))) {
+      return text::kAllOnStandardError;
+    }
+    const std::string log = WriteLog(messages);
+    return log.empty() ? std::string() : text::kAllInLog + log;
   }
   void Progress(const std::string& line) override {
     if (!terminal_) return;

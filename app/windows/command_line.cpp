@@ -3,6 +3,9 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "common/utf16.h"
+#include "marbrook/engine.h"
+
 namespace marbrook {
 
 std::wstring ArgumentText(std::wstring_view command_line) {
@@ -32,6 +35,18 @@ std::vector<std::wstring> Arguments(const std::wstring& command_line) {
   for (int i = 1; i < count; ++i) arguments.emplace_back(split[i]);
   ::LocalFree(split);
   return arguments;
+}
+
+}  // namespace marbrook
+
+namespace marbrook {
+
+std::wstring WindowFolder(const std::wstring& current, const std::wstring& program, const std::wstring& documents) {
+  const std::size_t separator = program.find_last_of(L"\\/");
+  if (documents.empty() || separator == std::wstring::npos) return current;
+  // Compared as files: a short name, another case or a trailing separator
+  // is the same folder.
+  return SameFile(ToUtf8(current), ToUtf8(program.substr(0, separator))) ? documents : current;
 }
 
 }  // namespace marbrook

@@ -17,4 +17,10 @@ std::wstring ArgumentText(std::wstring_view command_line);
 // double quotes, which go, as Explorer writes the names of several files.
 std::vector<std::wstring> Arguments(const std::wstring& command_line);
 
+// The folder the window starts in: `current`, unless that is the folder of
+// the program `program` (where the Start menu's shortcut starts it, no place
+// for the user's files, nor one a standard user may write in); then
+// `documents`, the user's Documents, where there is one.
+std::wstring WindowFolder(const std::wstring& current, const std::wstring& program, const std::wstring& documents);
+
 }  // namespace marbrook

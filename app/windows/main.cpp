@@ -3,10 +3,14 @@
 
 #include <windows.h>
 
+#include <knownfolders.h>
+#include <shlobj.h>
+
 #include <string>
 #include <vector>
 
 #include "command_line.h"
+#include "common/texts.h"
 #include "common/utf16.h"
 #include "many.h"
 #include "marbrook/build_info.h"
@@ -44,15 +48,80 @@ void ShowBox(const std::string& text, UINT icon) {
   ::MessageBoxW(nullptr, ToUtf16(text).c_str(), ToUtf16(build::kTitle).c_str(), MB_OK | icon | MB_SETFOREGROUND);
 }
 
+bool HasStandardError() {
+  const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
+  return error != nullptr && error != INVALID_HANDLE_VALUE;
+}
+
+// A folder of the system's, "" where it has none.
+std::wstring KnownFolder(const KNOWNFOLDERID& id) {
+  PWSTR path = nullptr;
+  std::wstring folder;
+  if (SUCCEEDED(::SHGetKnownFolderPath(id, 0, nullptr, &path))) folder = path;
+  ::CoTaskMemFree(path);
+  return folder;
+}
+
+// The messages of a run, one a line, as the log that a box names:
+// %LOCALAPPDATA%\Marbrook\marbrook.log, the user's own, replacing the last
+// run's; UTF-8 with its mark and CR LF, as Notepad reads it. Its name, or ""
+// where it cannot be written.
+std::wstring WriteLog(const std::vector<std::string>& messages) {
+  std::wstring folder = KnownFolder(FOLDERID_LocalAppData);
+  if (folder.empty()) return {};
+  folder += L"\\" + ToUtf16(build::kTitle);
+  ::CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring log = folder + L"\\marbrook.log";
+  const HANDLE file = ::CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {};
+  std::string text = "\xEF\xBB\xBF";
+  for (const std::string& message : messages) text += message + "\r\n";
+  DWORD written = 0;
+  const bool complete = ::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+                        written == text.size();
+  return ::CloseHandle(file) && complete ? log : std::wstring();
+}
+
 class BoxReporter : public Reporter {
  public:
   void Print(const std::string& text) override { WriteTo(STD_ERROR_HANDLE, "marbrook: " + text + "\n"); }
   void Show(const std::string& text) override { ShowBox(text, MB_ICONWARNING); }
+  bool ShowsBoxes() override { return BoxesWanted(); }
+  // Explorer's Send To gives the program no standard error.
+  std::string KeepAll(const std::vector<std::string>& messages) override {
+    if (HasStandardError()) return text::kAllOnStandardError;
+    const std::wstring log = WriteLog(messages);
+    return log.empty() ? std::string() : text::kAllInLog + ToUtf8(log);
+  }
 };
 
+// While it runs, the program holds a mutex of this name in the namespace of
+// every session; its installer will not replace the files while it is there
+// (packaging/windows_installer.nsh.in). Never closed: it goes with the
+// process.
+void AnnounceRunning() {
+  const std::wstring name = L"Global\\" + ToUtf16(build::kRunningMutex);
+  ::CreateMutexW(nullptr, FALSE, name.c_str());
+}
+
+// The window's dialogs and the names typed in it follow the current folder.
+void MoveToWindowFolder() {
+  const DWORD length = ::GetCurrentDirectoryW(0, nullptr);
+  std::wstring current(length, L'\0');
+  current.resize(::GetCurrentDirectoryW(length, current.data()));
+  const std::wstring folder =
+      WindowFolder(current, win32::SystemDesktop().ExecutablePath(), KnownFolder(FOLDERID_Documents));
+  if (folder != current) ::SetCurrentDirectoryW(folder.c_str());
+}
+
 int Main(HINSTANCE instance, int show, const std::wstring& command_line) {
+  AnnounceRunning();
   const std::wstring argument_text = ArgumentText(command_line);
-  if (argument_text.empty()) return win32::RunMainWindow(instance, win32::SystemDesktop(), show);
+  if (argument_text.empty()) {
+    MoveToWindowFolder();
+    return win32::RunMainWindow(instance, win32::SystemDesktop(), show);
+  }
   const std::string text = ToUtf8(argument_text);
   // The usage: there is no console to print it on.
   if (const std::string information = InformationFor(text); !information.empty()) {

@@ -12,10 +12,34 @@ std::string RefusalText(std::string_view text, std::string_view file, std::strin
   return refusal;
 }
 
-std::string InputRefusal(const std::string& name, bool with_name) {
+namespace {
+
+std::string WhatItIs(const Content& content) {
+  const std::string format(content.format);
+  switch (content.kind) {
+    case Content::Kind::kText:
+      break;
+    case Content::Kind::kNulBytes:
+      return text::kNulBytes;
+    case Content::Kind::kImage:
+      return format + text::kImageFormat;
+    case Content::Kind::kArchive:
+      return format + text::kArchiveFormat;
+    case Content::Kind::kExecutable:
+      return format + text::kExecutableFormat;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string InputRefusal(const std::string& name, bool with_name, bool any_content) {
   std::string reason;
-  switch (CheckInput(name, reason)) {
+  Content content;
+  switch (CheckInput(name, reason, any_content ? nullptr : &content)) {
     case InputState::kReadable:
+      // Named even in the window: what the file is, said of its name.
+      if (content.kind != Content::Kind::kText) return RefusalText(text::kNotText, name, WhatItIs(content));
       return {};
     case InputState::kMissing:
       return with_name ? RefusalText(text::kNoInputFile, name, reason) : text::kNoInputFile;

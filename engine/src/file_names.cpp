@@ -1,13 +1,22 @@
+#include <memory>
+
 #include "marbrook/engine.h"
 #include "platform.h"
 
 namespace marbrook {
 
-InputState CheckInput(const std::string& name, std::string& reason) {
+InputState CheckInput(const std::string& name, std::string& reason, Content* content) {
   reason.clear();
   bool missing = false;
   platform::Error error = 0;
-  if (platform::CanReadSource(name, missing, error)) return InputState::kReadable;
+  // Room that is not cleared first: only what the file holds is written.
+  std::unique_ptr<char[]> head;
+  std::size_t head_size = kContentHead;
+  if (content != nullptr) head = std::make_unique_for_overwrite<char[]>(head_size);
+  if (platform::CanReadSource(name, missing, error, head.get(), &head_size)) {
+    if (content != nullptr) *content = ContentOf(std::string_view(head.get(), head_size));
+    return InputState::kReadable;
+  }
   if (error != 0) reason = platform::Reason(error);
   return missing ? InputState::kMissing : InputState::kUnreadable;
 }

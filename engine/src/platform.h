@@ -37,8 +37,12 @@ bool Identify(const std::string& name, FileId& id);
 // open. Otherwise `missing` tells whether no file of that name is there (a
 // directory counts as none) rather than a file that may not be read
 // (permissions, another program holding it), and `error` is the system's
-// error, 0 where it gave none that fits.
-bool CanReadSource(const std::string& name, bool& missing, Error& error);
+// error, 0 where it gave none that fits. Where `head` is given, it gets the
+// first `head_size` bytes of a regular file that can be read, and
+// `head_size` how many it got: all of a shorter file's, none where the read
+// fails (which the conversion will tell) or the file is a pipe or a device.
+bool CanReadSource(const std::string& name, bool& missing, Error& error, char* head = nullptr,
+                   std::size_t* head_size = nullptr);
 
 // A file open for reading from its start. Opening never waits: a FIFO
 // without a writer reads as empty.

@@ -280,9 +280,9 @@ void frmQuelm::Warn(const std::string& text) {
   services_.boxes->Warn(this, FromUtf8(text));
 }
 
-bool frmQuelm::Ask(const std::string& text) {
+bool frmQuelm::Ask(const std::string& text, window::Answer by_default) {
   const ModalScope scope(*this);
-  return services_.boxes->Ask(this, FromUtf8(text));
+  return services_.boxes->Ask(this, FromUtf8(text), by_default == window::Answer::kYes);
 }
 
 void frmQuelm::Inform(const std::string& text) {

@@ -79,7 +79,7 @@ class frmQuelm : public QDialog, private window::WindowToolkit {
   std::string Text(window::TextBox box) override;
   void SetText(window::TextBox box, const std::string& text) override;
   void Warn(const std::string& text) override;
-  bool Ask(const std::string& text) override;
+  bool Ask(const std::string& text, window::Answer by_default) override;
   void Inform(const std::string& text) override;
   void SetWaitCursor(bool wait) override;
   window::FileDialogResult RunFileDialog(const window::FileDialogRequest& request) override;

@@ -20,9 +20,9 @@ void QtMessageBoxes::Warn(QWidget* owner, const QString& text) {
   QMessageBox::warning(owner, Caption(), Displayed(text), QMessageBox::Ok);
 }
 
-bool QtMessageBoxes::Ask(QWidget* owner, const QString& text) {
+bool QtMessageBoxes::Ask(QWidget* owner, const QString& text, bool yes_by_default) {
   return QMessageBox::question(owner, Caption(), Displayed(text), QMessageBox::Yes | QMessageBox::No,
-                               QMessageBox::Yes) == QMessageBox::Yes;
+                               yes_by_default ? QMessageBox::Yes : QMessageBox::No) == QMessageBox::Yes;
 }
 
 void QtMessageBoxes::Inform(QWidget* owner, const QString& text) {

@@ -12,8 +12,8 @@ class MessageBoxes {
   virtual ~MessageBoxes() = default;
   // Exclamation icon, OK.
   virtual void Warn(QWidget* owner, const QString& text) = 0;
-  // Question icon, Yes and No with Yes the default; true for Yes.
-  virtual bool Ask(QWidget* owner, const QString& text) = 0;
+  // Question icon, Yes and No with Yes the default, else No; true for Yes.
+  virtual bool Ask(QWidget* owner, const QString& text, bool yes_by_default) = 0;
   // Information icon, OK.
   virtual void Inform(QWidget* owner, const QString& text) = 0;
 };
@@ -22,7 +22,7 @@ class MessageBoxes {
 class QtMessageBoxes : public MessageBoxes {
  public:
   void Warn(QWidget* owner, const QString& text) override;
-  bool Ask(QWidget* owner, const QString& text) override;
+  bool Ask(QWidget* owner, const QString& text, bool yes_by_default) override;
   void Inform(QWidget* owner, const QString& text) override;
 };
 

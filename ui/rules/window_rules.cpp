@@ -110,7 +110,16 @@ void WindowRules::Convert() {
   bool passed = false;
   ParCheck(passed);
   if (!passed) return;
-  if (!toolkit_.Ask(text::kConvertQuestion)) return;
+  // An output that is there already is named and said to be replaced, and
+  // only Yes chosen on purpose replaces it: a mistyped name must not cost a
+  // file.
+  const std::string page = toolkit_.Text(TextBox::txtOFname);
+  if (FileKey existing; IdentifyFile(page, existing)) {
+    const std::string question = text::kReplaceQuestionHead + page + text::kReplaceQuestionTail;
+    if (!toolkit_.Ask(question, Answer::kNo)) return;
+  } else if (!toolkit_.Ask(text::kConvertQuestion, Answer::kYes)) {
+    return;
+  }
 
   // A failure is shown and the window stays, with what the user typed.
   std::string failure;

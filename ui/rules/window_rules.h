@@ -15,6 +15,9 @@
 
 namespace marbrook::window {
 
+// The button of a question that Enter presses.
+enum class Answer { kYes, kNo };
+
 // What a toolkit's window gives the rules. Texts are UTF-8; file names are
 // UTF-8 as the engine takes them. Every box and dialog is modal to the
 // window and carries the application title as its caption; when it closes,
@@ -28,8 +31,8 @@ class WindowToolkit {
 
   // Exclamation icon, OK.
   virtual void Warn(const std::string& text) = 0;
-  // Question icon, Yes and No, Yes the default; true for Yes.
-  virtual bool Ask(const std::string& text) = 0;
+  // Question icon, Yes and No, the default as given; true for Yes.
+  virtual bool Ask(const std::string& text, Answer by_default) = 0;
   // Information icon, OK.
   virtual void Inform(const std::string& text) = 0;
 

@@ -48,8 +48,8 @@ HFONT Desktop::MessageFont(UINT dpi) {
 
 void Desktop::Warn(HWND owner, const std::wstring& text) { ShowBox(owner, text, MB_OK | MB_ICONEXCLAMATION); }
 
-bool Desktop::Ask(HWND owner, const std::wstring& text) {
-  return ShowBox(owner, text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON1) == IDYES;
+bool Desktop::Ask(HWND owner, const std::wstring& text, bool yes_by_default) {
+  return ShowBox(owner, text, MB_YESNO | MB_ICONQUESTION | (yes_by_default ? MB_DEFBUTTON1 : MB_DEFBUTTON2)) == IDYES;
 }
 
 void Desktop::Inform(HWND owner, const std::wstring& text) { ShowBox(owner, text, MB_OK | MB_ICONINFORMATION); }

@@ -16,10 +16,10 @@ class Desktop {
   virtual ~Desktop() = default;
 
   // Each box has the application title as its caption. Warn: exclamation
-  // icon, OK. Ask: question icon, Yes and No with Yes the default; true for
-  // Yes. Inform: information icon, OK.
+  // icon, OK. Ask: question icon, Yes and No with Yes the default, else No;
+  // true for Yes. Inform: information icon, OK.
   virtual void Warn(HWND owner, const std::wstring& text);
-  virtual bool Ask(HWND owner, const std::wstring& text);
+  virtual bool Ask(HWND owner, const std::wstring& text, bool yes_by_default);
   virtual void Inform(HWND owner, const std::wstring& text);
 
   // The system's message font at `dpi`, which the window and its controls

@@ -47,9 +47,11 @@ window::FileDialogResult RunFileDialog(HWND owner, const window::FileDialogReque
   dialog.lpstrFile = name.data();
   dialog.nMaxFile = static_cast<DWORD>(name.size());
   dialog.lpstrDefExt = default_ext.empty() ? nullptr : default_ext.c_str();
-  // Names typed into the boxes later are taken from where the program was
-  // started, whatever folder a dialog went through.
-  dialog.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | (request.overwrite_prompt ? OFN_OVERWRITEPROMPT : 0);
+  // Names typed into the boxes later are taken from the folder the window
+  // started in, whatever folder a dialog went through. The input is only
+  // ever read: a read-only check box would mean nothing.
+  dialog.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_HIDEREADONLY |
+                 (request.overwrite_prompt ? OFN_OVERWRITEPROMPT : 0);
 
   DWORD error = 0;
   if (runner(dialog, save, error)) return {Status::kAccepted, ToUtf8(name.data())};

@@ -19,6 +19,8 @@
 namespace marbrook::win32 {
 namespace {
 
+// The installer looks for a running Marbrook by it too
+// (packaging/windows_installer.nsh.in).
 constexpr wchar_t kClassName[] = L"MarbrookMainWindow";
 // The program's first icon, in its resources (app/windows/marbrook.rc.in).
 constexpr WORD kIcon = 1;
@@ -41,7 +43,7 @@ class Toolkit : public window::WindowToolkit {
   std::string Text(TextBox box) override;
   void SetText(TextBox box, const std::string& text) override;
   void Warn(const std::string& text) override;
-  bool Ask(const std::string& text) override;
+  bool Ask(const std::string& text, window::Answer by_default) override;
   void Inform(const std::string& text) override;
   void SetWaitCursor(bool wait) override;
   window::FileDialogResult RunFileDialog(const window::FileDialogRequest& request) override;
@@ -340,9 +342,9 @@ void Toolkit::Warn(const std::string& text) {
   w_.desktop.Warn(w_.hwnd, ToUtf16(text));
 }
 
-bool Toolkit::Ask(const std::string& text) {
+bool Toolkit::Ask(const std::string& text, window::Answer by_default) {
   const ModalScope scope(w_);
-  return w_.desktop.Ask(w_.hwnd, ToUtf16(text));
+  return w_.desktop.Ask(w_.hwnd, ToUtf16(text), by_default == window::Answer::kYes);
 }
 
 void Toolkit::Inform(const std::string& text) {

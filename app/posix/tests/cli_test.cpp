@@ -247,8 +247,8 @@ TEST(CommandLine, VersionAndHelpGoToStandardOutputUnlessAFileHasTheName) {
   r = RunMarbrook({"--version", "--help"}, tmp.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
-            "marbrook: --version: 入力ファイルが存在しません. --version: No such file or directory\n"
-            "marbrook: --help: 入力ファイルが存在しません. --help: No such file or directory\n");
+            "marbrook: 入力ファイルが存在しません. --version: No such file or directory\n"
+            "marbrook: 入力ファイルが存在しません. --help: No such file or directory\n");
   WriteFile(tmp / "--help", "a");
   r = RunMarbrook({"--help"}, tmp.path());
   EXPECT_EQ(r.status, 0);
@@ -325,6 +325,45 @@ TEST(CommandLine, EncodingOptionForcesTheEncoding) {
   EXPECT_EQ(ReadFile(tmp / "--encoding utf-8.html"), Page("--encoding utf-8.html", "a<br>\r\n"));
 }
 
+// A file that is plainly no text is refused, named with what it is, and
+// claims no page: its text file of the same name, sent with it, still gets
+// it. UTF-16 with its mark is text; --encoding converts anything.
+TEST(CommandLine, AFilePlainlyNotTextIsRefusedUnlessAnEncodingIsGiven) {
+  TempDir tmp;
+  const std::string png("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10", 20);
+  WriteFile(tmp / "写真.png", png);
+  WriteFile(tmp / "写真.txt", "memo");
+  Result r = RunMarbrook({"写真.png", "写真.txt"}, tmp.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "marbrook: テキストファイルではありません. 写真.png: PNG 形式の画像です\n");
+  EXPECT_TRUE(ReadFile(tmp / "写真.html").ends_with("<body>\r\nmemo<br>\r\n</body>\r\n</html>\r\n"));
+  fs::remove(tmp / "写真.html");
+
+  const struct {
+    const char* name;
+    const char* page;
+    std::string bytes;
+    std::string refusal;  // empty: converted
+  } cases[] = {
+      {"data.bin", "data.html", std::string("ab\0cd", 5), "data.bin: NUL バイトがあります"},
+      {"logs.txt.gz", "logs.html", "\x1F\x8B\x08\x08", "logs.txt.gz: gzip 形式の圧縮ファイルです"},
+      {"tool", "tool.html", "\x7F" "ELF\x02\x01", "tool: ELF 形式の実行ファイルです"},
+      {"utf16.txt", "utf16.html", std::string("\xFF\xFEm\0", 4), ""},
+      {"late.txt", "late.html", std::string(64 * 1024, 'a') + '\0', ""},
+  };
+  for (const auto& c : cases) {
+    WriteFile(tmp / c.name, c.bytes);
+    r = RunMarbrook({c.name}, tmp.path());
+    EXPECT_EQ(r.status, c.refusal.empty() ? 0 : 1) << c.name;
+    EXPECT_EQ(r.err, c.refusal.empty() ? "" : "marbrook: テキストファイルではありません. " + c.refusal + "\n");
+    EXPECT_EQ(fs::exists(tmp / c.page), c.refusal.empty()) << c.name;
+  }
+
+  r = RunMarbrook({"--encoding", "shift_jis", "写真.png"}, tmp.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(ReadFile(tmp / "写真.html").find("<body>\r\n\x89PNG<br>\r\n"), std::string::npos);
+}
+
 // One long line is converted as one stream, a larger file of lines in pieces
 // on two threads: a failure in either keeps the old page.
 TEST(CommandLine, FailedConversionKeepsTheOldOutput) {
@@ -351,8 +390,8 @@ TEST(SeveralFiles, EachConvertedOrToldInOrder) {
   for (const char* f : {"a b.txt", "c.txt", "c.text", "e.txt", "f.txt"}) WriteFile(tmp / f, f);
   fs::create_directory(tmp / "e.html");  // no page can take its name
   const std::string same_page = "出力ファイルが前のファイルと同じです. c.txt → c.html\n";
-  // The message it would get alone, after its name.
-  const std::string missing = "nope.txt: 入力ファイルが存在しません. nope.txt: No such file or directory\n";
+  // The message it would get alone, which names it: not named twice.
+  const std::string missing = "入力ファイルが存在しません. nope.txt: No such file or directory\n";
   struct {
     std::vector<std::string> args;
     int status;

@@ -120,8 +120,10 @@ SCHEMES = ("http://", "ftp://", "file://", "news:", "mailto:")
 
 def hostile_text(rng, seven_bits=False):
     # Seven bits, and every ESC a designation: still ISO-2022-JP by the
-    # program's decision.
-    pieces = [p for p in PIECES if not seven_bits or (max(p) < 0x80 and (b"\x1b" not in p or p in DESIGNATIONS))]
+    # program's decision. No NUL either: within the bytes that decide, it
+    # makes the file no text, which gets no page.
+    pieces = [p for p in PIECES if not seven_bits or
+              (max(p) < 0x80 and p != b"\x00" and (b"\x1b" not in p or p in DESIGNATIONS))]
     parts = []
     for _ in range(rng.randrange(5, 40)):
         parts.append(rng.choice(PAYLOADS) if rng.random() < 0.4 else rng.choice(pieces))

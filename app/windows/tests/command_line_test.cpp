@@ -1,10 +1,14 @@
 #include "command_line.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "common/utf16.h"
+#include "test_support.h"
 
 namespace marbrook {
 namespace {
@@ -61,6 +65,37 @@ TEST(ArgumentText, KeepsEveryCharacterOfAJapaneseName) {
   EXPECT_EQ(ArgumentText(L"marbrook.exe " + name), name);
   EXPECT_EQ(ToUtf16(ToUtf8(name)), name);
   EXPECT_EQ(ToUtf8(L"ソ"), "\xE3\x82\xBD");
+}
+
+// Started in its own folder, as the Start menu's shortcut starts it, the
+// window starts in Documents; started anywhere else, there.
+TEST(WindowFolder, IsDocumentsInsteadOfTheProgramsOwn) {
+  test::TempDir tmp;
+  const std::wstring root = tmp.path().wstring();
+  const std::wstring folder = root + L"\\Program Files\\Marbrook";
+  const std::wstring documents = root + L"\\Documents";
+  std::filesystem::create_directories(folder);
+  std::filesystem::create_directories(documents);
+  const std::wstring program = folder + L"\\marbrook.exe";
+  wchar_t short_name[MAX_PATH];
+  const DWORD n = ::GetShortPathNameW(folder.c_str(), short_name, MAX_PATH);
+  ASSERT_GT(n, 0u);
+  struct {
+    const char* what;
+    std::wstring current;
+    std::wstring program;
+    std::wstring documents;
+    std::wstring folder;
+  } const cases[] = {
+      {"the program's own", folder, program, documents, documents},
+      {"with a separator after it", folder + L"\\", program, documents, documents},
+      {"in another case", root + L"\\PROGRAM FILES\\marbrook", program, documents, documents},
+      {"by its short name", std::wstring(short_name, n), program, documents, documents},
+      {"another folder", root, program, documents, root},
+      {"no Documents", folder, program, L"", folder},
+      {"the program named without a folder", folder, L"marbrook.exe", documents, folder},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WindowFolder(c.current, c.program, c.documents), c.folder) << c.what;
 }
 
 }  // namespace

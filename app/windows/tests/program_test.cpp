@@ -223,10 +223,10 @@ TEST_F(ProgramTest, SeveralDroppedFilesEachAsAlone) {
   const Result r = RunMarbrook(L"\"" + Name("my docs\\a b.txt") + L"\" " + Name("c.txt") + L" \"" +
                                Name("missing.txt") + L"\" " + Name("c.text"));
   EXPECT_EQ(r.status, 1u);
-  // Each message as the file's alone, after its name; the system's reason
-  // for the missing one is in the user's language.
+  // Each message as the file's alone, which names it, else after its name;
+  // the system's reason for the missing one is in the user's language.
   const std::string missing = dir_ + "\\missing.txt";
-  EXPECT_TRUE(r.err.starts_with("marbrook: " + missing + ": 入力ファイルが存在しません. " + missing + ": ")) << r.err;
+  EXPECT_TRUE(r.err.starts_with("marbrook: 入力ファイルが存在しません. " + missing + ": ")) << r.err;
   EXPECT_TRUE(r.err.ends_with("\nmarbrook: " + dir_ + "\\c.text: 出力ファイルが前のファイルと同じです. " + dir_ +
                               "\\c.txt → " + dir_ + "\\c.html\n"))
       << r.err;
@@ -283,6 +283,21 @@ TEST_F(ProgramTest, APageLandsInItsFilesDottedFolderAndNothingElseIsTouched) {
   for (const char* page : {"taro.html", "report.html", ".html"}) EXPECT_EQ(ReadFile(Path(page)), "unrelated");
 }
 
+// Send To with a photo and its notes: the photo is no text, refused with
+// what it is, and leaves the page of their name to the notes. Forced with
+// --encoding, it is converted all the same.
+TEST_F(ProgramTest, APictureSentWithItsNotesIsRefusedAndTheNotesGetThePage) {
+  WriteFile(Path("写真.png"), std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
+  WriteFile(Path("写真.txt"), "memo");
+  Result r = RunMarbrook(Name("写真.png") + L" " + Name("写真.txt"));
+  EXPECT_EQ(r.status, 1u);
+  EXPECT_EQ(r.err, "marbrook: テキストファイルではありません. " + dir_ + "\\写真.png: PNG 形式の画像です\n");
+  EXPECT_TRUE(ReadFile(Path("写真.html")).ends_with("<body>\r\nmemo<br>\r\n</body>\r\n</html>\r\n"));
+  r = RunMarbrook(L"--encoding shift_jis " + Name("写真.png"));
+  EXPECT_EQ(r.status, 0u) << r.err;
+  EXPECT_NE(ReadFile(Path("写真.html")).find("<body>\r\n\x89PNG<br>\r\n"), std::string::npos);
+}
+
 // Random bytes, weighted towards those that need a decision, give what the
 // reference converter gives, through small files and large ones, which are
 // converted in pieces on two threads.
@@ -294,7 +309,8 @@ std::string RandomText(std::uint64_t seed, std::size_t size) {
   std::string text;
   while (text.size() < size) {
     if (random() % 3 == 0) {
-      text += static_cast<char>(random() % 256);
+      // Any byte but NUL: a file with one is no text, and refused.
+      text += static_cast<char>(1 + random() % 255);
     } else {
       text += kPieces[random() % std::size(kPieces)];
     }
@@ -330,12 +346,15 @@ TEST_F(ProgramTest, DeviceNamesAreRefused) {
 }
 
 // There is no console: the usage is shown in a box (and goes to standard
-// output where the starter gave one). A file of that name is converted.
+// output where the starter gave one), short enough to fit a small screen. A
+// file of that name is converted.
 TEST_F(ProgramTest, HelpIsShownUnlessAFileHasThatName) {
   for (const wchar_t* ask : {L"/?", L"--help"}) {
     const Result r = RunMarbrook(ask, tmp_.path());
     EXPECT_EQ(r.status, 0u) << ToUtf8(ask);
     EXPECT_TRUE(r.out.starts_with("使い方: marbrook")) << ToUtf8(ask) << ": " << r.out;
+    // A box of 24 lines, some of them wrapped, still fits a screen 768 pixels tall.
+    EXPECT_LE(std::count(r.out.begin(), r.out.end(), '\n'), 24) << r.out;
     EXPECT_EQ(r.err, "");
   }
   WriteFile(Path("--help"), "x");

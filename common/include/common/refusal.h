@@ -17,7 +17,9 @@ std::string RefusalText(std::string_view text, std::string_view file, std::strin
 // "入力ファイルが存在しません." where no such file is there, else
 // "入力ファイルを読み込めません." and the system's reason. `with_name` adds
 // the file's name, and the reason to the first too, for a message that
-// stands without the window.
-std::string InputRefusal(const std::string& name, bool with_name);
+// stands without the window. Unless `any_content` (an encoding the user
+// named), a file that is plainly no text is refused too, named, with what
+// it is: "テキストファイルではありません. 写真.png: PNG 形式の画像です".
+std::string InputRefusal(const std::string& name, bool with_name, bool any_content = false);
 
 }  // namespace marbrook

@@ -24,6 +24,13 @@ inline constexpr char kNoHelpDocument[] = "ドキュメントファイルが見�
 // names no page; and a FIFO or a device whose name gives none (".pipe").
 inline constexpr char kOutputIsAFolder[] = "出力ファイルがフォルダーです.";
 inline constexpr char kNoPageName[] = "入力ファイルの名前からページの名前ができません (-o で指定できます).";
+// The input is plainly no text; the reason follows its name, the format's
+// name before the kinds: "PNG 形式の画像です".
+inline constexpr char kNotText[] = "テキストファイルではありません.";
+inline constexpr char kNulBytes[] = "NUL バイトがあります";
+inline constexpr char kImageFormat[] = " 形式の画像です";
+inline constexpr char kArchiveFormat[] = " 形式の圧縮ファイルです";
+inline constexpr char kExecutableFormat[] = " 形式の実行ファイルです";
 
 // The command line's refusals within a run of several files, each followed
 // by the earlier file and its page.
@@ -32,10 +39,19 @@ inline constexpr char kInputIsPageInRun[] = "入力ファイルが前のファ�
 inline constexpr char kPageIsInputInRun[] = "出力ファイルが前の入力ファイルです.";
 // The progress line of a long run, on a terminal: done, total, speed.
 inline constexpr char kProgress[] = "%zu/%zu ファイル  %.1f MB/s  ";
+// The box at the end of a run lists only the first of many messages; the
+// last line tells where all of them are.
+inline constexpr char kMoreMessages[] = "ほか %zu 件";
+inline constexpr char kAllOnStandardError[] = "すべて標準エラー出力に書きました.";
+inline constexpr char kAllInLog[] = "すべて次のファイルに書きました: ";
 
 // The convert command's question and its completion box. Lines are joined
 // with CR LF; a toolkit that shows a CR turns it into its own line break.
 inline constexpr char kConvertQuestion[] = "HTMLファイルに変換します.\r\nよろしいですか?";
+// Where the output is there already: its name between the lines, and the
+// words of every Save dialog. No is the default.
+inline constexpr char kReplaceQuestionHead[] = "HTMLファイルに変換します.\r\n";
+inline constexpr char kReplaceQuestionTail[] = " は既に存在します.\r\n上書きしますか?";
 inline constexpr char kConverted[] = "HTMLファイルの変換が終了しました.";
 
 // The file dialogs' choices: description and patterns alternately, "|"

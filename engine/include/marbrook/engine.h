@@ -5,6 +5,7 @@
 // encoding, and the file-name operations that the program shares. This is
 // all that the program around the engine uses.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -82,9 +83,31 @@ enum class InputState {
   kUnreadable,  // the file is there but may not be read: permissions,
                 // another program holding it
 };
+// What the first bytes of a file show it to be where that is plainly not
+// text: the decision would take it for Shift_JIS all the same, and its page
+// would be its bytes.
+struct Content {
+  enum class Kind : std::uint8_t { kText, kNulBytes, kImage, kArchive, kExecutable };
+  Kind kind = Kind::kText;
+  // For an image, archive or executable, the format's own name: "PNG".
+  std::string_view format;
+};
+
+// How much of a file ContentOf looks at: as much as the decision does.
+inline constexpr std::size_t kContentHead = 64 * 1024;
+
+// What `head`, the first kContentHead bytes of a file (or all of a shorter
+// one), shows: the signature of a common image, archive or executable
+// format at its start; else NUL bytes, unless it begins with a UTF-16
+// byte-order mark; else text, in whatever encoding.
+Content ContentOf(std::string_view head);
+
 // The state of `name`, and in `reason` the system's reason where it cannot
-// be read and the system gave one. Leaves nothing open.
-InputState CheckInput(const std::string& name, std::string& reason);
+// be read and the system gave one. Where `content` is given and the file is
+// readable, what its first kContentHead bytes show (ContentOf): those of a
+// regular file only, a pipe or a device being left unread, as text. Leaves
+// nothing open.
+InputState CheckInput(const std::string& name, std::string& reason, Content* content = nullptr);
 
 // The page's name for the file `name`: its folders as they are, then the
 // file's own name up to and including its first ".", then "html"; a file

@@ -58,13 +58,24 @@ int OpenSource(const std::string& name, struct stat& st, int& error) {
 
 }  // namespace
 
-bool CanReadSource(const std::string& name, bool& missing, Error& error) {
+bool CanReadSource(const std::string& name, bool& missing, Error& error, char* head, std::size_t* head_size) {
   struct stat st {};
   int open_error = 0;
   const int fd = OpenSource(name, st, open_error);
   missing = false;
   error = 0;
   if (fd >= 0) {
+    if (head != nullptr) {
+      const std::size_t want = S_ISREG(st.st_mode) ? *head_size : 0;
+      std::size_t done = 0;
+      while (done < want) {
+        const ssize_t got = ::pread(fd, head + done, want - done, static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<std::size_t>(got);
+      }
+      *head_size = done;
+    }
     ::close(fd);
     return true;
   }

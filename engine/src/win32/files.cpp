@@ -2,6 +2,7 @@
 // Windows, through the wide APIs only.
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "failure.h"
 #include "handle.h"
@@ -100,7 +101,7 @@ bool IsDirectory(const std::string& name) {
 
 }  // namespace
 
-bool CanReadSource(const std::string& name, bool& missing, Error& error) {
+bool CanReadSource(const std::string& name, bool& missing, Error& error, char* head, std::size_t* head_size) {
   missing = false;
   error = 0;
   // A device is no file, and opening one may wait for it.
@@ -109,9 +110,16 @@ bool CanReadSource(const std::string& name, bool& missing, Error& error) {
     return false;
   }
   if (const Handle file(OpenSource(name)); file.valid()) {
+    const std::size_t want = head != nullptr ? std::exchange(*head_size, 0) : 0;
     BY_HANDLE_FILE_INFORMATION info{};
-    if (::GetFileType(file.get()) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file.get(), &info) ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    if (::GetFileType(file.get()) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file.get(), &info)) return true;
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      DWORD got = 0;
+      // One read: a file on a disk gives all it has up to the size asked.
+      if (want > 0 && ::ReadFile(file.get(), head, static_cast<DWORD>(std::min<std::size_t>(want, MAXDWORD)), &got,
+                                 nullptr)) {
+        *head_size = got;
+      }
       return true;
     }
     missing = true;

@@ -39,11 +39,12 @@ class RecordingBoxes : public MessageBoxes {
     Kind kind;
     QString text;
     bool hourglass;
+    bool yes_by_default = true;  // a question's
   };
 
   void Warn(QWidget*, const QString& text) override { Record(kWarning, text); }
-  bool Ask(QWidget*, const QString& text) override {
-    Record(kQuestion, text);
+  bool Ask(QWidget*, const QString& text, bool yes_by_default) override {
+    Record(kQuestion, text, yes_by_default);
     return answer;
   }
   void Inform(QWidget*, const QString& text) override { Record(kInformation, text); }
@@ -60,8 +61,8 @@ class RecordingBoxes : public MessageBoxes {
   std::function<void()> meanwhile;
 
  private:
-  void Record(Kind kind, const QString& text) {
-    shown.push_back({kind, text, QApplication::overrideCursor() != nullptr});
+  void Record(Kind kind, const QString& text, bool yes_by_default = true) {
+    shown.push_back({kind, text, QApplication::overrideCursor() != nullptr, yes_by_default});
     if (meanwhile) meanwhile();
   }
 };

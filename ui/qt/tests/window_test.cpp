@@ -44,6 +44,10 @@ const QString kEmptyName = QStringLiteral("ファイル名を指定して下さ�
 const QString kSameName = QStringLiteral("ファイル名が同じです.");
 const QString kQuestion = QStringLiteral("HTMLファイルに変換します.\r\nよろしいですか?");
 const QString kDone = QStringLiteral("HTMLファイルの変換が終了しました.");
+// The question where the output is there already: it names it.
+QString ReplaceQuestion(const QString& output) {
+  return QStringLiteral("HTMLファイルに変換します.\r\n") + output + QStringLiteral(" は既に存在します.\r\n上書きしますか?");
+}
 
 class WindowTest : public ::testing::Test {
  protected:
@@ -318,7 +322,8 @@ TEST_F(WindowTest, AnswerNoLeavesEveryFileAsItWas) {
 
   ASSERT_EQ(boxes_.shown.size(), 1u);
   EXPECT_EQ(boxes_.shown[0].kind, RecordingBoxes::kQuestion);
-  EXPECT_EQ(boxes_.shown[0].text, kQuestion);
+  EXPECT_EQ(boxes_.shown[0].text, ReplaceQuestion(output));
+  EXPECT_FALSE(boxes_.shown[0].yes_by_default);
   EXPECT_EQ(ReadAll(output), "old page");
   EXPECT_EQ(ReadAll(input), "memo\r\n");
   EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList({"memo.html", "memo.txt"}));
@@ -329,16 +334,19 @@ TEST_F(WindowTest, AnswerYesConvertsAndReportsCompletion) {
   const QString input = Path("memo.txt");
   const QString output = Path("memo.html");
   ASSERT_TRUE(WriteAll(input, "a<b\r\n"));
-  ASSERT_TRUE(WriteAll(output, "old page"));  // replaced without a further question
   boxes_.answer = true;
 
+  // The first time the page is new, the second time it is replaced.
   for (const QString& title : {QStringLiteral("Memo"), QString()}) {
+    const bool replaced = QFile::exists(output);
     boxes_.shown.clear();
     Fill(input, output, title);
     Button("cmdOK")->click();
 
     ASSERT_EQ(boxes_.shown.size(), 2u) << boxes_.Texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(boxes_.shown[0].kind, RecordingBoxes::kQuestion);
+    EXPECT_EQ(boxes_.shown[0].text, replaced ? ReplaceQuestion(output) : kQuestion);
+    EXPECT_EQ(boxes_.shown[0].yes_by_default, !replaced);
     EXPECT_FALSE(boxes_.shown[0].hourglass) << "the question comes before the hourglass";
     EXPECT_EQ(boxes_.shown[1].kind, RecordingBoxes::kInformation);
     EXPECT_EQ(boxes_.shown[1].text, kDone);
@@ -459,16 +467,22 @@ TEST(MessageBoxesTest, ShowsEachKindWithTheApplicationTitle) {
     std::function<bool(MessageBoxes&)> show;
     QMessageBox::Icon icon;
     QMessageBox::StandardButtons buttons;
-    QMessageBox::StandardButton press;
+    QMessageBox::StandardButton press;  // NoButton: Enter, which takes the default
     bool answer;
+  };
+  const auto ask = [](bool yes_by_default) {
+    return [yes_by_default](MessageBoxes& b) { return b.Ask(nullptr, QStringLiteral("one\r\ntwo"), yes_by_default); };
   };
   const Case cases[] = {
       {"warning", [](MessageBoxes& b) { b.Warn(nullptr, QStringLiteral("one\r\ntwo")); return true; },
        QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok, true},
-      {"question, default", [](MessageBoxes& b) { return b.Ask(nullptr, QStringLiteral("one\r\ntwo")); },
-       QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton, true},
-      {"question, No", [](MessageBoxes& b) { return b.Ask(nullptr, QStringLiteral("one\r\ntwo")); },
-       QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No, false},
+      {"question, Yes the default", ask(true), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+       QMessageBox::NoButton, true},
+      {"question, No", ask(true), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No, false},
+      {"question, No the default", ask(false), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+       QMessageBox::NoButton, false},
+      {"question, Yes", ask(false), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
+       true},
       {"information", [](MessageBoxes& b) { b.Inform(nullptr, QStringLiteral("one\r\ntwo")); return true; },
        QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok, true},
   };
@@ -489,8 +503,8 @@ TEST(MessageBoxesTest, ShowsEachKindWithTheApplicationTitle) {
         EXPECT_EQ(no->text(), QStringLiteral("いいえ(&N)")) << c.what;
       }
       if (c.press == QMessageBox::NoButton) {
-        EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Yes)) << c.what;
-        QTest::keyClick(box, Qt::Key_Return);  // Enter takes the default
+        EXPECT_EQ(box->defaultButton(), box->button(c.answer ? QMessageBox::Yes : QMessageBox::No)) << c.what;
+        QTest::keyClick(box, Qt::Key_Return);
       } else {
         box->button(c.press)->click();
       }

@@ -42,8 +42,9 @@ class FakeToolkit : public WindowToolkit, public test::FileDialogScript {
     texts[box] = text;
   }
   void Warn(const std::string& text) override { calls.push_back("Warn " + text); }
-  bool Ask(const std::string& text) override {
-    calls.push_back("Ask " + text);
+  // "Ask No" where No is the default.
+  bool Ask(const std::string& text, Answer by_default) override {
+    calls.push_back((by_default == Answer::kYes ? "Ask " : "Ask No ") + text);
     return answer;
   }
   void Inform(const std::string& text) override { calls.push_back("Inform " + text); }
@@ -107,6 +108,9 @@ TEST_F(WindowRulesTest, ParCheckStopsAtTheFirstFailingCheckInItsOrder) {
   const std::string fifo_refused =
       std::string(text::kPageRefused) + " " + Path("page.fifo") + ": 名前付きパイプ (FIFO) です";
 #endif
+  // Named, with what it is: the window has no way to force an encoding.
+  WriteFile(Path("photo.png"), std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
+  const std::string not_text = std::string(text::kNotText) + " " + Path("photo.png") + ": PNG 形式の画像です";
   const std::string output = Path("memo.html");
   struct Case {
     const char* what;
@@ -127,6 +131,7 @@ TEST_F(WindowRulesTest, ParCheckStopsAtTheFirstFailingCheckInItsOrder) {
       {"blanks are a name", "  ", output, text::kNoInputFile},
       {"blanks only in both", "  ", "  ", text::kSameFile},
       {"passes, with an empty title", input, output, nullptr},
+      {"a picture is no text", Path("photo.png"), output, not_text.c_str()},
 #ifdef _WIN32
       // A device is neither file, before any other check.
       {"device as input", Path("aux.txt"), output, text::kDeviceName},
@@ -184,22 +189,45 @@ TEST_F(WindowRulesTest, ParCheckTellsAnUnreadableInputFromAMissingOne) {
 
 TEST_F(WindowRulesTest, ConvertAsksThenConvertsUnderTheHourglassThenReports) {
   WriteFile(Path("memo.txt"), "a<b\r\n");
-  WriteFile(Path("memo.html"), "old page");
   toolkit_.Fill(Path("memo.txt"), Path("memo.html"), "メモ");
+  const std::string question = std::string("Ask ") + text::kConvertQuestion;
 
   toolkit_.answer = false;
   rules_.Convert();
-  EXPECT_EQ(toolkit_.calls, Strings{std::string("Ask ") + text::kConvertQuestion});
-  EXPECT_EQ(ReadFile(Path("memo.html")), "old page");
+  EXPECT_EQ(toolkit_.calls, Strings{question});
+  EXPECT_FALSE(fs::exists(Path("memo.html")));
 
   toolkit_.calls.clear();
   toolkit_.answer = true;
   rules_.Convert();
-  EXPECT_EQ(toolkit_.calls, (Strings{std::string("Ask ") + text::kConvertQuestion, "WaitCursor on",
-                                     "WaitCursor off", std::string("Inform ") + text::kConverted}));
+  EXPECT_EQ(toolkit_.calls,
+            (Strings{question, "WaitCursor on", "WaitCursor off", std::string("Inform ") + text::kConverted}));
   const std::string page = ReadFile(Path("memo.html"));
   EXPECT_NE(page.find("<title>\x83\x81\x83\x82</title>\r\n"), std::string::npos) << "the title in CP932";
   EXPECT_NE(page.find("a&lt;b<br>\r\n"), std::string::npos);
+}
+
+// An output that is there already, whatever it holds, is named in the
+// question, which says it will be replaced, and No is the default: a name
+// mistyped into the output box must not cost a file.
+TEST_F(WindowRulesTest, AnExistingOutputIsNamedAndReplacedOnlyOnYes) {
+  WriteFile(Path("memo.txt"), "memo\r\n");
+  WriteFile(Path("important.txt"), "important data\r\n");
+  toolkit_.Fill(Path("memo.txt"), Path("important.txt"));
+  const std::string question = "Ask No HTMLファイルに変換します.\r\n" + Path("important.txt") +
+                               " は既に存在します.\r\n上書きしますか?";
+
+  toolkit_.answer = false;
+  rules_.Convert();
+  EXPECT_EQ(toolkit_.calls, Strings{question});
+  EXPECT_EQ(ReadFile(Path("important.txt")), "important data\r\n");
+
+  toolkit_.calls.clear();
+  toolkit_.answer = true;
+  rules_.Convert();
+  EXPECT_EQ(toolkit_.calls,
+            (Strings{question, "WaitCursor on", "WaitCursor off", std::string("Inform ") + text::kConverted}));
+  EXPECT_NE(ReadFile(Path("important.txt")).find("memo<br>\r\n"), std::string::npos);
 }
 
 TEST_F(WindowRulesTest, AFailedConversionIsShownAfterTheHourglassAndTheWindowStays) {

@@ -41,6 +41,8 @@ TEST_F(FileDialogTest, OpenTakesTheInputBoxAndGivesItTheChosenPath) {
   EXPECT_EQ(Last().filter, kOpenFilter);
   EXPECT_EQ(Last().default_ext, L"");
   EXPECT_FALSE(Last().flags & (OFN_OVERWRITEPROMPT | OFN_FILEMUSTEXIST));
+  // The input is only read: no read-only check box.
+  EXPECT_TRUE(Last().flags & OFN_HIDEREADONLY);
   EXPECT_EQ(Text(ktxtIFname), L"C:\\data\\memo.txt");
 
   // From the menu, the box's text as it is; a cancel changes nothing.

@@ -2,7 +2,9 @@
 # The Windows program's window used as a person would, through real
 # keystrokes on a display of its own with a window manager: type two names,
 # convert with Enter, Enter, Enter, open the Open dialog and the About box from
-# the menus, and end with Esc. Leaves a screenshot of the filled window.
+# the menus, and end with Esc. Then the box at the end of a run of sixty files
+# and the usage's box, each whole on the screen. Leaves screenshots of the
+# filled window and the boxes.
 #
 # keyboard_smoke.sh PROGRAM.exe WINE WINESERVER LOCALE_DIR SAMPLES_DIR WORK_DIR
 set -euo pipefail
@@ -146,4 +148,41 @@ done
 if kill -0 "$program_pid" 2>/dev/null; then fail "Esc did not end the program"; fi
 wait "$program_pid" || fail "the program ended with status $?"
 program_pid=
-echo "keyboard_smoke: converted, dialogs $dialog and $about shown and closed, ended by Esc"
+
+# Waits for a box of the program's, checks that the screen holds it whole,
+# leaves a screenshot of it as $1.png and closes it.
+box_fits() {
+  local box height
+  box=$(active_named "Marbrook")
+  for _ in $(seq 50); do
+    xwininfo -id "$box" | grep -q 'Map State: IsViewable' && break
+    sleep 0.1
+  done
+  sleep 0.5
+  height=$(xwininfo -id "$box" | awk '/Height:/ {print $2}')
+  ((height <= 768)) || fail "the box $1 is $height pixels tall, more than the screen"
+  import -window root "$work/$1.png"
+  xdotool key Return
+}
+
+# Sixty files that cannot be converted, sent as Send To sends them, with no
+# standard error: the box shows some and names the log that holds them all.
+find "$WINEPREFIX/drive_c/users" -path '*/AppData/Local/Marbrook/marbrook.log' -delete
+folder=$("$wine" winepath -w "$work/run" | tr -d '\r')
+names=()
+for i in $(seq 1001 1060); do names+=("$folder\\IMG_$i.txt"); done
+"$wine" cmd /c start /wait "$("$wine" winepath -w "$program" | tr -d '\r')" "${names[@]}" </dev/null >/dev/null 2>&1 &
+program_pid=$!
+box_fits many-files
+wait "$program_pid" || true
+program_pid=
+log=$(find "$WINEPREFIX/drive_c/users" -path '*/AppData/Local/Marbrook/marbrook.log' | head -n1)
+[[ -n $log && $(grep -c 'IMG_1[0-9]*\.txt' "$log") == 60 ]] || fail "the log does not list the sixty files: ${log:-none}"
+
+# The usage in a box of its own.
+"$wine" "$program" '/?' </dev/null >/dev/null 2>&1 &
+program_pid=$!
+box_fits usage
+wait "$program_pid" || fail "/? ended with status $?"
+program_pid=
+echo "keyboard_smoke: converted, dialogs $dialog and $about shown and closed, ended by Esc; the boxes of many files and of the usage fit"

@@ -55,8 +55,8 @@ std::vector<std::wstring> FakeDesktop::Texts() const {
   return texts;
 }
 
-void FakeDesktop::Record(Kind kind, const std::wstring& text) {
-  shown.push_back({kind, text, GetCursor() == LoadCursorW(nullptr, IDC_WAIT)});
+void FakeDesktop::Record(Kind kind, const std::wstring& text, bool yes_by_default) {
+  shown.push_back({kind, text, GetCursor() == LoadCursorW(nullptr, IDC_WAIT), yes_by_default});
 }
 
 std::wstring SourcePath(const std::wstring& relative) { return ToUtf16(MARBROOK_SOURCE_DIR) + L"/" + relative; }

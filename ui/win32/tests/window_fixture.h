@@ -31,6 +31,7 @@ class FakeDesktop : public Desktop {
     Kind kind;
     std::wstring text;
     bool hourglass;  // whether the pointer was the hourglass then
+    bool yes_by_default = true;  // a question's
   };
   // One showing of a file dialog, as the system would have got it.
   struct DialogRequest {
@@ -53,8 +54,8 @@ class FakeDesktop : public Desktop {
   };
 
   void Warn(HWND, const std::wstring& text) override { Record(kWarning, text); }
-  bool Ask(HWND, const std::wstring& text) override {
-    Record(kQuestion, text);
+  bool Ask(HWND, const std::wstring& text, bool yes_by_default) override {
+    Record(kQuestion, text, yes_by_default);
     return answer;
   }
   void Inform(HWND, const std::wstring& text) override { Record(kInformation, text); }
@@ -91,7 +92,7 @@ class FakeDesktop : public Desktop {
   int font_pixels = 0;
 
  private:
-  void Record(Kind kind, const std::wstring& text);
+  void Record(Kind kind, const std::wstring& text, bool yes_by_default = true);
 };
 
 // The source tree, where the sample and the page it must give lie.

@@ -23,6 +23,10 @@ const std::wstring kEmptyName = L"ファイル名を指定して下さい.";
 const std::wstring kSameName = L"ファイル名が同じです.";
 const std::wstring kQuestion = L"HTMLファイルに変換します.\r\nよろしいですか?";
 const std::wstring kDone = L"HTMLファイルの変換が終了しました.";
+// The question where the output is there already: it names it.
+std::wstring ReplaceQuestion(const std::wstring& output) {
+  return L"HTMLファイルに変換します.\r\n" + output + L" は既に存在します.\r\n上書きしますか?";
+}
 
 // A small Shift_JIS text: "<a> & ｶﾞ" and an address, CR LF.
 const std::string kInput = "<a> & \xB6\xDE\r\nhttp://example.com/\r\n";
@@ -215,7 +219,8 @@ TEST_F(WindowTest, NoLeavesEveryFileAsItWas) {
   Press(kcmdOK);
   ASSERT_EQ(desktop_.shown.size(), 1u);
   EXPECT_EQ(desktop_.shown[0].kind, FakeDesktop::kQuestion);
-  EXPECT_EQ(desktop_.shown[0].text, kQuestion);
+  EXPECT_EQ(desktop_.shown[0].text, ReplaceQuestion(page));
+  EXPECT_FALSE(desktop_.shown[0].yes_by_default);
   EXPECT_FALSE(desktop_.shown[0].hourglass);
   EXPECT_EQ(test::ReadFile(page), "old page");
 }
@@ -228,7 +233,7 @@ TEST_F(WindowTest, YesConvertsTheSampleByteForByteAndKeepsTheBoxes) {
   desktop_.answer = true;
   Press(kcmdOK);
   ASSERT_EQ(desktop_.shown.size(), 2u);
-  EXPECT_EQ(desktop_.shown[0].text, kQuestion);
+  EXPECT_EQ(desktop_.shown[0].text, ReplaceQuestion(page));
   EXPECT_EQ(desktop_.shown[1].kind, FakeDesktop::kInformation);
   EXPECT_EQ(desktop_.shown[1].text, kDone);
   EXPECT_FALSE(desktop_.shown[1].hourglass);
@@ -236,10 +241,12 @@ TEST_F(WindowTest, YesConvertsTheSampleByteForByteAndKeepsTheBoxes) {
   EXPECT_EQ(Text(ktxtOFname), page);
   EXPECT_EQ(Text(ktxtTitle), L"memo.html");
 
-  // Again, with the boxes as they are.
+  // Again, with the boxes as they are, the page new this time.
   DeleteFileW(page.c_str());
   Press(kcmdOK);
-  EXPECT_EQ(desktop_.shown.size(), 4u);
+  ASSERT_EQ(desktop_.shown.size(), 4u);
+  EXPECT_EQ(desktop_.shown[2].text, kQuestion);
+  EXPECT_TRUE(desktop_.shown[2].yes_by_default);
   EXPECT_EQ(test::ReadFile(page), test::ReadFile(SourcePath(L"samples/memo.expected.html")));
 }
 
