@@ -91,7 +91,9 @@ class BodyScan {
 
   BodyScan(OutputFile& out, InputFile& in) : out_(out), in_(in) {}
 
-  void Run() {
+  // Returns how many times a byte or more that did not decode were written
+  // as U+FFFD, for a page in another encoding than the text's.
+  std::uint64_t Run() {
     Sync();
     floor_ = {at_, Carry{}};
     segment_ = at_;
@@ -108,6 +110,7 @@ class BodyScan {
       out_.Commit(to + kLineBreak.size());
     }
     in_.Advance(reinterpret_cast<const char*>(at_));
+    return Text::Replaced(state_);
   }
 
  private:
@@ -169,7 +172,15 @@ class BodyScan {
               }
             }
           }
-          to = WriteRun(state, to, block + done, end - done);
+          if constexpr (Text::kTranscodes) {
+            // A character that the block's end cuts waits for the next,
+            // but at the data's end.
+            const auto written = Text::Decode(state, to, block + done, end - done, block + end == end_);
+            to = written.to;
+            end = done + written.taken;
+          } else {
+            to = WriteRun(state, to, block + done, end - done);
+          }
           at = block + end;
           if (end != 64) carry = Text::CarryAt(masks, carried, end);
           if (at == block) {
@@ -218,10 +229,10 @@ class BodyScan {
             stops = Text::Stops(masks, state) & Below(valid) & ~Below(done);
             continue;
           }
-          if (i != done) to = Text::EnterRun(state, to);
-          std::memcpy(to, block + done, 64);
-          to += i - done;
+          to = WriteRun(state, to, block + done, i - done);
           to = Text::Enter(state, action.set, to);
+        } else if constexpr (Text::kTranscodes) {
+          to = WriteRun(state, to, block + done, i - done);
         } else {
           std::memcpy(to, block + done, 64);
           to += i - done;
@@ -235,15 +246,19 @@ class BodyScan {
     return true;
   }
 
-  // The n bytes at `from` as they are, in the set in force; followed by 64
-  // readable ones.
+  // The n bytes at `from` as they are, in the set in force, or decoded and
+  // written in the page's encoding; followed by 64 readable ones.
   static char* WriteRun(State& state, char* to, const Byte* from, std::size_t n) {
-    if constexpr (Text::kStateful) {
-      if (n == 0) return to;
-      to = Text::EnterRun(state, to);
+    if constexpr (Text::kTranscodes) {
+      return Text::Decode(state, to, from, n, true).to;
+    } else {
+      if constexpr (Text::kStateful) {
+        if (n == 0) return to;
+        to = Text::EnterRun(state, to);
+      }
+      std::memcpy(to, from, 64);
+      return to + n;
     }
-    std::memcpy(to, from, 64);
-    return to + n;
   }
 
   char* Drain(char* to) {
@@ -404,8 +419,8 @@ class BodyScan {
 };
 
 template <class Text>
-void ConvertWith(OutputFile& out, InputFile& in) {
-  BodyScan<Text>(out, in).Run();
+std::uint64_t ConvertWith(OutputFile& out, InputFile& in) {
+  return BodyScan<Text>(out, in).Run();
 }
 
 }  // namespace
