@@ -83,7 +83,8 @@ struct Item {
   bool done = false;
 };
 
-ExitStatus ConvertSeveral(const std::vector<std::string>& inputs, Reporter& reporter, std::optional<Encoding> encoding) {
+ExitStatus ConvertSeveral(const std::vector<std::string>& inputs, const Options& options,
+                          const Destination& destination, Reporter& reporter) {
   std::vector<Item> items(inputs.size());
   // By place: the argument whose page or whose input is there.
   std::map<Place, std::size_t> pages, sources;
@@ -98,7 +99,7 @@ ExitStatus ConvertSeveral(const std::vector<std::string>& inputs, Reporter& repo
     const bool source_known = PlaceOf(item.input, source);
     if (const auto p = source_known ? pages.find(source) : pages.end(); p != pages.end()) {
       refuse(item, text::kInputIsPageInRun, items[p->second]);
-    } else if (PageFor(item.input, item.page, item.message) && PlaceOf(item.page, page)) {
+    } else if (PageFor(item.input, destination, item.page, item.message) && PlaceOf(item.page, page)) {
       if (const auto q = pages.find(page); q != pages.end()) {
         refuse(item, text::kSamePageInRun, items[q->second]);
       } else if (const auto s = sources.find(page); s != sources.end()) {
@@ -131,7 +132,7 @@ ExitStatus ConvertSeveral(const std::vector<std::string>& inputs, Reporter& repo
       }
       Item& item = items[i];
       std::string failure;
-      const ExitStatus status = ConvertTo(item.page, item.input, failure, encoding);
+      const ExitStatus status = ConvertTo(item.page, item.input, options, failure);
       {
         std::lock_guard lock(mutex);
         item.status = status;
@@ -200,23 +201,23 @@ ExitStatus ConvertSeveral(const std::vector<std::string>& inputs, Reporter& repo
 
 }  // namespace
 
-ExitStatus ConvertArguments(const std::string& argument_text, const std::vector<std::string>& given,
+ExitStatus ConvertArguments(const std::string& argument_text, const std::vector<std::string>& arguments,
                             Reporter& reporter) {
-  std::vector<std::string> arguments = given;
-  const EncodingOption option = TakeEncodingOption(argument_text, arguments);
-  if (!option.problem.empty()) {
-    reporter.Warn(option.problem);
+  const CommandLine line = ParseCommandLine(argument_text, arguments);
+  FileKey whole;
+  const bool one = line.files.size() <= 1 || IdentifyFile(line.text, whole);
+  Destination destination;
+  std::string problem = line.problem;
+  if (problem.empty()) problem = DestinationOf(line.options, !one, destination);
+  if (!problem.empty()) {
+    reporter.Warn(problem);
     return kFailed;
   }
-  // What follows the option is an argument text of its own.
-  std::string text = argument_text;
-  if (option.given) {
-    text.clear();
-    for (const std::string& argument : arguments) text += (text.empty() ? "" : " ") + argument;
+  if (one) {
+    const std::string input = IsStandardInput(line) ? std::string(kStandardStream) : line.text;
+    return ConvertArgument(input, line.options, destination, reporter);
   }
-  FileKey whole;
-  if (arguments.size() <= 1 || IdentifyFile(text, whole)) return ConvertArgument(text, reporter, option.encoding);
-  return ConvertSeveral(arguments, reporter, option.encoding);
+  return ConvertSeveral(line.files, line.options, destination, reporter);
 }
 
 }  // namespace marbrook

@@ -1,9 +1,8 @@
 #include "startup.h"
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "common/refusal.h"
@@ -24,81 +23,247 @@ std::string ArgumentText(int argc, const char* const* argv) {
 
 namespace {
 
-constexpr char kUsage[] =
-    "使い方: marbrook [--encoding 文字コード] [ファイル...]\n"
+// A usage line and a line an option, as cmark's; the rules are the manual
+// page's. One screen of 80 columns by 24 lines, each Japanese character two
+// columns wide.
+constexpr char kUsageHead[] =
+    "使い方: marbrook [オプション] [ファイル...]\n"
+    "        marbrook [オプション] -\n"
+    "テキストファイルを, 同じ文字コードの HTML ページに変換します. ページは\n"
+    "ファイルと同じフォルダーに書きます (memo.txt なら memo.html). - は標準入力を\n"
+    "読んで, ページを標準出力に書きます. 引数がないと, ウィンドウを開きます.\n"
     "\n"
-    "ファイルを指定すると, ウィンドウを開かずに, そのテキストファイル (Shift_JIS,\n"
-    "UTF-8, EUC-JP か ISO-2022-JP) を, 同じ文字コードの HTML ページに変換します.\n"
-    "文字コードは次の順に決まります: UTF-8 の BOM があれば UTF-8. 最初の ESC か\n"
-    "0x7F より大きいバイトが ISO-2022-JP の文字集合の指示 (ESC $ @, ESC $ B,\n"
-    "ESC ( J, ESC ( I, ESC $ ( D) で, そこからの 64 KiB に 0x7F より大きいバイトが\n"
-    "なく, 2 バイト文字集合の指示があり, 指示がすべて正しければ ISO-2022-JP.\n"
-    "最初の 0x7F より大きいバイトからの 64 KiB が正しい UTF-8 なら UTF-8, 正しい\n"
-    "EUC-JP なら EUC-JP. どれでもなければ Shift_JIS です. ページはファイルと\n"
-    "同じフォルダーに書かれ, その名前はファイル名 (フォルダーの部分を除く) の\n"
-    "最初の「.」までに「html」を付けたものです (memo.txt なら memo.html,\n"
-    "my.doc/a.b.txt なら my.doc/a.html). ページのタイトルは, この名前から\n"
-    "フォルダーの部分を除いたもの (memo.html) です.\n"
-    "引数をすべて空白でつないだものがファイルの名前なら, そのファイルを変換します\n"
-    "(空白を含む名前は引用符がなくても構いません). そうでなければ, 引数それぞれを\n"
-    "一つだけ指定したときと同じように, 同時にいくつか変換します. 変換できない\n"
-    "ファイルは名前とともに順に表示し, 他のファイルは変換を続けます. 同じページに\n"
-    "なるファイルや, 前のファイルのページは変換しません. ファイルを指定しないと,\n"
-    "ウィンドウを開きます.\n"
+    "  -o, --output ページ    ページの名前 (- は標準出力, 複数のときはフォルダー)\n"
+    "  --title タイトル       ページのタイトル (ないときは, ページの名前)\n"
+    "  --encoding 文字コード  文字コードを決めずに, これとして読みます\n"
+    "  --                     ここから後はファイルの名前です\n"
+    "  --help                 この説明を表示します\n"
+    "  --version              バージョンを表示します\n"
     "\n"
-    "  --encoding 文字コード\n"
-    "             文字コードを決めずにこれとして読みます: shift_jis, cp932,\n"
-    "             utf-8, euc-jp, iso-2022-jp (大文字も可)\n"
-    "  --help     この説明を表示します\n"
-    "  --version  バージョンを表示します\n"
-    "  (その名前のファイルがあるときは, そのファイルを変換します)\n"
-    "\n"
-    "終了ステータス:\n"
-    "  0  変換しました (複数のときは, すべて)\n"
-    "  1  入力ファイルが存在しないか読み込めないか, 出力ファイルが入力ファイルと\n"
-    "     同じか, デバイスや FIFO か, 誰でも書き込めるフォルダーにある他のユーザーの\n"
-    "     リンクを通るので変換しません (ファイルと理由を標準エラー出力に表示します;\n"
-    "     複数のときは, 変換しなかったファイルがあり, 失敗したファイルはありません)\n"
-    "  2  変換に失敗しました (ファイルと理由を標準エラー出力に表示します; 複数の\n"
-    "     ときは, 失敗したファイルがあります), または --encoding の文字コード名が\n"
-    "     違うかありません\n";
+    "文字コード: ";
+constexpr char kUsageTail[] =
+    " (大文字も可)\n"
+    "引数全体がファイルの名前のときは, オプションとせずに, そのファイルを変換します.\n"
+    "終了ステータス: 0 変換しました, 1 変換しませんでした (理由は標準エラー出力に),\n"
+    "2 失敗しました. 詳しくは man marbrook をご覧ください.\n";
+
+// A name as std::filesystem takes it: the file system's own bytes on POSIX,
+// UTF-8 on Windows (where a narrow string would be the ANSI code page's).
+std::filesystem::path PathOf(const std::string& name) {
+#ifdef _WIN32
+  return std::filesystem::path(std::u8string(name.begin(), name.end()));
+#else
+  return name;
+#endif
+}
 
 // Whether an entry of that name is there, a broken link included: then the
 // argument text is the user's file, not an option.
 bool NamesAnEntry(const std::string& name) {
   std::error_code error;
-  return std::filesystem::symlink_status(name, error).type() != std::filesystem::file_type::not_found;
+  return std::filesystem::symlink_status(PathOf(name), error).type() != std::filesystem::file_type::not_found;
 }
 
-constexpr char kEncodingNames[] = "shift_jis, cp932, utf-8, euc-jp, iso-2022-jp";
+bool IsFolder(const std::string& name) {
+  std::error_code error;
+  return std::filesystem::is_directory(PathOf(name), error);
+}
+
+std::size_t DirectoryPartLength(std::string_view name) {
+#ifdef _WIN32
+  const std::size_t separator = name.find_last_of("\\/");
+  if (separator != std::string_view::npos) return separator + 1;
+  const std::size_t colon = name.find(':');
+  return colon == std::string_view::npos ? 0 : colon + 1;
+#else
+  const std::size_t slash = name.rfind('/');
+  return slash == std::string_view::npos ? 0 : slash + 1;
+#endif
+}
+
+bool EndsWithSeparator(std::string_view name) { return !name.empty() && DirectoryPartLength(name) == name.size(); }
+
+// What an option does with its value: sets it, or says what is wrong.
+using TakeValue = std::string (*)(Options& options, const std::string& value);
+
+struct OptionRule {
+  std::string_view name;
+  std::string_view short_name;  // none when empty
+  std::string_view value;       // what the value is, for the message where it is missing
+  bool may_be_empty;
+  TakeValue take;
+};
+
+std::string TakeEncoding(std::optional<Encoding>& encoding, const std::string& label) {
+  encoding = EncodingForLabel(label);
+  if (encoding) return {};
+  return "文字コード名「" + label + "」は使えません (" + EncodingLabels() + ").";
+}
+
+// An option a row: another one is one more row, and its field in Options.
+constexpr OptionRule kOptions[] = {
+    {"--encoding", "", "文字コード名", false,
+     [](Options& o, const std::string& value) { return TakeEncoding(o.encoding, value); }},
+    {"--output", "-o", "出力ファイルの名前", false,
+     [](Options& o, const std::string& value) {
+       o.output = value;
+       return std::string();
+     }},
+    {"--title", "", "タイトル", true,
+     [](Options& o, const std::string& value) {
+       o.title = value;
+       return std::string();
+     }},
+};
+
+// The option that `argument` is, and its value where it holds one
+// ("--title=TEXT"); null where it is none.
+const OptionRule* OptionOf(const std::string& argument, std::optional<std::string>& value) {
+  for (const OptionRule& rule : kOptions) {
+    if (argument == rule.name || (!rule.short_name.empty() && argument == rule.short_name)) return &rule;
+    if (argument.size() > rule.name.size() && argument.starts_with(rule.name) && argument[rule.name.size()] == '=') {
+      value = argument.substr(rule.name.size() + 1);
+      return &rule;
+    }
+  }
+  return nullptr;
+}
 
 }  // namespace
 
-std::string InformationFor(const std::string& argument_text) {
+std::string InformationFor(const std::string& given) {
+  const std::string usage = kUsageHead + EncodingLabels() + kUsageTail;
+  std::string_view argument_text = given;
 #ifdef _WIN32
+  // cmd leaves the blanks before a redirection ("--help > usage.txt"), and
+  // no name of Windows' ends in one.
+  while (argument_text.ends_with(' ')) argument_text.remove_suffix(1);
   // Windows' own way to ask; no file can bear that name there.
-  if (argument_text == "/?") return kUsage;
+  if (argument_text == "/?") return usage;
 #endif
   if (argument_text != "--version" && argument_text != "--help") return {};
-  if (NamesAnEntry(argument_text)) return {};
-  if (argument_text == "--help") return kUsage;
+  if (NamesAnEntry(given)) return {};
+  if (argument_text == "--help") return usage;
   return "marbrook " + std::to_string(build::kVersionMajor) + '.' + std::to_string(build::kVersionMinor) + '.' +
          std::to_string(build::kVersionRevision) + '\n';
 }
 
-bool PageFor(const std::string& input, std::string& page, std::string& refusal) {
-  if (IsDeviceName(input)) {
-    refusal = RefusalText(text::kDeviceName, input);
-    return false;
+CommandLine ParseCommandLine(const std::string& argument_text, std::vector<std::string> arguments) {
+  CommandLine line;
+  std::size_t taken = 0;
+  std::string options_given;  // as typed, for the message where no file follows them
+  const bool a_name = NamesAnEntry(argument_text);
+  while (taken < arguments.size() && !a_name) {
+    const std::string& argument = arguments[taken];
+    std::optional<std::string> value;
+    const OptionRule* rule = argument == "--" ? nullptr : OptionOf(argument, value);
+    if (rule == nullptr && argument != "--") break;
+    options_given += (options_given.empty() ? "" : " ") + argument;
+    ++taken;
+    if (rule == nullptr) break;  // "--": the files follow
+    if (!value && taken < arguments.size()) {
+      value = arguments[taken++];
+      options_given += " " + *value;
+    }
+    if (!value || (value->empty() && !rule->may_be_empty)) {
+      const std::string typed = argument.starts_with(rule->name) ? std::string(rule->name) : argument;
+      line.problem = typed + " の後に" + std::string(rule->value) + "がありません.";
+      return line;
+    }
+    line.problem = rule->take(line.options, *value);
+    if (!line.problem.empty()) return line;
   }
-  refusal = InputRefusal(input, true);
-  if (!refusal.empty()) return false;
-  page = HtmlFileName(LongFileName(input));
+  line.files.assign(arguments.begin() + static_cast<std::ptrdiff_t>(taken), arguments.end());
+  if (taken == 0) {
+    line.text = argument_text;
+  } else {
+    for (const std::string& file : line.files) line.text += (line.text.empty() ? "" : " ") + file;
+  }
+  if (line.files.empty() && taken > 0) line.problem = options_given + " の後に変換するファイルの名前がありません.";
+  return line;
+}
+
+bool IsStandardInput(const CommandLine& line) {
+  return line.files.size() == 1 && line.files[0] == "-" && !NamesAnEntry(line.text);
+}
+
+std::string DestinationOf(const Options& options, bool several, Destination& destination) {
+  destination = {};
+  if (!options.output) return {};
+  const std::string& output = *options.output;
+  if (output == "-" && !several) {
+    destination.kind = Destination::kStandardOutput;
+  } else if (several) {
+    if (!IsFolder(output)) return "ファイルが複数のときは, -o に既にあるフォルダーを指定します: " + output;
+    destination = {Destination::kFolder, output};
+  } else {
+    destination = {EndsWithSeparator(output) ? Destination::kFolder : Destination::kPage, output};
+  }
+  return {};
+}
+
+bool PageFor(const std::string& input, const Destination& destination, std::string& page, std::string& refusal) {
+  const bool standard_input = input == kStandardStream;
+  if (!standard_input) {
+    if (IsDeviceName(input)) {
+      refusal = RefusalText(text::kDeviceName, input);
+      return false;
+    }
+    refusal = InputRefusal(input, true);
+    if (!refusal.empty()) return false;
+  }
+  // The page's own name, where it is made from the input's: as the folder
+  // lists the file, but a FIFO or a device as it was given, whose name may
+  // make none.
+  const auto own_page = [&]() -> std::optional<std::string> {
+    const std::string stored = LongFileName(input);
+    const std::string own = stored.substr(DirectoryPartLength(stored));
+    if (!own.empty() && own.front() == '.') return std::nullopt;
+    return HtmlFileName(own);
+  };
+  Destination::Kind kind = destination.kind;
+  // The standard input has no name to make one of.
+  if (standard_input && kind == Destination::kFolder) kind = Destination::kPage;
+  switch (kind) {
+    case Destination::kBeside:
+    case Destination::kFolder:
+      if (standard_input) {
+        page = kStandardStream;
+        return true;
+      }
+      if (const std::optional<std::string> own = own_page()) {
+        if (kind == Destination::kBeside) {
+          page = input.substr(0, DirectoryPartLength(input));
+        } else {
+          page = destination.name;
+#ifdef _WIN32
+          if (!EndsWithSeparator(page)) page += '\\';
+#else
+          if (!EndsWithSeparator(page)) page += '/';
+#endif
+        }
+        page += *own;
+      } else {
+        refusal = RefusalText(text::kNoPageName, input);
+        return false;
+      }
+      break;
+    case Destination::kStandardOutput:
+      page = kStandardStream;
+      return true;
+    case Destination::kPage:
+      page = destination.name;
+      if (IsFolder(page)) {
+        refusal = RefusalText(text::kOutputIsAFolder, page);
+        return false;
+      }
+      break;
+  }
   if (IsDeviceName(page)) {
     refusal = RefusalText(text::kDeviceName, page);
     return false;
   }
-  if (page == input || SameFile(page, input)) {
+  if (!standard_input && (page == input || SameFile(page, input))) {
     refusal = RefusalText(text::kSameFile, page);
     return false;
   }
@@ -109,11 +274,11 @@ bool PageFor(const std::string& input, std::string& page, std::string& refusal) 
   return true;
 }
 
-ExitStatus ConvertTo(const std::string& page, const std::string& input, std::string& failure,
-                     std::optional<Encoding> encoding) {
+ExitStatus ConvertTo(const std::string& page, const std::string& input, const Options& options,
+                     std::string& failure) {
   try {
-    // No title: the page's own name, without its folders, is its title.
-    ConvertFile(page, input, "", encoding);
+    // With no title, the page's own name, without its folders, is its title.
+    ConvertFile(page, input, options.title, options.encoding);
   } catch (const PageRefused& e) {
     // What the checks would have refused, had the files not changed since.
     failure = e.what();
@@ -127,53 +292,16 @@ ExitStatus ConvertTo(const std::string& page, const std::string& input, std::str
   return kConverted;
 }
 
-ExitStatus ConvertArgument(const std::string& argument_text, Reporter& reporter, std::optional<Encoding> encoding) {
+ExitStatus ConvertArgument(const std::string& input, const Options& options, const Destination& destination,
+                           Reporter& reporter) {
   std::string page, message;
-  if (!PageFor(argument_text, page, message)) {
+  if (!PageFor(input, destination, page, message)) {
     reporter.Warn(message);
     return kRefused;
   }
-  const ExitStatus status = ConvertTo(page, argument_text, message, encoding);
+  const ExitStatus status = ConvertTo(page, input, options, message);
   if (status != kConverted) reporter.Warn(message);
   return status;
-}
-
-EncodingOption TakeEncodingOption(const std::string& argument_text, std::vector<std::string>& arguments) {
-  EncodingOption option;
-  const std::string_view flag = "--encoding";
-  if (arguments.empty() || NamesAnEntry(argument_text)) return option;
-  std::string name;
-  std::size_t taken;
-  if (arguments[0] == flag) {
-    if (arguments.size() > 1) name = arguments[1];
-    taken = std::min<std::size_t>(arguments.size(), 2);
-  } else if (arguments[0].starts_with("--encoding=")) {
-    name = arguments[0].substr(flag.size() + 1);
-    taken = 1;
-  } else {
-    return option;
-  }
-  option.given = true;
-  arguments.erase(arguments.begin(), arguments.begin() + static_cast<std::ptrdiff_t>(taken));
-  std::string lower = name;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (name.empty()) {
-    option.problem = "--encoding の後に文字コード名がありません (" + std::string(kEncodingNames) + ").";
-  } else if (lower == "shift_jis" || lower == "cp932") {
-    option.encoding = Encoding::kCp932;
-  } else if (lower == "utf-8") {
-    option.encoding = Encoding::kUtf8;
-  } else if (lower == "euc-jp") {
-    option.encoding = Encoding::kEucJp;
-  } else if (lower == "iso-2022-jp") {
-    option.encoding = Encoding::kIso2022Jp;
-  } else {
-    option.problem = "文字コード名「" + name + "」は使えません (" + std::string(kEncodingNames) + ").";
-  }
-  if (option.problem.empty() && arguments.empty()) {
-    option.problem = "--encoding " + name + " の後に変換するファイルの名前がありません.";
-  }
-  return option;
 }
 
 }  // namespace marbrook

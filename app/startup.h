@@ -37,29 +37,63 @@ std::string ArgumentText(int argc, const char* const* argv);
 // file of that name exists: that file is converted, as any name is.
 std::string InformationFor(const std::string& argument_text);
 
-// Converts the file that the argument text names into the HTML page beside
-// it; silent on success.
-ExitStatus ConvertArgument(const std::string& argument_text, Reporter& reporter,
-                           std::optional<Encoding> encoding = std::nullopt);
+// The options that come before the files.
+struct Options {
+  std::optional<Encoding> encoding;   // --encoding NAME: read so, undecided
+  std::optional<std::string> output;  // -o, --output PAGE: the page, or the folder of the pages
+  std::string title;                  // --title TEXT: the page title; when empty, the page's name
+};
 
-// The checks of one input before its conversion: its page's name, or false
-// with `refusal` set to the message.
-bool PageFor(const std::string& input, std::string& page, std::string& refusal);
+// Where a run's pages go.
+struct Destination {
+  enum Kind {
+    kBeside,          // each beside its file, the standard input's onto the standard output
+    kStandardOutput,  // -o -
+    kPage,            // -o PAGE, for one file
+    kFolder,          // -o DIR for several files, or -o DIR/: each under its own name
+  } kind = kBeside;
+  std::string name;  // the page, or the folder
+};
+
+// A command line taken apart: the options and the files after them, or a
+// problem to tell (a wrong or missing value, no file), with status 2.
+struct CommandLine {
+  Options options;
+  std::vector<std::string> files;  // the arguments after the options
+  std::string text;                // their argument text: one name with blanks, or several
+  std::string problem;
+};
+
+// The options at the front of `arguments`, each an option only where the
+// argument text as a whole names no file: `--encoding NAME`, `-o PAGE` or
+// `--output PAGE`, `--title TEXT` (or `--NAME=VALUE`), in any order, the
+// last of one name counting; `--` ends them. Anything else begins the files.
+CommandLine ParseCommandLine(const std::string& argument_text, std::vector<std::string> arguments);
+
+// Where the pages of one file, or of `several`, go as the options say; a
+// problem to tell, with status 2, where they cannot go there (several
+// files onto one page).
+std::string DestinationOf(const Options& options, bool several, Destination& destination);
+
+// Whether the files, `-` alone, stand for the standard input: only where no
+// file has that name. By the arguments, not their text, which on Windows
+// keeps the blanks that cmd leaves before a redirection ("- < memo.txt").
+bool IsStandardInput(const CommandLine& line);
+
+// The checks of one input before its conversion, and its page's name
+// (kStandardStream for the standard output): false with `refusal` set to
+// the message where it is refused. `input` is kStandardStream for the
+// standard input.
+bool PageFor(const std::string& input, const Destination& destination, std::string& page, std::string& refusal);
 
 // Converts `input` into `page`: kConverted, or kFailed with `failure` set;
 // kRefused, with the refusal, where the page turned out to be refused.
-ExitStatus ConvertTo(const std::string& page, const std::string& input, std::string& failure,
-                     std::optional<Encoding> encoding = std::nullopt);
+ExitStatus ConvertTo(const std::string& page, const std::string& input, const Options& options,
+                     std::string& failure);
 
-// `--encoding NAME` (or `--encoding=NAME`) before the files, an option only
-// where the argument text as a whole names no file: taken off the front of
-// `arguments`, with the encoding it names, or a problem to tell (a wrong or
-// missing name, ISO-2022-JP, no file after it).
-struct EncodingOption {
-  bool given = false;
-  std::optional<Encoding> encoding;
-  std::string problem;
-};
-EncodingOption TakeEncodingOption(const std::string& argument_text, std::vector<std::string>& arguments);
+// Converts the one input that the argument text names (kStandardStream for
+// the standard input) as `destination` says; silent on success.
+ExitStatus ConvertArgument(const std::string& input, const Options& options, const Destination& destination,
+                           Reporter& reporter);
 
 }  // namespace marbrook

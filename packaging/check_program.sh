@@ -19,6 +19,12 @@ cp "$source_dir/samples/memo.txt" memo.txt
 env -u DISPLAY -u WAYLAND_DISPLAY "$program" "$work/memo.txt" || fail "$program exited with $?"
 cmp "$source_dir/samples/memo.expected.html" memo.html || fail "the page of the sample differs"
 
+# As a filter: the sample through a pipe, its page, untitled, on standard
+# output.
+cat memo.txt | env -u DISPLAY -u WAYLAND_DISPLAY "$program" - >filtered.html || fail "the filter exited with $?"
+LC_ALL=C sed 's|<title>memo.html</title>|<title></title>|' "$source_dir/samples/memo.expected.html" >untitled.html
+cmp untitled.html filtered.html || fail "the filter's page of the sample differs"
+
 # The shell's conventions: the version and a usage on standard output, unless
 # a file has that name.
 version=$("$program" --version) || fail "--version exited with $?"

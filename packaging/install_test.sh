@@ -64,7 +64,8 @@ launched=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p'
 # The manual pages, English and Japanese, tell the version and the options.
 for page in "$mandir/man1/marbrook.1.gz" "$mandir/ja/man1/marbrook.1.gz"; do
   text=$(zcat "$page")
-  for fact in 'marbrook [0-9]' '\\-\\-help' '\\-\\-version' '^\.B 2$' '入力ファイルが存在しません.'; do
+  for fact in 'marbrook [0-9]' '\\-\\-help' '\\-\\-version' '\\-\\-output' '\\-\\-title' '^\.B 2$' \
+    '入力ファイルが存在しません.'; do
     grep -q -- "$fact" <<<"$text" || fail "$page does not say $fact"
   done
   if command -v man >/dev/null; then

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -66,6 +67,10 @@ int ShowWindow() {
 
 int Main(const std::string& argument_text, const std::vector<std::string>& arguments) {
   if (argument_text.empty()) return ShowWindow();
+  // A closed pipe on standard output is a failure to tell, not a signal to
+  // die of. Not for the window: the programs its Help menu starts would
+  // inherit it.
+  std::signal(SIGPIPE, SIG_IGN);
   if (const std::string information = InformationFor(argument_text); !information.empty()) {
     std::fputs(information.c_str(), stdout);
     return std::fflush(stdout) == 0 ? kConverted : kFailed;

@@ -157,6 +157,33 @@ class WatchedSource : public ByteSource {
   std::optional<Encoding> turned_out_;
 };
 
+// Where the page goes: a file, put in place once complete, or the standard
+// output (an empty name), which takes it as it is made.
+class Page final : public ByteSink {
+ public:
+  Page(const std::string& output, const platform::FileId& input) {
+    if (output.empty()) {
+      standard_.emplace(input);
+    } else {
+      file_.emplace(output, input);
+    }
+  }
+  void Write(const char* data, std::size_t size) override {
+    if (file_) {
+      file_->Write(data, size);
+    } else {
+      standard_->Write(data, size);
+    }
+  }
+  void Commit() {
+    if (file_) file_->Commit();
+  }
+
+ private:
+  std::optional<platform::PageFile> file_;
+  std::optional<platform::StandardOutput> standard_;
+};
+
 // A file of kLargeFile bytes or more is converted in pieces; undecided
 // after its first kLookFirst bytes, it is begun as CP932 and watched.
 constexpr std::size_t kPiece = 512 * 1024;
@@ -167,7 +194,7 @@ constexpr std::uint64_t kLookFirst = 1 << 20;
 // read ahead, then one stream, written behind.
 void ConvertStream(platform::SourceFile& source, const std::string& output, std::string_view title,
                    std::optional<Encoding> forced) {
-  platform::PageFile page(output, source.id());
+  Page page(output, source.id());
   WriteBehind sink(page);
   OutputFile out(sink);
   DecidedSource decided(source, forced);
@@ -183,7 +210,7 @@ void ConvertStream(platform::SourceFile& source, const std::string& output, std:
 void ConvertSmallFile(platform::SourceFile& source, const std::string& output, std::string_view title,
                       std::optional<Encoding> forced) {
   constexpr std::uint64_t kWrittenBehind = 256 * 1024;
-  platform::PageFile page(output, source.id());
+  Page page(output, source.id());
   const Encoding encoding = forced ? *forced : DecideEncoding(ReaderOf(source)).value_or(Encoding::kCp932);
   FileFrom text(source, TextStart(ReaderOf(source), encoding));
   InputFile in(text);
@@ -205,7 +232,7 @@ void ConvertSmallFile(platform::SourceFile& source, const std::string& output, s
 // be begun again (nothing of this one stays); none when the page is done.
 std::optional<Encoding> ConvertLargeFile(platform::SourceFile& source, const std::string& output,
                                          std::string_view title, std::optional<Encoding> known) {
-  platform::PageFile page(output, source.id());
+  Page page(output, source.id());
   const std::optional<Encoding> decided = known ? known : DecideEncoding(ReaderOf(source), kLookFirst);
   const Encoding encoding = decided.value_or(Encoding::kCp932);
   FileFrom text(source, TextStart(ReaderOf(source), encoding));
@@ -225,11 +252,15 @@ void Convert(const std::string& output, const std::string& input, const std::str
              std::optional<Encoding> forced) {
   platform::SourceFile source(input);  // first: an input that cannot be opened leaves the output alone
   // Without a title the page's own name, not its folders: a published page
-  // must not tell the account name and the folder layout.
+  // must not tell the account name and the folder layout. The standard
+  // output has none, and the title stays empty.
   const std::string_view page_title =
       title.empty() ? std::string_view(output).substr(platform::DirectoryPartLength(output)) : title;
   if (!source.regular()) return ConvertStream(source, output, page_title, forced);
   if (source.size() < kLargeFile) return ConvertSmallFile(source, output, page_title, forced);
+  // What the standard output was given cannot be taken back to begin the
+  // page again: the whole file decides first.
+  if (output.empty() && !forced) forced = DecideEncoding(ReaderOf(source)).value_or(Encoding::kCp932);
   if (const std::optional<Encoding> again = ConvertLargeFile(source, output, page_title, forced)) {
     ConvertLargeFile(source, output, page_title, again);
   }

@@ -42,6 +42,7 @@ constexpr EncodingDescription kEncodings[] = {
     {
         .encoding = Encoding::kCp932,
         .name = "CP932",
+        .labels = {"shift_jis", "cp932"},
         .mark = "",
         .recognises = nullptr,
         .recognises_at_escape = nullptr,
@@ -58,6 +59,7 @@ constexpr EncodingDescription kEncodings[] = {
     {
         .encoding = Encoding::kUtf8,
         .name = "UTF-8",
+        .labels = {"utf-8"},
         .mark = "\xEF\xBB\xBF",
         .recognises = IsUtf8Window,
         .recognises_at_escape = nullptr,
@@ -74,6 +76,7 @@ constexpr EncodingDescription kEncodings[] = {
     {
         .encoding = Encoding::kEucJp,
         .name = "EUC-JP",
+        .labels = {"euc-jp"},
         .mark = "",
         .recognises = IsEucJpWindow,
         .recognises_at_escape = nullptr,
@@ -90,6 +93,7 @@ constexpr EncodingDescription kEncodings[] = {
     {
         .encoding = Encoding::kIso2022Jp,
         .name = "ISO-2022-JP",
+        .labels = {"iso-2022-jp"},
         .mark = "",
         .recognises = nullptr,
         .recognises_at_escape = IsIso2022JpWindow,
@@ -139,6 +143,19 @@ constexpr EncodingDescription kEncodings[] = {
     },
 };
 
+constexpr bool LabelledInLowerCase() {
+  for (std::size_t i = 0; i < std::size(kEncodings); ++i) {
+    if (kEncodings[i].labels[0].empty()) return false;
+    for (std::size_t j = 0; j < std::size(kEncodings[i].labels); ++j) {
+      for (const char c : kEncodings[i].labels[j]) {
+        if (c >= 'A' && c <= 'Z') return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(LabelledInLowerCase());
+
 constexpr bool IndexedByValue() {
   for (std::size_t i = 0; i < std::size(kEncodings); ++i) {
     if (static_cast<std::size_t>(kEncodings[i].encoding) != i) return false;
@@ -152,6 +169,35 @@ static_assert(IndexedByValue());
 const EncodingDescription& Describe(Encoding encoding) { return kEncodings[static_cast<std::size_t>(encoding)]; }
 
 std::span<const EncodingDescription> Encodings() { return kEncodings; }
+
+std::optional<Encoding> EncodingForLabel(std::string_view label) {
+  // ASCII's letters alone: a label is ASCII, whatever the locale.
+  const auto same = [label](std::string_view known) {
+    if (known.empty() || known.size() != label.size()) return false;
+    for (std::size_t i = 0; i < label.size(); ++i) {
+      const char c = label[i];
+      if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != known[i]) return false;
+    }
+    return true;
+  };
+  for (const EncodingDescription& e : kEncodings) {
+    for (const std::string_view known : e.labels) {
+      if (same(known)) return e.encoding;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string EncodingLabels() {
+  std::string list;
+  for (const EncodingDescription& e : kEncodings) {
+    for (const std::string_view label : e.labels) {
+      if (label.empty()) continue;
+      list.append(list.empty() ? "" : ", ").append(label);
+    }
+  }
+  return list;
+}
 
 std::size_t FirstHighByte(std::string_view bytes) {
   return scan::AsciiPrefix(reinterpret_cast<const scan::Byte*>(bytes.data()), bytes.size());

@@ -29,6 +29,9 @@ namespace marbrook {
 struct EncodingDescription {
   Encoding encoding;
   std::string_view name;  // for messages and tests
+  // The names a user gives it (--encoding), in lower case, matched in any
+  // case; its first is the one the usage lists first.
+  std::string_view labels[4];
   // Recognition. A file that begins with `mark` (none when empty) is in
   // this encoding, and the mark is no text. `recognises` tells whether the
   // window at the first byte above 0x7F reads as this encoding; null for

@@ -16,6 +16,9 @@ inline constexpr std::string_view kCannotCreateOutput = "出力ファイルを�
 inline constexpr std::string_view kCannotWriteOutput = "出力ファイルに書き込めません";
 inline constexpr std::string_view kOutputIsTheInput = "入力ファイルと同じファイルです";
 inline constexpr std::string_view kNameOfADevice = "デバイスの名前です";
+// The standard streams, named in place of a file.
+inline constexpr std::string_view kStandardInput = "標準入力";
+inline constexpr std::string_view kStandardOutput = "標準出力";
 
 // Why a page is refused (PageRefusal): what the page's name, or the file or
 // link named before the text, is.

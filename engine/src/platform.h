@@ -45,7 +45,8 @@ bool CanReadSource(const std::string& name, bool& missing, Error& error);
 class SourceFile final : public ByteSource {
  public:
   // Throws FileError when `name` cannot be opened for reading or is a
-  // directory.
+  // directory. The empty name is the standard input, read on from where it
+  // stands as a pipe is, whatever it is: never regular().
   explicit SourceFile(const std::string& name);
   ~SourceFile() override;
   SourceFile(const SourceFile&) = delete;
@@ -109,6 +110,24 @@ class PageFile final : public ByteSink {
   std::uint64_t reserved_ = 0;  // where the blocks set aside for it end
 };
 
+// The standard output as the page: written as the page is made, where a
+// failure leaves what was written before it; never closed.
+class StandardOutput final : public ByteSink {
+ public:
+  // Throws FileError where the process has no standard output; PageRefused
+  // where it is the file `input`, which the page would overwrite as it is
+  // read.
+  explicit StandardOutput(const FileId& input);
+  StandardOutput(const StandardOutput&) = delete;
+  StandardOutput& operator=(const StandardOutput&) = delete;
+
+  // Throws FileError when the write fails, a closed pipe's included.
+  void Write(const char* data, std::size_t size) override;
+
+ private:
+  std::intptr_t handle_ = -1;
+};
+
 // The length of the directory part of `name`: up to and including its last
 // directory separator ("/" here; "\" or "/", else a drive's ":", on
 // Windows); 0 when it has none.
@@ -117,7 +136,8 @@ std::size_t DirectoryPartLength(std::string_view name);
 // The name under which the directory lists the ordinary file (not hidden,
 // not a system file, not a directory) that `name` matches, without its
 // directory part, which is the first `directory_length` bytes of `name`;
-// "" when it lists none.
+// "" when it lists none. A FIFO or a device, which has no stored name of its
+// own, keeps the one given.
 std::string ListedName(const std::string& name, std::size_t directory_length);
 
 // Whether `name` names a device rather than a file: on Windows a name whose

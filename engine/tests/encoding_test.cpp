@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "byte_doubles.h"
@@ -147,6 +148,22 @@ std::string ReadAll(ByteSource& source, std::size_t chunk) {
   std::string text(chunk, '\0'), all;
   while (const std::size_t n = source.Read(text.data(), chunk)) all.append(text, 0, n);
   return all;
+}
+
+// The names a user gives an encoding, in any case of ASCII letters, and the
+// list a message gives of them.
+TEST(EncodingForLabel, TheTablesLabelsInAnyCase) {
+  const struct {
+    const char* label;
+    std::optional<Encoding> encoding;
+  } cases[] = {
+      {"shift_jis", Encoding::kCp932}, {"CP932", Encoding::kCp932},   {"Utf-8", Encoding::kUtf8},
+      {"EUC-JP", Encoding::kEucJp},    {"iso-2022-JP", Encoding::kIso2022Jp},
+      {"utf8", std::nullopt},          {"", std::nullopt},            {"shift_jis ", std::nullopt},
+      {"ｕｔｆ-8", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EncodingForLabel(c.label), c.encoding) << c.label;
+  EXPECT_EQ(EncodingLabels(), "shift_jis, cp932, utf-8, euc-jp, iso-2022-jp");
 }
 
 TEST(DecidedSource, GivesTheInputFromItsStartWithoutTheMark) {

@@ -164,6 +164,7 @@ TEST(LongFileName, ReplacesTheLastComponentWithTheListedName) {
   // Patterns, backslashes and links are names; hidden files are not listed.
   for (const char* f : {".hidden.txt", "a*b?", "back\\slash.txt", "2024", "メモ"}) WriteFile(dir / f, "x");
   fs::create_symlink("memo.txt", dir / "link.txt");
+  for (const char* f : {"fifo", ".fifo"}) ASSERT_EQ(::mkfifo((dir / f).c_str(), 0600), 0);
   // Another case of one file, as a case-insensitive file system answers:
   // the directory is read, and the name given is the one it lists.
   fs::create_hard_link(dir / "memo.txt", dir / "MEMO.txt");
@@ -178,6 +179,11 @@ TEST(LongFileName, ReplacesTheLastComponentWithTheListedName) {
       {d + "/*.txt", d + "/"},
       {d + "/.hidden.txt", d + "/"},
       {"./memo.txt", "./memo.txt"},
+      // A FIFO or a device has no stored name: it keeps the one given, a
+      // hidden one too.
+      {d + "/fifo", d + "/fifo"},
+      {d + "/.fifo", d + "/.fifo"},
+      {"/dev/null", "/dev/null"},
   });
 #endif
   CurrentDirectory cd(dir);

@@ -123,10 +123,10 @@ const Fault kFaults[] = {
        WriteFile(d / "memo.html", kOldPage);
      },
      "memo.txt", Way::kAsUser, 1, Refusal("入力ファイルが存在しません.", "memo.txt", EISDIR)},
-    // The directory search lists only regular files, so the page is ".html";
-    // what matters is that the program does not wait for a writer.
+    // Named after the FIFO, as given; what matters is that the program does
+    // not wait for a writer.
     {"InputIsAFifoWithNoWriter", [](const ScratchDir& d) { ::mkfifo((d / "memo.txt").c_str(), 0644); },
-     "memo.txt", Way::kAsUser, 0, "", {".html"}},
+     "memo.txt", Way::kAsUser, 0, "", {"memo.html"}},
     {"InputUnreadable",
      [](const ScratchDir& d) {
        MemoAndOldPage(d);

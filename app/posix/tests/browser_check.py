@@ -5,13 +5,16 @@ page in one headless Chromium, and holds what its DOM shows against the
 input: exactly the input's text, half-width katakana widened, one line per
 <br>, and every address an <a> whose href is the address.
 
-  browser_check.py --marbrook PATH [--pages N] [--all]
+  browser_check.py --marbrook PATH [--pages N] [--all] [--filter]
   browser_check.py --reference PATH [--pages N]
 
 Only the encodings the converter supports run; --all adds the others, which
 are expected to fail until it does. With --reference the pages are the
 reference converter's (engine/support/reference_page), in every encoding:
-the pages that the program's are held against.
+the pages that the program's are held against. With --filter the program
+converts each text as a filter, `marbrook -` with the text through a pipe
+and its page taken from its standard output, as
+`printf ... | marbrook - > page.html` does.
 """
 
 import argparse
@@ -198,6 +201,7 @@ def main():
     converter.add_argument("--reference")
     parser.add_argument("--pages", type=int, default=30)
     parser.add_argument("--all", action="store_true", help="also the encodings the converter does not support yet")
+    parser.add_argument("--filter", action="store_true", help="convert through a pipe: marbrook - > page")
     args = parser.parse_args()
     chromium = shutil.which("chromium")
     if not chromium:
@@ -225,6 +229,9 @@ def main():
                 page = path[:-len(".txt")] + ".html"
                 if args.reference:
                     subprocess.run([args.reference, encoding.name, path, page], check=True)
+                elif args.filter:
+                    with open(page, "wb") as out:
+                        subprocess.run([args.marbrook, "-"], input=text, stdout=out, check=True)
                 else:
                     subprocess.run([args.marbrook, path], check=True)
                 pages.append((encoding, text, page))

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <vector>
@@ -21,6 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Names;
+using test::Sjis;
 using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
@@ -34,16 +36,24 @@ struct Result {
 // Runs `argv` in `dir` with no display and the program as $MARBROOK, its
 // standard output and error collected. `file_size_limit` lowers
 // RLIMIT_FSIZE, with SIGXFSZ ignored, so that a write fails as on a full disk.
+// `input`, where given, comes through a pipe as the standard input.
 Result Run(const std::vector<std::string>& args, const fs::path& dir,
-           std::optional<rlim_t> file_size_limit = std::nullopt) {
+           std::optional<rlim_t> file_size_limit = std::nullopt, const std::optional<std::string>& input = {}) {
   TempDir err_dir;
   const std::string err_file = err_dir / "stderr";
   const std::string out_file = err_dir / "stdout";
+  int pipe_ends[2] = {-1, -1};
+  if (input && ::pipe(pipe_ends) != 0) return {};
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
     ::setenv("MARBROOK", MARBROOK_BINARY, 1);
+    if (input) {
+      ::dup2(pipe_ends[0], 0);
+      ::close(pipe_ends[0]);
+      ::close(pipe_ends[1]);
+    }
     ::dup2(::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
     ::dup2(::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
     if (::chdir(dir.c_str()) != 0) ::_exit(127);
@@ -58,6 +68,18 @@ Result Run(const std::vector<std::string>& args, const fs::path& dir,
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
+  if (input) {
+    ::close(pipe_ends[0]);
+    // The program may stop reading early: the rest is lost, not a signal.
+    const auto old_handler = ::signal(SIGPIPE, SIG_IGN);
+    for (std::size_t done = 0; done < input->size();) {
+      const ssize_t n = ::write(pipe_ends[1], input->data() + done, input->size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    ::close(pipe_ends[1]);
+    ::signal(SIGPIPE, old_handler);
+  }
   int wait_status = 0;
   ::waitpid(pid, &wait_status, 0);
   return {WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1, ReadFile(err_file), ReadFile(out_file)};
@@ -67,6 +89,12 @@ Result RunMarbrook(std::vector<std::string> args, const fs::path& dir,
                    std::optional<rlim_t> file_size_limit = std::nullopt) {
   args.insert(args.begin(), MARBROOK_BINARY);
   return Run(args, dir, file_size_limit);
+}
+
+// The same with `input` through a pipe as the standard input.
+Result RunFilter(std::vector<std::string> args, const fs::path& dir, const std::string& input) {
+  args.insert(args.begin(), MARBROOK_BINARY);
+  return Run(args, dir, std::nullopt, input);
 }
 
 // A shell command in `dir`.
@@ -194,9 +222,25 @@ TEST(CommandLine, VersionAndHelpGoToStandardOutputUnlessAFileHasTheName) {
   r = RunMarbrook({"--help"}, tmp.path());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  for (const char* part : {"使い方: marbrook [--encoding 文字コード] [ファイル...]\n", "euc-jp", "iso-2022-jp", "memo.html", "終了ステータス", "  2  変換に失敗しました"}) {
+  for (const char* part : {"使い方: marbrook [オプション] [ファイル...]\n", "  -o, --output ページ", "  --title タイトル",
+                           "  --encoding 文字コード", "  --  ", "shift_jis, cp932, utf-8, euc-jp, iso-2022-jp",
+                           "memo.html", "終了ステータス: 0 変換しました"}) {
     EXPECT_NE(r.out.find(part), std::string::npos) << part << " in:\n" << r.out;
   }
+  // One screen of 80 columns by 24 lines, a Japanese character taking two
+  // columns (every character of three bytes or more, here).
+  std::size_t lines = 0;
+  for (std::size_t start = 0; start < r.out.size(); ++lines) {
+    const std::size_t end = r.out.find('\n', start);
+    std::size_t columns = 0;
+    for (std::size_t i = start; i < end; ++i) {
+      const auto b = static_cast<unsigned char>(r.out[i]);
+      if (b < 0x80 || b >= 0xE0) columns += b < 0x80 ? 1 : 2;
+    }
+    EXPECT_LT(columns, 80u) << r.out.substr(start, end - start);
+    start = end + 1;
+  }
+  EXPECT_LE(lines, 24u);
   EXPECT_TRUE(Names(tmp.path()).empty());
 
   // Otherwise they are names as any other.
@@ -381,6 +425,158 @@ TEST(SeveralFiles, ProgressOnlyOnATerminal) {
     }
     EXPECT_EQ(ReadFile(tmp / "a.html"), Page("a.html", "a<br>\r\n"));
   }
+}
+
+// `-` reads the standard input, a pipe here, decided as a pipe is, and
+// writes the page onto the standard output with an empty title, unless
+// --title gives one; -o puts it in a file, titled by its name. Nothing but
+// the page goes to the standard output.
+TEST(FilterMode, StandardInputToStandardOutput) {
+  TempDir tmp;
+  const std::string mark = "\xEF\xBB\xBF";
+  std::string euc = Page("", "\xB1\xB2<br>\r\n");
+  euc.replace(euc.find("<head>"), 6, "<head><meta charset=\"EUC-JP\">");
+  struct {
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;
+    std::string page;  // page.html's, where one is written
+  } const cases[] = {
+      {{"-"},
+       "メモ <a> http://example.jp/ ｶﾅ\n",
+       mark + Page("", "メモ &lt;a&gt; <a href=\"http://example.jp/\">http://example.jp/</a> カナ<br>\r\n"),
+       ""},
+      {{"-o", "-", "-"}, "a\r\n", Page("", "a<br>\r\n"), ""},
+      // The title in the page's encoding, where it lacks a character as a
+      // reference.
+      {{"--title", "メモ ☃", "-"}, Sjis("メモ\r\n"), Page(Sjis("メモ ") + "&#9731;", Sjis("メモ") + "<br>\r\n"), ""},
+      {{"--title=", "-"}, "a\r\n", Page("", "a<br>\r\n"), ""},
+      // ｱｲ in Shift_JIS, which is what the decision takes them for.
+      {{"--encoding", "euc-jp", "-"}, "\xB1\xB2\n", euc, ""},
+      {{"-o", "page.html", "-"}, "a\r\n", "", Page("page.html", "a<br>\r\n")},
+      {{"--output=page.html", "--title", "T", "--", "-"}, "a\r\n", "", Page("T", "a<br>\r\n")},
+  };
+  for (const auto& c : cases) {
+    const Result r = RunFilter(c.args, tmp.path(), c.input);
+    EXPECT_EQ(r.status, 0) << c.args[0] << ": " << r.err;
+    EXPECT_EQ(r.err, "") << c.args[0];
+    EXPECT_EQ(r.out, c.out) << c.args[0];
+    EXPECT_EQ(ReadFile(tmp / "page.html"), c.page) << c.args[0];
+    EXPECT_EQ(Names(tmp.path()), c.page.empty() ? std::set<std::string>{} : std::set<std::string>{"page.html"});
+    fs::remove(tmp / "page.html");
+  }
+}
+
+// On a refusal or a failure the standard output gets nothing, or, where the
+// failure is its own, what it took before; a closed pipe is a failure told
+// with the system's reason, not a signal. A file named "-" is converted as
+// any other.
+TEST(FilterMode, RefusalsAndFailures) {
+  TempDir tmp;
+  WriteFile(tmp / "memo.txt", "memo\r\n");
+  std::string big;
+  while (big.size() < (1u << 20)) big += "a line of text <&> http://example.jp/?q=1\r\n";
+  WriteFile(tmp / "big.txt", big);
+  struct {
+    std::string command;
+    int status;
+    std::string err;
+  } const cases[] = {
+      // Appending to the file it reads, it would read on for ever.
+      {"\"$MARBROOK\" - < memo.txt >> memo.txt", 1,
+       "marbrook: 出力ファイルを作成できません: 標準出力: 入力ファイルと同じファイルです\n"},
+      {"\"$MARBROOK\" -o - memo.txt >> memo.txt", 1,
+       "marbrook: 出力ファイルを作成できません: 標準出力: 入力ファイルと同じファイルです\n"},
+      {"\"$MARBROOK\" - <&-", 2, "marbrook: 入力ファイルを開けません: 標準入力: Bad file descriptor\n"},
+      {"\"$MARBROOK\" - < memo.txt >&-", 2, "marbrook: 出力ファイルを作成できません: 標準出力: Bad file descriptor\n"},
+      {"\"$MARBROOK\" --encoding latin-1 - < memo.txt", 2,
+       "marbrook: 文字コード名「latin-1」は使えません (shift_jis, cp932, utf-8, euc-jp, iso-2022-jp).\n"},
+      // The reader gone after a byte: the status of the program itself.
+      {"(\"$MARBROOK\" - < big.txt; echo $? > status) | head -c 1 > /dev/null; exit $(cat status)", 2,
+       "marbrook: 出力ファイルに書き込めません: 標準出力: Broken pipe\n"},
+  };
+  for (const auto& c : cases) {
+    const Result r = RunShell(c.command, tmp.path());
+    EXPECT_EQ(r.status, c.status) << c.command;
+    EXPECT_EQ(r.err, c.err) << c.command;
+    EXPECT_EQ(r.out, "") << c.command;
+    EXPECT_EQ(ReadFile(tmp / "memo.txt"), "memo\r\n");
+    fs::remove(tmp / "status");
+    EXPECT_EQ(Names(tmp.path()), (std::set<std::string>{"memo.txt", "big.txt"})) << c.command;
+  }
+
+  WriteFile(tmp / "-", "a\r\n");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"-"}, {"--title", "T", "-"}}) {
+    const Result r = RunFilter(args, tmp.path(), "not read");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(ReadFile(tmp / "-.html"), Page(args.size() == 1 ? "-.html" : "T", "a<br>\r\n"));
+  }
+}
+
+// -o names the page of one file, or, given an existing folder for several
+// (or a name ending in "/" for one), the folder each page goes into under
+// its own name. The page is checked as one beside its file is, and a folder
+// is no page.
+TEST(OutputOption, OnePageOrAFolderOfPages) {
+  TempDir tmp;
+  WriteFile(tmp / "a.txt", "a");
+  WriteFile(tmp / "a.text", "a2");
+  WriteFile(tmp / "b.txt", "b");
+  fs::create_directory(tmp / "out");
+  fs::create_symlink("a.txt", tmp / "link.html");
+  ASSERT_EQ(::mkfifo((tmp / "f.html").c_str(), 0600), 0);
+  const std::string a = Page("a.html", "a<br>\r\n");
+  const std::string several = "marbrook: ファイルが複数のときは, -o に既にあるフォルダーを指定します: ";
+  struct {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+    std::map<std::string, std::string> pages;  // the files in out/ afterwards
+    std::string out = "";
+  } const cases[] = {
+      {{"-o", "out/x.html", "a.txt"}, 0, "", {{"x.html", Page("x.html", "a<br>\r\n")}}},
+      {{"-o", "out/", "a.txt"}, 0, "", {{"a.html", a}}},
+      {{"--output=out", "a.txt", "b.txt"}, 0, "", {{"a.html", a}, {"b.html", Page("b.html", "b<br>\r\n")}}},
+      {{"-o", "out", "--title", "T", "a.txt"}, 1, "marbrook: 出力ファイルがフォルダーです. out\n", {}},
+      {{"-o", "x.html", "a.txt", "b.txt"}, 2, several + "x.html\n", {}},
+      {{"-o", "-", "a.txt", "b.txt"}, 2, several + "-\n", {}},
+      {{"-o", "a.txt", "a.txt"}, 1, "marbrook: ファイル名が同じです. a.txt\n", {}},
+      {{"-o", "link.html", "a.txt"}, 1, "marbrook: ファイル名が同じです. link.html\n", {}},
+      {{"-o", "f.html", "a.txt"}, 1, "marbrook: 出力ファイルには書き込みません. f.html: 名前付きパイプ (FIFO) です\n", {}},
+      {{"-o", "no/x.html", "a.txt"}, 2, "marbrook: 出力ファイルを作成できません: no/x.html: No such file or directory\n", {}},
+      {{"-o", "out", "a.txt", "a.text"},
+       1,
+       "marbrook: a.text: 出力ファイルが前のファイルと同じです. a.txt → out/a.html\n",
+       {{"a.html", a}}},
+      {{"-o", "-", "a.txt"}, 0, "", {}, Page("", "a<br>\r\n")},
+  };
+  const auto names = Names(tmp.path());
+  for (const auto& c : cases) {
+    const Result r = RunMarbrook(c.args, tmp.path());
+    EXPECT_EQ(r.status, c.status) << c.args[1];
+    EXPECT_EQ(r.err, c.err) << c.args[1];
+    EXPECT_EQ(r.out, c.out) << c.args[1];
+    EXPECT_EQ(test::Contents(tmp / "out"), c.pages) << c.args[1];
+    EXPECT_EQ(Names(tmp.path()), names);
+    for (const auto& page : c.pages) fs::remove(tmp / ("out/" + page.first));
+  }
+  EXPECT_EQ(ReadFile(tmp / "a.txt"), "a");
+}
+
+// A FIFO or a device has no stored name of its own: its page is named after
+// the name given, and a name that would make the page ".html" is refused.
+TEST(FifoInput, ThePageIsNamedAfterIt) {
+  TempDir tmp;
+  ASSERT_EQ(::mkfifo((tmp / "pipe").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((tmp / ".pipe").c_str(), 0600), 0);
+  Result r = RunMarbrook({"pipe"}, tmp.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(tmp / "pipe.html"), Page("pipe.html", ""));
+  r = RunMarbrook({".pipe"}, tmp.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "marbrook: 入力ファイルの名前からページの名前ができません (-o で指定できます). .pipe\n");
+  EXPECT_EQ(Names(tmp.path()), (std::set<std::string>{"pipe", ".pipe", "pipe.html"}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <set>
 
@@ -39,9 +40,15 @@ struct Result {
   std::string err;
 };
 
-// Runs the program with `argument_text` after its name, as it stands, in
-// the folder `directory` (the test's own when empty).
-Result RunMarbrook(const std::wstring& argument_text, const fs::path& directory = {}) {
+// The standard input and output a starter gives the program, where not the
+// defaults: no standard input, and a file the result's `out` is read from.
+struct Handles {
+  HANDLE input = nullptr;
+  HANDLE output = nullptr;
+};
+
+// Runs `command_line` in the folder `directory` (the test's own when empty).
+Result Run(std::wstring command_line, const fs::path& directory, Handles handles) {
   TempDir std_dir;
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   const auto create = [&](const char* name) {
@@ -55,10 +62,9 @@ Result RunMarbrook(const std::wstring& argument_text, const fs::path& directory 
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = out;
+  startup.hStdInput = handles.input;
+  startup.hStdOutput = handles.output != nullptr ? handles.output : out;
   startup.hStdError = err;
-  std::wstring command_line = L"\"" + Native(MARBROOK_PROGRAM) + L"\"";
-  if (!argument_text.empty()) command_line += L" " + argument_text;
   PROCESS_INFORMATION process{};
   Result result;
   if (!::CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
@@ -75,6 +81,20 @@ Result RunMarbrook(const std::wstring& argument_text, const fs::path& directory 
   result.out = ReadFile(std_dir.path() / "stdout");
   result.err = ReadFile(std_dir.path() / "stderr");
   return result;
+}
+
+// Runs the program with `argument_text` after its name, as it stands.
+Result RunMarbrook(const std::wstring& argument_text, const fs::path& directory = {}, Handles handles = {}) {
+  std::wstring command_line = L"\"" + Native(MARBROOK_PROGRAM) + L"\"";
+  if (!argument_text.empty()) command_line += L" " + argument_text;
+  return Run(command_line, directory, handles);
+}
+
+// Runs the program through cmd, `arguments` after its name, as a user types
+// the line at cmd's prompt: cmd opens the files and pipes of its
+// redirections and hands them to the program.
+Result RunThroughCmd(const std::wstring& before, const std::wstring& arguments, const fs::path& directory) {
+  return Run(L"cmd.exe /s /c \"" + before + L"\"" + Native(MARBROOK_PROGRAM) + L"\" " + arguments + L"\"", directory, {});
 }
 
 class ProgramTest : public ::testing::Test {
@@ -381,6 +401,148 @@ TEST_F(ProgramTest, LongPathsWorkAndTooLongANameIsTold) {
   EXPECT_EQ(r.status, 2u);
   const std::string told = "marbrook: 出力ファイルを作成できません: " + dir_ + "\\" + std::string(251, 'n') + ".html: ";
   EXPECT_EQ(r.err.substr(0, told.size()), told) << r.err;
+}
+
+// A handle the program inherits: a file opened as cmd opens one for "<"
+// or ">>", or a pipe's end, as "type memo.txt |" gives it.
+HANDLE Inheritable(const fs::path& path, DWORD access, DWORD disposition) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  const HANDLE h = ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, disposition,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_NE(h, INVALID_HANDLE_VALUE) << path.string();
+  if (access & FILE_APPEND_DATA) ::SetFilePointer(h, 0, nullptr, FILE_END);
+  return h;
+}
+
+// `-` reads the standard input the starter gave, a file or a pipe, and
+// writes the page onto the standard output; -o writes it into a file.
+TEST_F(ProgramTest, FilterModeReadsTheStandardInput) {
+  WriteFile(Path("memo.txt"), test::Sjis("メモ <a>\r\n"));
+  const std::string body = test::Sjis("メモ") + " &lt;a&gt;<br>\r\n";
+  struct {
+    std::wstring argument_text;
+    bool through_a_pipe;
+    std::string out;
+    std::string page;  // page.html's, where one is written
+  } const cases[] = {
+      {L"-", false, Page("", body), ""},
+      {L"-", true, Page("", body), ""},
+      {L"--title \"メモ ☃\" -", true, Page(test::Sjis("メモ ") + "&#9731;", body), ""},
+      {L"-o page.html -", false, "", Page("page.html", body)},
+  };
+  for (const auto& c : cases) {
+    HANDLE input = nullptr;
+    if (c.through_a_pipe) {
+      SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+      HANDLE writer = nullptr;
+      ASSERT_TRUE(::CreatePipe(&input, &writer, &inherit, 1 << 20));
+      ::SetHandleInformation(writer, HANDLE_FLAG_INHERIT, 0);
+      const std::string text = ReadFile(Path("memo.txt"));
+      DWORD written = 0;
+      ::WriteFile(writer, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+      ::CloseHandle(writer);
+    } else {
+      input = Inheritable(Path("memo.txt"), GENERIC_READ, OPEN_EXISTING);
+    }
+    const Result r = RunMarbrook(c.argument_text, tmp_.path(), {input});
+    ::CloseHandle(input);
+    EXPECT_EQ(r.status, 0u) << ToUtf8(c.argument_text) << ": " << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, c.out) << ToUtf8(c.argument_text);
+    EXPECT_EQ(ReadFile(Path("page.html")), c.page) << ToUtf8(c.argument_text);
+    fs::remove(Path("page.html"));
+  }
+}
+
+// What cmd gives the program for its "<", "|" and ">": the files and the
+// pipe as its standard handles, and the argument text with the blanks
+// before the redirection.
+TEST_F(ProgramTest, FilterModeThroughCmd) {
+  WriteFile(Path("memo.txt"), test::Sjis("メモ <a>\r\n"));
+  const std::string page = Page("", test::Sjis("メモ") + " &lt;a&gt;<br>\r\n");
+  struct {
+    std::wstring before;  // the program's name follows
+    std::wstring arguments;
+  } const cases[] = {
+      {L"", L"- < memo.txt > page.html"},
+      {L"type memo.txt | ", L"- > page.html"},
+      {L"", L"--encoding cp932 - < memo.txt > page.html"},
+  };
+  for (const auto& c : cases) {
+    const Result r = RunThroughCmd(c.before, c.arguments, tmp_.path());
+    EXPECT_EQ(r.status, 0u) << ToUtf8(c.arguments) << ": " << r.err;
+    EXPECT_EQ(r.err, "") << ToUtf8(c.arguments);
+    EXPECT_EQ(ReadFile(Path("page.html")), page) << ToUtf8(c.arguments);
+    fs::remove(Path("page.html"));
+  }
+  const Result r = RunThroughCmd(L"", L"--help > usage.txt", tmp_.path());
+  EXPECT_EQ(r.status, 0u) << r.err;
+  EXPECT_TRUE(ReadFile(Path("usage.txt")).starts_with("使い方: marbrook")) << ReadFile(Path("usage.txt"));
+}
+
+// No standard input, a standard output that is the input's own file, and a
+// pipe whose reader has gone: each told on standard error, nothing written
+// onto the standard output but what a closed pipe took.
+TEST_F(ProgramTest, FilterModeRefusalsAndFailures) {
+  WriteFile(Path("memo.txt"), "memo\r\n");
+  Result r = RunMarbrook(L"-", tmp_.path());
+  EXPECT_EQ(r.status, 2u);
+  EXPECT_TRUE(r.err.starts_with("marbrook: 入力ファイルを開けません: 標準入力: ")) << r.err;
+  EXPECT_EQ(r.out, "");
+
+  HANDLE input = Inheritable(Path("memo.txt"), GENERIC_READ, OPEN_EXISTING);
+  HANDLE output = Inheritable(Path("memo.txt"), FILE_APPEND_DATA, OPEN_EXISTING);
+  r = RunMarbrook(L"-", tmp_.path(), {input, output});
+  ::CloseHandle(input);
+  ::CloseHandle(output);
+  EXPECT_EQ(r.status, 1u);
+  EXPECT_EQ(r.err, "marbrook: 出力ファイルを作成できません: 標準出力: 入力ファイルと同じファイルです\n");
+  EXPECT_EQ(ReadFile(Path("memo.txt")), "memo\r\n");
+
+  std::string big;
+  while (big.size() < (1u << 20)) big += "a line of text <&> http://example.jp/?q=1\r\n";
+  WriteFile(Path("big.txt"), big);
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE reader = nullptr, writer = nullptr;
+  ASSERT_TRUE(::CreatePipe(&reader, &writer, &inherit, 0));
+  ::CloseHandle(reader);
+  input = Inheritable(Path("big.txt"), GENERIC_READ, OPEN_EXISTING);
+  r = RunMarbrook(L"-", tmp_.path(), {input, writer});
+  ::CloseHandle(input);
+  ::CloseHandle(writer);
+  EXPECT_EQ(r.status, 2u);
+  EXPECT_TRUE(r.err.starts_with("marbrook: 出力ファイルに書き込めません: 標準出力: ")) << r.err;
+  EXPECT_EQ(Names(tmp_.path()), (std::set<std::string>{"memo.txt", "big.txt"}));
+}
+
+// -o names the page of one file, or the folder of several; a folder is no
+// page, and --title goes into the page in code page 932.
+TEST_F(ProgramTest, OutputAndTitleOptions) {
+  WriteFile(Path("a.txt"), "a");
+  WriteFile(Path("b.txt"), "b");
+  fs::create_directory(Path("out"));
+  struct {
+    std::wstring argument_text;
+    DWORD status;
+    std::string err;
+    std::map<std::string, std::string> pages;  // the files in out\ afterwards
+  } const cases[] = {
+      {L"-o out\\x.html --title \"メモ ☃\" a.txt", 0, "",
+       {{"x.html", Page(test::Sjis("メモ ") + "&#9731;", "a<br>\r\n")}}},
+      {L"--output=out a.txt b.txt", 0, "", {{"a.html", Page("a.html", "a<br>\r\n")}, {"b.html", Page("b.html", "b<br>\r\n")}}},
+      {L"-o out\\ a.txt", 0, "", {{"a.html", Page("a.html", "a<br>\r\n")}}},
+      {L"-o OUT a.txt", 1, "marbrook: 出力ファイルがフォルダーです. OUT\n", {}},
+      {L"-o A.TXT a.txt", 1, "marbrook: ファイル名が同じです. A.TXT\n", {}},
+      {L"-o x.html a.txt b.txt", 2, "marbrook: ファイルが複数のときは, -o に既にあるフォルダーを指定します: x.html\n", {}},
+  };
+  for (const auto& c : cases) {
+    const Result r = RunMarbrook(c.argument_text, tmp_.path());
+    EXPECT_EQ(r.status, c.status) << ToUtf8(c.argument_text);
+    EXPECT_EQ(r.err, c.err) << ToUtf8(c.argument_text);
+    EXPECT_EQ(test::Contents(Path("out")), c.pages) << ToUtf8(c.argument_text);
+    for (const auto& page : c.pages) fs::remove(Path("out\\" + page.first));
+    EXPECT_EQ(Names(tmp_.path()), (std::set<std::string>{"a.txt", "b.txt", "out"}));
+  }
 }
 
 }  // namespace

@@ -20,6 +20,10 @@ inline constexpr char kDeviceName[] = "デバイス名はファイル名に使�
 // user's link in a folder anyone may write to. The engine says which.
 inline constexpr char kPageRefused[] = "出力ファイルには書き込みません.";
 inline constexpr char kNoHelpDocument[] = "ドキュメントファイルが見つかりません.";
+// The command line's page given as a folder (-o DIR) for one file, which
+// names no page; and a FIFO or a device whose name gives none (".pipe").
+inline constexpr char kOutputIsAFolder[] = "出力ファイルがフォルダーです.";
+inline constexpr char kNoPageName[] = "入力ファイルの名前からページの名前ができません (-o で指定できます).";
 
 // The command line's refusals within a run of several files, each followed
 // by the earlier file and its page.

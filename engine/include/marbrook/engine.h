@@ -33,6 +33,14 @@ struct Conversion {
   std::uint64_t replaced = 0;
 };
 
+// The encoding that `label` names, in any case: "shift_jis" or "cp932",
+// "utf-8", "euc-jp", "iso-2022-jp", "utf-16le", "utf-16be", "utf-16" (which
+// a byte-order mark may turn big endian); none for any other.
+std::optional<Encoding> EncodingForLabel(std::string_view label);
+// Every label, ", " between them, in the order of the encodings: for a
+// message that lists them.
+std::string EncodingLabels();
+
 // A failure of a file operation. what() is one line that names the file and
 // gives the system's reason; callers show it as it is.
 class FileError : public std::runtime_error {
@@ -48,6 +56,10 @@ class PageRefused : public FileError {
   using FileError::FileError;
 };
 
+// ConvertFile's name for the standard input as its input and for the
+// standard output as its output: the empty name, which no file has.
+inline constexpr char kStandardStream[] = "";
+
 // Converts the file `input` into the HTML document `output`, with `title`
 // (UTF-8; when empty, the output's file name without its folders,
 // "memo.html") as the page title.
@@ -60,6 +72,11 @@ class PageRefused : public FileError {
 // still tells its byte order). The page is in the text's encoding, or with
 // `utf8_page` in UTF-8, each character as the WHATWG Encoding Standard
 // decodes it.
+// kStandardStream as `input` reads the standard input, from where it stands
+// to its end, decided as a pipe is whatever it is; as `output`, writes the
+// page onto the standard output as it is made, with an empty title unless
+// one is given: a failure there leaves what was written, and a standard
+// output that is the input's file is refused (PageRefused).
 Conversion ConvertFile(const std::string& output, const std::string& input, const std::string& title,
                        std::optional<Encoding> encoding = std::nullopt, bool utf8_page = false);
 
@@ -93,6 +110,7 @@ std::string HtmlFileName(std::string_view name);
 
 // `name` with its last component replaced by the stored name of the regular,
 // not hidden file that it names; the directory part alone when there is none.
+// A FIFO or a device keeps the name given, so that its page is named after it.
 std::string LongFileName(const std::string& name);
 
 // True when both names lead to one existing file, also through links.

@@ -78,6 +78,18 @@ bool CanReadSource(const std::string& name, bool& missing, Error& error) {
 
 SourceFile::SourceFile(const std::string& name) : name_(name) {
   struct stat st {};
+  if (name.empty()) {
+    // A copy of the descriptor, closed as any other; the standard input
+    // stays open. Never in the place of a standard descriptor that was
+    // closed.
+    name_ = kStandardInput;
+    handle_ = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    if (handle_ < 0 || ::fstat(static_cast<int>(handle_), &st) != 0) {
+      throw Failure(kCannotOpenInput, name_, static_cast<Error>(errno));
+    }
+    id_ = IdOf(st);
+    return;
+  }
   int error = 0;
   const int fd = OpenSource(name, st, error);
   if (fd < 0) throw Failure(kCannotOpenInput, name, static_cast<Error>(error));
@@ -162,7 +174,9 @@ std::string ListedName(const std::string& name, std::size_t directory_length) {
   // Names are taken literally: "*" and "?" are ordinary characters here. A
   // name that begins with "." is hidden.
   struct stat target {};
-  if (base.empty() || base.front() == '.' || !IsListed(name, target)) return "";
+  if (base.empty() || ::stat(name.c_str(), &target) != 0 || S_ISDIR(target.st_mode)) return "";
+  if (!S_ISREG(target.st_mode)) return base;
+  if (base.front() == '.') return "";
   if (!MayBeStoredOtherwise(name, directory_length, target)) return base;
 
   std::unique_ptr<DIR, DirCloser> dir(::opendir(head.empty() ? "." : head.c_str()));

@@ -1,5 +1,5 @@
-// The page written beside its name and put in place when complete, on POSIX
-// systems.
+// The page written beside its name and put in place when complete, or onto
+// the standard output, on POSIX systems.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -378,6 +378,30 @@ void PageFile::Commit() {
     throw Failure(kCannotCreateOutput, name_, LastError());
   }
   temporary_.clear();
+}
+
+StandardOutput::StandardOutput(const FileId& input) : handle_(STDOUT_FILENO) {
+  // Where the process was started with it closed, the input may have taken
+  // its number, open for reading only.
+  const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+  if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) throw Failure(kCannotCreateOutput, kStandardOutput, Error{EBADF});
+  struct stat st {};
+  if (::fstat(STDOUT_FILENO, &st) != 0) throw Failure(kCannotCreateOutput, kStandardOutput, LastError());
+  if (S_ISREG(st.st_mode) && FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)} == input) {
+    throw Refusal(kStandardOutput, kOutputIsTheInput);
+  }
+}
+
+void StandardOutput::Write(const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t put = ::write(static_cast<int>(handle_), data, size);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      throw Failure(kCannotWriteOutput, kStandardOutput, LastError());
+    }
+    data += put;
+    size -= static_cast<std::size_t>(put);
+  }
 }
 
 }  // namespace marbrook::platform

@@ -144,6 +144,20 @@ bool CanReadSource(const std::string& name, bool& missing, Error& error) {
 }
 
 SourceFile::SourceFile(const std::string& name) : name_(name) {
+  if (name.empty()) {
+    // A copy of the handle, closed as any other; the standard input stays.
+    // A GUI program has one only where its starter gave it one.
+    name_ = kStandardInput;
+    const HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
+    HANDLE own = nullptr;
+    if (in == nullptr || in == INVALID_HANDLE_VALUE ||
+        !::DuplicateHandle(::GetCurrentProcess(), in, ::GetCurrentProcess(), &own, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+      throw Failure(kCannotOpenInput, name_, Error{ERROR_INVALID_HANDLE});
+    }
+    IdOf(own, id_);
+    handle_ = FromHandle(own);
+    return;
+  }
   if (IsDeviceName(name)) throw Failure(kCannotOpenInput, name, kNameOfADevice);
   Handle file(OpenSource(name));
   if (!file.valid()) throw Failure(kCannotOpenInput, name, LastError());

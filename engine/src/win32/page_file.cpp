@@ -1,5 +1,5 @@
-// The page written beside its name and put in place when complete, on
-// Windows.
+// The page written beside its name and put in place when complete, or onto
+// the standard output, on Windows.
 #include <aclapi.h>
 #include <winioctl.h>
 
@@ -377,6 +377,31 @@ void PageFile::Commit() {
     throw Failure(kCannotCreateOutput, name_, LastError());
   }
   temporary_.clear();
+}
+
+StandardOutput::StandardOutput(const FileId& input) {
+  // A GUI program has one only where its starter gave it one.
+  const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  if (out == nullptr || out == INVALID_HANDLE_VALUE) {
+    throw Failure(kCannotCreateOutput, kStandardOutput, Error{ERROR_INVALID_HANDLE});
+  }
+  FileId id;
+  if (::GetFileType(out) == FILE_TYPE_DISK && IdOf(out, id) && id == input) {
+    throw Refusal(kStandardOutput, kOutputIsTheInput);
+  }
+  handle_ = FromHandle(out);
+}
+
+void StandardOutput::Write(const char* data, std::size_t size) {
+  while (size > 0) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, std::size_t{1} << 30));
+    DWORD put = 0;
+    if (!::WriteFile(AsHandle(handle_), data, chunk, &put, nullptr)) {
+      throw Failure(kCannotWriteOutput, kStandardOutput, LastError());
+    }
+    data += put;
+    size -= put;
+  }
 }
 
 }  // namespace marbrook::platform
