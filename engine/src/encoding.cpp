@@ -112,6 +112,7 @@ constexpr EncodingDescription kEncodings[] = {
     {
         .encoding = Encoding::kUtf16Le,
         .name = "UTF-16LE",
+        .labels = {"utf-16le", "utf-16"},
         .mark = "\xFF\xFE",
         .recognises = nullptr,
         .recognises_at_escape = nullptr,
@@ -128,6 +129,7 @@ constexpr EncodingDescription kEncodings[] = {
     {
         .encoding = Encoding::kUtf16Be,
         .name = "UTF-16BE",
+        .labels = {"utf-16be"},
         .mark = "\xFE\xFF",
         .recognises = nullptr,
         .recognises_at_escape = nullptr,

@@ -32,6 +32,9 @@ inline constexpr char kInputIsPageInRun[] = "入力ファイルが前のファ�
 inline constexpr char kPageIsInputInRun[] = "出力ファイルが前の入力ファイルです.";
 // The progress line of a long run, on a terminal: done, total, speed.
 inline constexpr char kProgress[] = "%zu/%zu ファイル  %.1f MB/s  ";
+// On a UTF-8 page, how often a byte or more of the text made no character,
+// each shown as U+FFFD, as a browser shows it: a note, the page is written.
+inline constexpr char kReplaced[] = "文字にならないバイトを %llu か所 U+FFFD (�) にしました.";
 
 // The convert command's question and its completion box. Lines are joined
 // with CR LF; a toolkit that shows a CR turns it into its own line break.

@@ -56,12 +56,16 @@ constexpr std::uint32_t PageForm(char32_t c) {
   return c >= 0xFF61 && c <= 0xFF9F ? kWidened[c - 0xFF61] : c == 0 ? kReplacementPacked : Utf8Packed(c);
 }
 
-// Index jis0208 by pointer as Shift_JIS reads it: the user-defined area
-// (pointers 8836 to 10715) in the Private Use Area, U+FFFD where it has none.
-constexpr std::array<std::uint32_t, std::size(tables::kJis0208)> MakeShiftJisForms() {
-  std::array<std::uint32_t, std::size(tables::kJis0208)> t{};
+// Index jis0208 by pointer as Shift_JIS reads it, every pointer a lead and
+// a trail give (up to FC FC): the user-defined area (pointers 8836 to 10715)
+// in the Private Use Area, U+FFFD where the index has none.
+inline constexpr std::size_t kShiftJisPointers = 60 * 188;
+constexpr std::array<std::uint32_t, kShiftJisPointers> MakeShiftJisForms() {
+  std::array<std::uint32_t, kShiftJisPointers> t{};
   for (std::size_t p = 0; p < t.size(); ++p) {
-    t[p] = p >= 8836 && p <= 10715 ? Utf8Packed(static_cast<char32_t>(0xE000 - 8836 + p)) : PageForm(tables::kJis0208[p]);
+    t[p] = p >= 8836 && p <= 10715    ? Utf8Packed(static_cast<char32_t>(0xE000 - 8836 + p))
+           : p < std::size(tables::kJis0208) ? PageForm(tables::kJis0208[p])
+                                            : kReplacementPacked;
   }
   return t;
 }
