@@ -140,7 +140,10 @@ const OptionRule* OptionOf(const std::string& argument, std::optional<std::strin
 }  // namespace
 
 std::string InformationFor(const std::string& given) {
-  const std::string usage = kUsageHead + EncodingLabels() + kUsageTail;
+  // The labels in lines that fit the screen, broken after a comma.
+  std::string labels = EncodingLabels();
+  if (const std::size_t comma = labels.find(", utf-16"); comma != std::string::npos) labels.replace(comma, 2, ",\n  ");
+  const std::string usage = kUsageHead + labels + kUsageTail;
   std::string_view argument_text = given;
 #ifdef _WIN32
   // cmd leaves the blanks before a redirection ("--help > usage.txt"), and
