@@ -40,7 +40,7 @@
 //   EnterRun(state, to), Enter(state, set, to)
 //                         the page's designation of the set a run or a
 //                         text is in, where it is in another
-//   PairParity(state), Unpaired(state, b, to)
+//   PairParity(state), Unpaired(state, p, to)
 //                         in a set of pairs, runs by whole pairs, and a
 //                         first byte without its second
 //   TakeBack(state, to, n), MayBeginScheme(state)
@@ -166,7 +166,7 @@ class BodyScan {
                 --end;
               } else {
                 to = WriteRun(state, to, block + done, valid - 1 - done);
-                to = Text::Unpaired(state, block[valid - 1], to);
+                to = Text::Unpaired(state, block + valid - 1, to, false).to;
                 at = block + valid;
                 break;
               }
@@ -214,8 +214,11 @@ class BodyScan {
         if constexpr (Text::kStateful) {
           if (((i - done) & Text::PairParity(state)) != 0) {
             to = WriteRun(state, to, block + done, i - 1 - done);
-            to = Text::Unpaired(state, block[i - 1], to);
-            done = i;
+            // The stop's byte may go with it, as one that does not decode.
+            const auto unpaired = Text::Unpaired(state, block + i - 1, to, true);
+            to = unpaired.to;
+            done = i - 1 + unpaired.bytes;
+            if (done > i) continue;
           }
         }
         const Action& action = Text::ActionAt(block + i, state);

@@ -35,9 +35,13 @@ struct StatelessText {
   static char* Enter(S&, std::uint8_t, char* to) {
     return to;
   }
+  struct Taken {
+    std::size_t bytes;
+    char* to;
+  };
   template <class S>
-  static char* Unpaired(S&, Byte, char* to) {
-    return to;
+  static Taken Unpaired(S&, const Byte*, char* to, bool) {
+    return {1, to};
   }
   template <class S>
   static char* TakeBack(S&, char* to, std::size_t letters) {
@@ -47,10 +51,6 @@ struct StatelessText {
   static bool MayBeginScheme(const S&) {
     return true;
   }
-  struct Taken {
-    std::size_t bytes;
-    char* to;
-  };
   template <class S>
   static Taken Rule(S&, const Byte*, char* to) {
     return {1, to};

@@ -112,6 +112,7 @@ constexpr std::array<std::array<Action, 256>, 4> MakeUtf8Tables() {
   for (auto& table : t) {
     SetAction(table, '\r', kLineBreak, kLineEnd);
     SetAction(table, '\n', kLineBreak, kBareLineEnd);
+    for (unsigned b : {iso2022jp::kEsc, iso2022jp::kShiftOut, iso2022jp::kShiftIn}) SetAction(table, b, "", kRule);
   }
   return t;
 }
@@ -216,16 +217,25 @@ struct Iso2022JpText {
   }
   static char* EnterRun(State& s, char* to) { return Enter(s, s.set, to); }
 
-  // A pair's first byte that no second follows: "<", ">" and "&" as
-  // entities, since a browser may read the lone byte as ASCII; any other as
-  // it is.
-  static char* Unpaired(State& s, Byte b, char* to) {
-    if constexpr (kToUtf8) return Replace(s, to);
-    if (Escaped(b).empty()) {
-      *to = static_cast<char>(b);
-      return to + 1;
+  struct Taken {
+    std::size_t bytes;
+    char* to;
+  };
+  // A pair's first byte at p that no second follows (`followed`: the next
+  // byte, a stop, is in the buffer): "<", ">" and "&" as entities, since a
+  // browser may read the lone byte as ASCII; any other as it is. On a UTF-8
+  // page U+FFFD, which takes the next byte along where a browser's decoder
+  // does: one that is no pair's and begins nothing.
+  static Taken Unpaired(State& s, const Byte* p, char* to, bool followed) {
+    if constexpr (kToUtf8) {
+      const bool along = followed && !iso2022jp::IsPairByte(p[1]) && !iso::IsShared(p[1]);
+      return {along ? 2u : 1u, Replace(s, to)};
     }
-    return Lost(s, b, to);
+    if (Escaped(*p).empty()) {
+      *to = static_cast<char>(*p);
+      return {1, to + 1};
+    }
+    return {1, Lost(s, *p, to)};
   }
 
   static char* Replace(State& s, char* to) {
@@ -270,10 +280,6 @@ struct Iso2022JpText {
     return to + text.size();
   }
 
-  struct Taken {
-    std::size_t bytes;
-    char* to;
-  };
   // A designation, a shift, or a pair of JIS X 0212, at s.
   static Taken Rule(State& s, const Byte* p, char* to) {
     const unsigned b = *p;
