@@ -373,6 +373,8 @@ class BodyScan {
         ++letters;
       }
     }
+    // A second byte is written with its character, no letter of its own.
+    if (letters != 0 && Text::OddLeadRunBefore(at_ - letters, floor_.at, floor_.carry)) --letters;
     if (letters != 0) {
       out_.Commit(Text::TakeBack(state_, out_.Reserve(0), letters));
       at_ -= letters;
