@@ -24,7 +24,7 @@ struct MarkupOnlyRules {
   static constexpr std::size_t kKanaCount = 0;
   template <class V>
   static V Kana(const Byte*, V v) {
-    return v == 0x100;
+    return v.Except(v);
   }
   static std::size_t KanaSlot(const Byte*) { return 0; }
   static constexpr std::string_view FullWidthOfSlot(std::size_t) { return {}; }
