@@ -364,10 +364,11 @@ class BodyScan {
   bool LineOpen() const { return at_ != floor_.at ? !Text::EndsLine(floor_.at, at_) : last_open_; }
 
   // Reads on. The letters just written may begin a scheme whose ":" is
-  // still to come: they are taken back, to be read again with it.
+  // still to come: they are taken back, to be read again with it, where the
+  // byte after them, the first that waits, may go on with one.
   void Refill() {
     std::size_t letters = 0;
-    if (Text::MayBeginScheme(state_)) {
+    if (Text::MayBeginScheme(state_) && at_ < end_ && (IsSchemeLetter(*at_) || *at_ == ':')) {
       while (letters < kLongestSchemeLetters && at_ - letters > std::max(floor_.at, segment_) &&
              IsSchemeLetter(at_[-1 - static_cast<std::ptrdiff_t>(letters)])) {
         ++letters;
