@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -36,6 +37,7 @@ constexpr char kUsageHead[] =
     "  -o, --output ページ    ページの名前 (- は標準出力, 複数のときはフォルダー)\n"
     "  --title タイトル       ページのタイトル (ないときは, ページの名前)\n"
     "  --encoding 文字コード  文字コードを決めずに, これとして読みます\n"
+    "  --to utf-8             ページを UTF-8 で書きます (ブラウザーの読むとおりに)\n"
     "  --                     ここから後はファイルの名前です\n"
 #ifdef _WIN32
     "  --help, /?             この説明を表示します\n"
@@ -122,6 +124,12 @@ constexpr OptionRule kOptions[] = {
        o.title = value;
        return std::string();
      }},
+    {"--to", "", "ページの文字コード名", false,
+     [](Options& o, const std::string& value) {
+       // A page in its text's encoding needs no option.
+       o.utf8_page = EncodingForLabel(value) == Encoding::kUtf8;
+       return o.utf8_page ? std::string() : "ページの文字コードは utf-8 だけを指定できます: " + value;
+     }},
 };
 
 // The option that `argument` is, and its value where it holds one
@@ -140,7 +148,10 @@ const OptionRule* OptionOf(const std::string& argument, std::optional<std::strin
 }  // namespace
 
 std::string InformationFor(const std::string& given) {
-  const std::string usage = kUsageHead + EncodingLabels() + kUsageTail;
+  // The labels in lines that fit the screen, broken after a comma.
+  std::string labels = EncodingLabels();
+  if (const std::size_t comma = labels.find(", utf-16"); comma != std::string::npos) labels.replace(comma, 2, ",\n  ");
+  const std::string usage = kUsageHead + labels + kUsageTail;
   std::string_view argument_text = given;
 #ifdef _WIN32
   // cmd leaves the blanks before a redirection ("--help > usage.txt"), and
@@ -287,7 +298,12 @@ ExitStatus ConvertTo(const std::string& page, const std::string& input, const Op
                      std::string& failure) {
   try {
     // With no title, the page's own name, without its folders, is its title.
-    ConvertFile(page, input, options.title, options.encoding);
+    const Conversion conversion = ConvertFile(page, input, options.title, options.encoding, options.utf8_page);
+    if (conversion.replaced != 0) {
+      char note[160];
+      std::snprintf(note, sizeof note, text::kReplaced, static_cast<unsigned long long>(conversion.replaced));
+      failure = note;
+    }
   } catch (const PageRefused& e) {
     // What the checks would have refused, had the files not changed since.
     failure = e.what();
@@ -309,7 +325,11 @@ ExitStatus ConvertArgument(const std::string& input, const Options& options, con
     return kRefused;
   }
   const ExitStatus status = ConvertTo(page, input, options, message);
-  if (status != kConverted) reporter.Warn(message);
+  if (status != kConverted) {
+    reporter.Warn(message);
+  } else if (!message.empty()) {
+    reporter.Print(input + ": " + message);
+  }
   return status;
 }
 

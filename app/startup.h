@@ -49,6 +49,7 @@ struct Options {
   std::optional<Encoding> encoding;   // --encoding NAME: read so, undecided
   std::optional<std::string> output;  // -o, --output PAGE: the page, or the folder of the pages
   std::string title;                  // --title TEXT: the page title; when empty, the page's name
+  bool utf8_page = false;             // --to utf-8: the page in UTF-8, whatever the text's encoding
 };
 
 // Where a run's pages go.
@@ -95,8 +96,10 @@ bool IsStandardInput(const CommandLine& line);
 bool PageFor(const std::string& input, const Destination& destination, std::string& page, std::string& refusal,
              bool encoding_given = false);
 
-// Converts `input` into `page`: kConverted, or kFailed with `failure` set;
-// kRefused, with the refusal, where the page turned out to be refused.
+// Converts `input` into `page`: kConverted, with in `failure` a note where
+// bytes of a UTF-8 page's text made no character, or kFailed with
+// `failure` set; kRefused, with the refusal, where the page turned out to be
+// refused.
 ExitStatus ConvertTo(const std::string& page, const std::string& input, const Options& options,
                      std::string& failure);
 

@@ -16,6 +16,7 @@
 #include "reference_converter.h"
 #include "scan/scan.h"
 #include "tables/jis0208.h"
+#include "utf8.h"
 
 namespace marbrook::fuzz {
 namespace {
@@ -327,8 +328,9 @@ bool IsCleanIso2022Jp(std::string_view input) {
   return true;
 }
 
+// `encoding`: the page's; `text`: the input's, by whose rule its lines end.
 std::vector<std::string> CheckDocumentIn(std::string_view input, std::string_view document,
-                                         reference::PageEncoding encoding) {
+                                         reference::PageEncoding encoding, reference::PageEncoding text) {
   std::vector<std::string> problems;
   Report report(problems);
 
@@ -342,7 +344,7 @@ std::vector<std::string> CheckDocumentIn(std::string_view input, std::string_vie
   }
   if (utf8) {
     document.remove_prefix(kBom.size());
-    if (input.starts_with(kBom)) input.remove_prefix(kBom.size());
+    if (text == reference::PageEncoding::kUtf8 && input.starts_with(kBom)) input.remove_prefix(kBom.size());
   }
 
   // An ISO-2022-JP page is held to its promises as a browser reads it.
@@ -367,8 +369,8 @@ std::vector<std::string> CheckDocumentIn(std::string_view input, std::string_vie
     if (lines[i].find('\r') != std::string_view::npos) report.Add(i + 1, lines[i], "holds a CR that ends no line");
   }
 
-  const std::size_t n = encoding == reference::PageEncoding::kCp932 ? reference::SplitLines(input).size()
-                                                                    : reference::SplitUtf8Lines(input).size();
+  const std::size_t n = text == reference::PageEncoding::kCp932 ? reference::SplitLines(input).size()
+                                                                : reference::SplitUtf8Lines(input).size();
   if (lines.size() != n + 8) {
     report.Add("the document has " + std::to_string(lines.size()) + " lines for an input of " + std::to_string(n) +
                " lines, not " + std::to_string(n + 8));
@@ -408,7 +410,7 @@ std::vector<std::string> CheckDocumentIn(std::string_view input, std::string_vie
 }  // namespace
 
 std::vector<std::string> CheckDocument(std::string_view input, std::string_view document) {
-  return CheckDocumentIn(input, document, reference::Decide(input));
+  return CheckDocumentIn(input, document, reference::Decide(input), reference::Decide(input));
 }
 
 namespace {
@@ -487,7 +489,9 @@ std::vector<std::string> CheckConversionAs(std::string_view input, Encoding enco
     const std::string page = ConvertText(input, kTitle, encoding);
     report.Add(Difference(scan + "against the reference converter, the page", page, expected));
     if (path == scan::Path::kPortable) {
-      for (std::string& problem : CheckDocumentIn(input, page, ReferenceEncoding(encoding))) report.Add(std::move(problem));
+      for (std::string& problem : CheckDocumentIn(input, page, ReferenceEncoding(encoding), ReferenceEncoding(encoding))) {
+        report.Add(std::move(problem));
+      }
     }
     VaryingSource varying(input, seed);
     StringSink body;
@@ -502,6 +506,52 @@ std::vector<std::string> CheckConversionAs(std::string_view input, Encoding enco
     MemorySource source(input, 1 + (seed >> 24) % 9);
     StringSink pieces;
     ConvertBodyInPieces(source, pieces, piece, encoding);
+    report.Add(Difference(scan + "in pieces of " + std::to_string(piece) + " bytes, the body", pieces.text, expected_body));
+  }
+  if (!scan::UsePath(scan::Path::kAvx2)) scan::UsePath(scan::Path::kPortable);
+  return problems;
+}
+
+std::vector<std::string> CheckUtf8Page(std::string_view input, Encoding encoding) {
+  std::vector<std::string> problems;
+  Report report(problems);
+  scan::UsePath(scan::Path::kPortable);
+  const std::string expected = ConvertText(input, kTitle, encoding, true);
+  const std::size_t body_start = expected.find("<body>\r\n") + 8;
+  const std::string_view expected_body =
+      std::string_view(expected).substr(body_start, expected.rfind("</body>\r\n") - body_start);
+  for (std::string& problem :
+       CheckDocumentIn(input, expected, reference::PageEncoding::kUtf8, ReferenceEncoding(encoding))) {
+    report.Add("the UTF-8 page: " + problem);
+  }
+  // Every byte of the text decodes, or becomes U+FFFD.
+  for (std::string_view rest = expected_body; !rest.empty();) {
+    const Utf8Sequence s = DecodeUtf8(rest);
+    if (s.length == 0) {
+      report.Add("the UTF-8 page's body holds a byte that is no UTF-8: " + Around(rest, 0));
+      break;
+    }
+    rest.remove_prefix(s.length);
+  }
+  const std::uint64_t seed = Hash(input);
+  for (const auto& [path, name] : {std::pair{scan::Path::kPortable, "portable"}, std::pair{scan::Path::kAvx2, "AVX2"}}) {
+    if (!scan::UsePath(path)) continue;
+    const std::string scan = std::string(name) + " scan, UTF-8 page: ";
+    report.Add(Difference(scan + "against the portable scan's, the page", ConvertText(input, kTitle, encoding, true),
+                          expected));
+    VaryingSource varying(input, seed);
+    StringSink body;
+    {
+      InputFile in(varying, InputFile::kMinBuffer + seed % 57);
+      OutputFile out(body, OutputFile::kMinBuffer + (seed >> 8) % 61);
+      ConvertBody(out, in, encoding, true);
+      out.Flush();
+    }
+    report.Add(Difference(scan + "in pieces of 1 to 17 bytes through small buffers, the body", body.text, expected_body));
+    const std::size_t piece = 2 + (seed >> 16) % 40;
+    MemorySource source(input, 1 + (seed >> 24) % 9);
+    StringSink pieces;
+    ConvertBodyInPieces(source, pieces, piece, encoding, true);
     report.Add(Difference(scan + "in pieces of " + std::to_string(piece) + " bytes, the body", pieces.text, expected_body));
   }
   if (!scan::UsePath(scan::Path::kAvx2)) scan::UsePath(scan::Path::kPortable);

@@ -31,6 +31,13 @@ std::string CheckConversionInPieces(std::string_view input);
 // one line for each difference.
 std::vector<std::string> CheckConversionAs(std::string_view input, Encoding encoding);
 
+// Converts `input` in `encoding` (CP932, EUC-JP or ISO-2022-JP) onto a
+// UTF-8 page, on every scan path, whole, through small buffers and in
+// pieces, and holds each page and body against the portable scan's whole
+// page, which keeps the document's promises and is well-formed UTF-8.
+// Returns one line for each difference.
+std::vector<std::string> CheckUtf8Page(std::string_view input, Encoding encoding);
+
 // The promises that a document keeps on its own, for the input it came from:
 // n + 8 lines each ending in CR LF, the head and foot, no "<", ">" or "&"
 // in a body line outside an escape or an anchor, and anchors whose target is

@@ -4,6 +4,8 @@
 
 namespace marbrook {
 
-void ConvertBody(OutputFile& out, InputFile& in, Encoding encoding) { scan::Converter(encoding)(out, in); }
+std::uint64_t ConvertBody(OutputFile& out, InputFile& in, Encoding encoding, bool utf8_page) {
+  return scan::Converter(encoding, utf8_page)(out, in);
+}
 
 }  // namespace marbrook

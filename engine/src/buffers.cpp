@@ -33,6 +33,7 @@ bool InputFile::Ensure(std::size_t n) {
   end_ = cur_ + left;
   while (static_cast<std::size_t>(end_ - cur_) < n) {
     const std::size_t room = capacity_ - static_cast<std::size_t>(end_ - data);
+    if (room == 0) break;  // full, which is not the input's end
     const std::size_t got = source_.Read(data + (end_ - data), room);
     if (got == 0) {
       eof_ = true;
@@ -41,7 +42,7 @@ bool InputFile::Ensure(std::size_t n) {
     end_ += got;
   }
   std::memset(const_cast<char*>(end_), 0, kPadding);
-  return !eof_ || static_cast<std::size_t>(end_ - cur_) >= n;
+  return static_cast<std::size_t>(end_ - cur_) >= n;
 }
 
 OutputFile::OutputFile(ByteSink& sink, std::size_t buffer_size)

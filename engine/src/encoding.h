@@ -61,7 +61,16 @@ struct EncodingDescription {
   // The body's conversion, one kernel for each scan path (scan::Path), null
   // where that path is not built; the kernels widen the half-width katakana.
   scan::ConvertFn kernels[scan::kPathCount];
+  // The same onto a UTF-8 page, each character decoded as the WHATWG
+  // Encoding Standard decodes it.
+  scan::ConvertFn utf8_kernels[scan::kPathCount];
+  // Whether its page is UTF-8 whatever is asked, and, for UTF-16, the byte
+  // order of its code units (0 none, else kLittleEndian or kBigEndian): such
+  // text is decoded into UTF-8 as it is read, and converted as UTF-8 is.
+  bool page_in_utf8;
+  std::uint8_t utf16;
 };
+inline constexpr std::uint8_t kLittleEndian = 1, kBigEndian = 2;
 
 const EncodingDescription& Describe(Encoding encoding);
 // Every encoding, in the order of the decision.

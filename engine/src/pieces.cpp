@@ -1,6 +1,7 @@
 #include "pieces.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
@@ -135,23 +136,25 @@ class PieceReader {
   bool eof_ = false;
 };
 
-void ConvertPiece(Piece& piece, OutputFile& out, Encoding encoding) {
+std::uint64_t ConvertPiece(Piece& piece, OutputFile& out, Encoding encoding, bool utf8_page) {
   // A piece's bytes past its cut are the next one's, or an earlier piece's.
   std::memset(piece.data() + piece.size(), 0, InputFile::kPadding);
   InputFile in(InputFile::Padded{piece.data(), piece.size()});
-  ConvertBody(out, in, encoding);
+  return ConvertBody(out, in, encoding, utf8_page);
 }
 
 // The rest of the input, from a line longer than a piece on, as one stream
 // written behind: the other worker has nothing left to do.
-void ConvertStream(std::string_view read, ByteSource& rest, ByteSink& sink, Encoding encoding) {
+std::uint64_t ConvertStream(std::string_view read, ByteSource& rest, ByteSink& sink, Encoding encoding,
+                            bool utf8_page) {
   PrefixedSource source(read, rest);
   InputFile in(source);
   WriteBehind behind(sink);
   OutputFile out(behind);
-  ConvertBody(out, in, encoding);
+  const std::uint64_t replaced = ConvertBody(out, in, encoding, utf8_page);
   out.Flush();
   behind.Finish();
+  return replaced;
 }
 
 // Two workers, each reading a piece, converting it and writing it: reads and
@@ -159,10 +162,15 @@ void ConvertStream(std::string_view read, ByteSource& rest, ByteSink& sink, Enco
 // goes on while the other reads or writes.
 class Pipeline {
  public:
-  Pipeline(ByteSource& source, ByteSink& sink, std::size_t piece, Encoding encoding)
-      : reader_(source, piece, encoding), source_(source), sink_(sink), piece_(piece), encoding_(encoding) {}
+  Pipeline(ByteSource& source, ByteSink& sink, std::size_t piece, Encoding encoding, bool utf8_page)
+      : reader_(source, piece, encoding),
+        source_(source),
+        sink_(sink),
+        piece_(piece),
+        encoding_(encoding),
+        utf8_page_(utf8_page) {}
 
-  void Run() {
+  std::uint64_t Run() {
     std::thread helper;
     try {
       helper = std::thread([this] { Work(); });
@@ -173,6 +181,7 @@ class Pipeline {
     Work();
     if (helper.joinable()) helper.join();
     if (error_) std::rethrow_exception(error_);
+    return replaced_;
   }
 
  private:
@@ -193,7 +202,7 @@ class Pipeline {
           turn = next_read_++;
           read_done_ = cut != Cut::kPiece;
         }
-        if (cut == Cut::kPiece) ConvertPiece(piece, out, encoding_);
+        if (cut == Cut::kPiece) replaced_ += ConvertPiece(piece, out, encoding_, utf8_page_);
         std::unique_lock lock(write_mutex_);
         written_.wait(lock, [&] { return next_write_ == turn || failed_; });
         if (failed_) return;
@@ -205,7 +214,7 @@ class Pipeline {
           out.Flush();
           held.Close();
         }
-        if (cut == Cut::kLongLine) ConvertStream(piece.text(), source_, sink_, encoding_);
+        if (cut == Cut::kLongLine) replaced_ += ConvertStream(piece.text(), source_, sink_, encoding_, utf8_page_);
         lock.lock();
         ++next_write_;
         written_.notify_all();
@@ -231,6 +240,9 @@ class Pipeline {
   ByteSink& sink_;
   const std::size_t piece_;
   const Encoding encoding_;
+  const bool utf8_page_;
+  // Summed by both workers.
+  std::atomic<std::uint64_t> replaced_{0};
 
   std::mutex read_mutex_;  // guards reader_ and the two below
   bool read_done_ = false;
@@ -245,8 +257,9 @@ class Pipeline {
 
 }  // namespace
 
-void ConvertBodyInPieces(ByteSource& source, ByteSink& sink, std::size_t piece, Encoding encoding) {
-  Pipeline(source, sink, std::max<std::size_t>(piece, 2), encoding).Run();
+std::uint64_t ConvertBodyInPieces(ByteSource& source, ByteSink& sink, std::size_t piece, Encoding encoding,
+                                  bool utf8_page) {
+  return Pipeline(source, sink, std::max<std::size_t>(piece, 2), encoding, utf8_page).Run();
 }
 
 }  // namespace marbrook

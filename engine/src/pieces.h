@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "buffers.h"
 #include "marbrook/engine.h"
@@ -12,6 +13,9 @@ namespace marbrook {
 // two threads: lines convert independently of one another. Either thread reads `source` and
 // writes `sink`, one at a time and in order. From a line longer than a piece
 // on, the rest is converted as one stream.
-void ConvertBodyInPieces(ByteSource& source, ByteSink& sink, std::size_t piece, Encoding encoding);
+// Returns how often a byte or more did not decode and became U+FFFD, on a
+// UTF-8 page (`utf8_page`) of text in another encoding.
+std::uint64_t ConvertBodyInPieces(ByteSource& source, ByteSink& sink, std::size_t piece, Encoding encoding,
+                                  bool utf8_page = false);
 
 }  // namespace marbrook

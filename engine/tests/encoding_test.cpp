@@ -163,7 +163,7 @@ TEST(EncodingForLabel, TheTablesLabelsInAnyCase) {
       {"ｕｔｆ-8", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(EncodingForLabel(c.label), c.encoding) << c.label;
-  EXPECT_EQ(EncodingLabels(), "shift_jis, cp932, utf-8, euc-jp, iso-2022-jp");
+  EXPECT_EQ(EncodingLabels(), "shift_jis, cp932, utf-8, euc-jp, iso-2022-jp, utf-16le, utf-16, utf-16be");
 }
 
 TEST(DecidedSource, GivesTheInputFromItsStartWithoutTheMark) {

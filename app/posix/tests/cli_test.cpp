@@ -223,7 +223,7 @@ TEST(CommandLine, VersionAndHelpGoToStandardOutputUnlessAFileHasTheName) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   for (const char* part : {"使い方: marbrook [オプション] [ファイル...]\n", "  -o, --output ページ", "  --title タイトル",
-                           "  --encoding 文字コード", "  --  ", "shift_jis, cp932, utf-8, euc-jp, iso-2022-jp",
+                           "  --encoding 文字コード", "  --to utf-8", "  --  ", "shift_jis, cp932, utf-8, euc-jp, iso-2022-jp,",
                            "memo.html", "終了ステータス: 0 変換しました"}) {
     EXPECT_NE(r.out.find(part), std::string::npos) << part << " in:\n" << r.out;
   }
@@ -529,7 +529,8 @@ TEST(FilterMode, RefusalsAndFailures) {
       {"\"$MARBROOK\" - <&-", 2, "marbrook: 入力ファイルを開けません: 標準入力: Bad file descriptor\n"},
       {"\"$MARBROOK\" - < memo.txt >&-", 2, "marbrook: 出力ファイルを作成できません: 標準出力: Bad file descriptor\n"},
       {"\"$MARBROOK\" --encoding latin-1 - < memo.txt", 2,
-       "marbrook: 文字コード名「latin-1」は使えません (shift_jis, cp932, utf-8, euc-jp, iso-2022-jp).\n"},
+       "marbrook: 文字コード名「latin-1」は使えません (shift_jis, cp932, utf-8, euc-jp, iso-2022-jp, utf-16le, utf-16, "
+       "utf-16be).\n"},
       // The reader gone after a byte: the status of the program itself.
       {"(\"$MARBROOK\" - < big.txt; echo $? > status) | head -c 1 > /dev/null; exit $(cat status)", 2,
        "marbrook: 出力ファイルに書き込めません: 標準出力: Broken pipe\n"},

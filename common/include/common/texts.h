@@ -44,6 +44,9 @@ inline constexpr char kProgress[] = "%zu/%zu ファイル  %.1f MB/s  ";
 inline constexpr char kMoreMessages[] = "ほか %zu 件";
 inline constexpr char kAllOnStandardError[] = "すべて標準エラー出力に書きました.";
 inline constexpr char kAllInLog[] = "すべて次のファイルに書きました: ";
+// On a UTF-8 page, how often a byte or more of the text made no character,
+// each shown as U+FFFD, as a browser shows it: a note, the page is written.
+inline constexpr char kReplaced[] = "文字にならないバイトを %llu か所 U+FFFD (�) にしました.";
 
 // The convert command's question and its completion box. Lines are joined
 // with CR LF; a toolkit that shows a CR turns it into its own line break.

@@ -14,16 +14,29 @@
 
 namespace marbrook {
 
-// The encodings a text is read in; its page is in the same one.
+// The encodings a text is read in; its page is in the same one, unless a
+// UTF-8 page is asked for. UTF-16, known by its byte-order mark, always
+// gives a UTF-8 page.
 enum class Encoding : std::uint8_t {
   kCp932,  // Shift_JIS as code page 932: what no other encoding takes
   kUtf8,
   kEucJp,
   kIso2022Jp,
+  kUtf16Le,
+  kUtf16Be,
+};
+
+// What a conversion tells besides its page.
+struct Conversion {
+  // How often a byte or more of the text did not decode and was written as
+  // U+FFFD, as a browser shows it: only where the page is UTF-8 and the text
+  // is not.
+  std::uint64_t replaced = 0;
 };
 
 // The encoding that `label` names, in any case: "shift_jis" or "cp932",
-// "utf-8", "euc-jp", "iso-2022-jp"; none for any other.
+// "utf-8", "euc-jp", "iso-2022-jp", "utf-16le", "utf-16be", "utf-16" (which
+// a byte-order mark may turn big endian); none for any other.
 std::optional<Encoding> EncodingForLabel(std::string_view label);
 // Every label, ", " between them, in the order of the encodings: for a
 // message that lists them.
@@ -56,21 +69,24 @@ inline constexpr char kStandardStream[] = "";
 // Throws FileError, and nothing else, whose text names the file and the
 // reason: also when memory runs out; PageRefused where PageRefusal would
 // refuse the output. The encoding is decided from the file unless
-// `encoding` names it.
+// `encoding` names it (UTF-16's byte-order mark, where the file has one,
+// still tells its byte order). The page is in the text's encoding, or with
+// `utf8_page` in UTF-8, each character as the WHATWG Encoding Standard
+// decodes it.
 // kStandardStream as `input` reads the standard input, from where it stands
 // to its end, decided as a pipe is whatever it is; as `output`, writes the
 // page onto the standard output as it is made, with an empty title unless
 // one is given: a failure there leaves what was written, and a standard
 // output that is the input's file is refused (PageRefused).
-void ConvertFile(const std::string& output, const std::string& input, const std::string& title,
-                 std::optional<Encoding> encoding = std::nullopt);
+Conversion ConvertFile(const std::string& output, const std::string& input, const std::string& title,
+                       std::optional<Encoding> encoding = std::nullopt, bool utf8_page = false);
 
 // Converts `text`, in memory, into its whole page, in memory, with `title`
 // (UTF-8) as the page title. The encoding is decided from the text as for a
 // file, unless `encoding` names it; a mark that begins the text (UTF-8's
 // byte-order mark) is no text. Throws nothing but std::bad_alloc.
 std::string ConvertText(std::string_view text, std::string_view title,
-                        std::optional<Encoding> encoding = std::nullopt);
+                        std::optional<Encoding> encoding = std::nullopt, bool utf8_page = false);
 
 // True when `name` can be opened for reading now and is not a directory.
 // Never blocks, never throws, and leaves nothing open.

@@ -19,7 +19,10 @@ Path g_path = Fastest();
 
 }  // namespace
 
-ConvertFn Converter(Encoding encoding) { return Describe(encoding).kernels[static_cast<std::size_t>(g_path)]; }
+ConvertFn Converter(Encoding encoding, bool utf8_page) {
+  const EncodingDescription& description = Describe(encoding);
+  return (utf8_page ? description.utf8_kernels : description.kernels)[static_cast<std::size_t>(g_path)];
+}
 
 std::size_t AsciiPrefix(const Byte* p, std::size_t n) {
 #if MARBROOK_HAVE_AVX2

@@ -37,8 +37,9 @@ namespace marbrook::scan {
 
 using Byte = unsigned char;
 
-// Converts every line of a body.
-using ConvertFn = void (*)(OutputFile& out, InputFile& in);
+// Converts every line of a body; returns how often a byte or more did not
+// decode and was written as U+FFFD (on a page in another encoding).
+using ConvertFn = std::uint64_t (*)(OutputFile& out, InputFile& in);
 // The first byte in [p, end) that no address holds, or end.
 using UrlEndFn = const Byte* (*)(const Byte* p, const Byte* end);
 
@@ -46,9 +47,10 @@ using UrlEndFn = const Byte* (*)(const Byte* p, const Byte* end);
 enum class Path { kPortable, kAvx2 };
 inline constexpr std::size_t kPathCount = 2;
 
-// The kernel in use for text in `encoding`: the fastest the processor has,
-// unless a path was chosen.
-ConvertFn Converter(Encoding encoding);
+// The kernel in use for text in `encoding`, onto a page in the same one or,
+// `utf8_page`, in UTF-8: the fastest the processor has, unless a path was
+// chosen.
+ConvertFn Converter(Encoding encoding, bool utf8_page = false);
 // The offset of the first byte above 0x7F among the n at p, or n.
 std::size_t AsciiPrefix(const Byte* p, std::size_t n);
 // The offset of the first that is ESC or above 0x7F, or n.

@@ -7,6 +7,8 @@
 
 namespace marbrook::scan {
 
-void ConvertEucJpAvx2(OutputFile& out, InputFile& in) { ConvertWith<EucJpText<Vector>>(out, in); }
+std::uint64_t ConvertEucJpAvx2(OutputFile& out, InputFile& in) {
+  return ConvertWith<EucJpText<Vector>>(out, in);
+}
 
 }  // namespace marbrook::scan

@@ -7,6 +7,8 @@
 
 namespace marbrook::scan {
 
-void ConvertIso2022JpAvx2(OutputFile& out, InputFile& in) { ConvertWith<Iso2022JpText<Vector>>(out, in); }
+std::uint64_t ConvertIso2022JpAvx2(OutputFile& out, InputFile& in) {
+  return ConvertWith<Iso2022JpText<Vector>>(out, in);
+}
 
 }  // namespace marbrook::scan

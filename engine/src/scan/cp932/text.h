@@ -70,8 +70,8 @@ struct Cp932Text : StatelessText {
     }
     return {b.candidates & ~(OddRunEnds(b.lead, odd) & b.high), b.colon, b.lead};
   }
-  static std::uint64_t Stops(const Masks& m, const State&) { return m.stops; }
-  static std::uint64_t Colons(const Masks& m, const State&) { return m.colons; }
+  static std::uint64_t Stops(const Masks& m, const auto&) { return m.stops; }
+  static std::uint64_t Colons(const Masks& m, const auto&) { return m.colons; }
   // Whether an odd run of lead bytes ends just before byte n (0 < n < 64)
   // of a block, `odd` carried to its start.
   static bool CarryAt(const Masks& m, bool odd, std::size_t n) {
@@ -90,7 +90,7 @@ struct Cp932Text : StatelessText {
     return r == from ? here != odd : here;
   }
 
-  static const Action& ActionAt(const Byte* s, const State&) { return kCp932Actions[*s]; }
+  static const Action& ActionAt(const Byte* s, const auto&) { return kCp932Actions[*s]; }
   // Whether the bytes up to `at`, from `from` on, end with a line end: a CR,
   // or a LF after one (no second byte is either).
   static bool EndsLine(const Byte* from, const Byte* at) {

@@ -40,7 +40,7 @@
 //   EnterRun(state, to), Enter(state, set, to)
 //                         the page's designation of the set a run or a
 //                         text is in, where it is in another
-//   PairParity(state), Unpaired(state, b, to)
+//   PairParity(state), Unpaired(state, p, to)
 //                         in a set of pairs, runs by whole pairs, and a
 //                         first byte without its second
 //   TakeBack(state, to, n), MayBeginScheme(state)
@@ -91,7 +91,9 @@ class BodyScan {
 
   BodyScan(OutputFile& out, InputFile& in) : out_(out), in_(in) {}
 
-  void Run() {
+  // Returns how many times a byte or more that did not decode were written
+  // as U+FFFD, for a page in another encoding than the text's.
+  std::uint64_t Run() {
     Sync();
     floor_ = {at_, Carry{}};
     segment_ = at_;
@@ -108,6 +110,7 @@ class BodyScan {
       out_.Commit(to + kLineBreak.size());
     }
     in_.Advance(reinterpret_cast<const char*>(at_));
+    return Text::Replaced(state_);
   }
 
  private:
@@ -163,13 +166,21 @@ class BodyScan {
                 --end;
               } else {
                 to = WriteRun(state, to, block + done, valid - 1 - done);
-                to = Text::Unpaired(state, block[valid - 1], to);
+                to = Text::Unpaired(state, block + valid - 1, to, false).to;
                 at = block + valid;
                 break;
               }
             }
           }
-          to = WriteRun(state, to, block + done, end - done);
+          if constexpr (Text::kTranscodes) {
+            // A character that the block's end cuts waits for the next,
+            // but at the data's end.
+            const auto written = Text::Decode(state, to, block + done, end - done, block + end == end_);
+            to = written.to;
+            end = done + written.taken;
+          } else {
+            to = WriteRun(state, to, block + done, end - done);
+          }
           at = block + end;
           if (end != 64) carry = Text::CarryAt(masks, carried, end);
           if (at == block) {
@@ -203,8 +214,11 @@ class BodyScan {
         if constexpr (Text::kStateful) {
           if (((i - done) & Text::PairParity(state)) != 0) {
             to = WriteRun(state, to, block + done, i - 1 - done);
-            to = Text::Unpaired(state, block[i - 1], to);
-            done = i;
+            // The stop's byte may go with it, as one that does not decode.
+            const auto unpaired = Text::Unpaired(state, block + i - 1, to, true);
+            to = unpaired.to;
+            done = i - 1 + unpaired.bytes;
+            if (done > i) continue;
           }
         }
         const Action& action = Text::ActionAt(block + i, state);
@@ -218,10 +232,10 @@ class BodyScan {
             stops = Text::Stops(masks, state) & Below(valid) & ~Below(done);
             continue;
           }
-          if (i != done) to = Text::EnterRun(state, to);
-          std::memcpy(to, block + done, 64);
-          to += i - done;
+          to = WriteRun(state, to, block + done, i - done);
           to = Text::Enter(state, action.set, to);
+        } else if constexpr (Text::kTranscodes) {
+          to = WriteRun(state, to, block + done, i - done);
         } else {
           std::memcpy(to, block + done, 64);
           to += i - done;
@@ -235,15 +249,19 @@ class BodyScan {
     return true;
   }
 
-  // The n bytes at `from` as they are, in the set in force; followed by 64
-  // readable ones.
+  // The n bytes at `from` as they are, in the set in force, or decoded and
+  // written in the page's encoding; followed by 64 readable ones.
   static char* WriteRun(State& state, char* to, const Byte* from, std::size_t n) {
-    if constexpr (Text::kStateful) {
-      if (n == 0) return to;
-      to = Text::EnterRun(state, to);
+    if constexpr (Text::kTranscodes) {
+      return Text::Decode(state, to, from, n, true).to;
+    } else {
+      if constexpr (Text::kStateful) {
+        if (n == 0) return to;
+        to = Text::EnterRun(state, to);
+      }
+      std::memcpy(to, from, 64);
+      return to + n;
     }
-    std::memcpy(to, from, 64);
-    return to + n;
   }
 
   char* Drain(char* to) {
@@ -346,15 +364,18 @@ class BodyScan {
   bool LineOpen() const { return at_ != floor_.at ? !Text::EndsLine(floor_.at, at_) : last_open_; }
 
   // Reads on. The letters just written may begin a scheme whose ":" is
-  // still to come: they are taken back, to be read again with it.
+  // still to come: they are taken back, to be read again with it, where the
+  // byte after them, the first that waits, may go on with one.
   void Refill() {
     std::size_t letters = 0;
-    if (Text::MayBeginScheme(state_)) {
+    if (Text::MayBeginScheme(state_) && at_ < end_ && (IsSchemeLetter(*at_) || *at_ == ':')) {
       while (letters < kLongestSchemeLetters && at_ - letters > std::max(floor_.at, segment_) &&
              IsSchemeLetter(at_[-1 - static_cast<std::ptrdiff_t>(letters)])) {
         ++letters;
       }
     }
+    // A second byte is written with its character, no letter of its own.
+    if (letters != 0 && Text::OddLeadRunBefore(at_ - letters, floor_.at, floor_.carry)) --letters;
     if (letters != 0) {
       out_.Commit(Text::TakeBack(state_, out_.Reserve(0), letters));
       at_ -= letters;
@@ -404,8 +425,8 @@ class BodyScan {
 };
 
 template <class Text>
-void ConvertWith(OutputFile& out, InputFile& in) {
-  BodyScan<Text>(out, in).Run();
+std::uint64_t ConvertWith(OutputFile& out, InputFile& in) {
+  return BodyScan<Text>(out, in).Run();
 }
 
 }  // namespace

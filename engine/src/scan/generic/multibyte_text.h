@@ -70,13 +70,13 @@ struct MultiByteText : StatelessText {
   // A LF just after a CR is part of that line end. A CR at the end of one
   // block takes its LF at the start of the next along, so that LF is never
   // where a scan resumes.
-  static std::uint64_t Stops(const Masks& m, const State&) { return m.stops | m.cr | (m.lf & ~(m.cr << 1)); }
-  static std::uint64_t Colons(const Masks& m, const State&) { return m.colons; }
+  static std::uint64_t Stops(const Masks& m, const auto&) { return m.stops | m.cr | (m.lf & ~(m.cr << 1)); }
+  static std::uint64_t Colons(const Masks& m, const auto&) { return m.colons; }
   static Carry CarryAt(const Masks&, Carry, std::size_t) { return {}; }
   static Carry CarryBefore(const Byte*, const Byte*, Carry) { return {}; }
   static bool OddLeadRunBefore(const Byte*, const Byte*, Carry) { return false; }
 
-  static const Action& ActionAt(const Byte* s, const State&) {
+  static const Action& ActionAt(const Byte* s, const auto&) {
     return kActions[*s == Rules::kKanaFirst ? 256 + Rules::KanaSlot(s) : *s];
   }
   // Whether the bytes up to `at`, from `from` on, end with a line end.

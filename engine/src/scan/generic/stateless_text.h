@@ -16,17 +16,45 @@ namespace {
 struct StatelessText {
   using State = Nothing;
   static constexpr bool kStateful = false;
-  static std::size_t PairParity(const State&) { return 0; }
-  static char* EnterRun(State&, char* to) { return to; }
-  static char* Enter(State&, std::uint8_t, char* to) { return to; }
-  static char* Unpaired(State&, Byte, char* to) { return to; }
-  static char* TakeBack(State&, char* to, std::size_t letters) { return to - letters; }
-  static bool MayBeginScheme(const State&) { return true; }
+  static constexpr bool kTranscodes = false;
+  // Each takes the state as a template, so that traits with a state of
+  // their own (a transcoding page's count) may use them.
+  template <class S>
+  static std::uint64_t Replaced(const S&) {
+    return 0;
+  }
+  template <class S>
+  static std::size_t PairParity(const S&) {
+    return 0;
+  }
+  template <class S>
+  static char* EnterRun(S&, char* to) {
+    return to;
+  }
+  template <class S>
+  static char* Enter(S&, std::uint8_t, char* to) {
+    return to;
+  }
   struct Taken {
     std::size_t bytes;
     char* to;
   };
-  static Taken Rule(State&, const Byte*, char* to) { return {1, to}; }
+  template <class S>
+  static Taken Unpaired(S&, const Byte*, char* to, bool) {
+    return {1, to};
+  }
+  template <class S>
+  static char* TakeBack(S&, char* to, std::size_t letters) {
+    return to - letters;
+  }
+  template <class S>
+  static bool MayBeginScheme(const S&) {
+    return true;
+  }
+  template <class S>
+  static Taken Rule(S&, const Byte*, char* to) {
+    return {1, to};
+  }
 };
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "scan/generic/actions.h"
 #include "scan/generic/classify.h"
 #include "scan/generic/rules.h"
+#include "scan/generic/utf8_page.h"
 #include "scan/iso2022jp/rules.h"
 #include "scan/scan.h"
 
@@ -89,6 +90,34 @@ constexpr std::array<std::array<Action, 256>, 4> MakeTables() {
 }
 constexpr auto kTables = MakeTables();
 
+// The same for a UTF-8 page, which has no sets: every text as it is, the
+// kana widened in UTF-8, and what does not decode (a byte that no set
+// takes, one that the set in force lacks) to the rule, which writes U+FFFD
+// and counts it.
+constexpr std::array<std::array<Action, 256>, 4> MakeUtf8Tables() {
+  std::array<std::array<Action, 256>, 4> t{};
+  for (unsigned b = 0; b < 256; ++b) {
+    if (!Escaped(b).empty()) SetAction(t[kSingleTable], b, Escaped(b), kReplace);
+    if (b > 0x7F) SetAction(t[kSingleTable], b, "", kRule);
+    if (!iso2022jp::IsPairByte(b)) SetAction(t[kPairTable], b, "", kRule);
+    if (iso2022jp::IsKanaByte(b)) {
+      const auto& w = utf8::kFullWidth[b - 0x21];
+      SetAction(t[kKanaTable], b, std::string_view(w.data(), w.size()), kReplace);
+    } else {
+      SetAction(t[kKanaTable], b, "", kRule);
+    }
+    SetAction(t[kSupplementTable], b, "", kRule);
+  }
+  SetAction(t[kSingleTable], ':', ":", kColon);
+  for (auto& table : t) {
+    SetAction(table, '\r', kLineBreak, kLineEnd);
+    SetAction(table, '\n', kLineBreak, kBareLineEnd);
+    for (unsigned b : {iso2022jp::kEsc, iso2022jp::kShiftOut, iso2022jp::kShiftIn}) SetAction(table, b, "", kRule);
+  }
+  return t;
+}
+constexpr auto kUtf8Tables = MakeUtf8Tables();
+
 // The designations that the page writes, by set, padded for one move.
 constexpr std::array<std::array<char, 8>, 6> MakeDesignations() {
   std::array<std::array<char, 8>, 6> t{};
@@ -109,17 +138,24 @@ struct State {
   std::uint8_t shifted = 0;               // by SO, until SI
   std::uint8_t page = Index(Set::kAscii);
   std::uint8_t before = Index(Set::kAscii);  // the page's set before its last designation
+  std::uint64_t replaced = 0;                // on a UTF-8 page, the bytes that did not decode
 
   unsigned Current() const { return shifted != 0 ? Index(Set::kHalfKana) : set; }
 };
 
 }  // namespace iso
 
-template <class V>
+// `kToUtf8`: the page in UTF-8, each character decoded as the WHATWG
+// Encoding Standard's decoder reads it (and JIS X 0212 and the shifted
+// katakana, which it has none for, by the index and the table), a byte that
+// does not decode as U+FFFD.
+template <class V, bool kToUtf8 = false>
 struct Iso2022JpText {
   using State = iso::State;
   using Carry = Nothing;
   static constexpr bool kStateful = true;
+  static constexpr bool kTranscodes = kToUtf8;
+  static std::uint64_t Replaced(const State& s) { return s.replaced; }
   static constexpr std::ptrdiff_t kLookahead = 0;
   // An action's text, after the page's designations before the run and
   // before the text.
@@ -165,7 +201,7 @@ struct Iso2022JpText {
   static bool OddLeadRunBefore(const Byte*, const Byte*, Carry) { return false; }
 
   static const Action& ActionAt(const Byte* s, const State& state) {
-    return iso::kTables[iso::kTableOf[state.Current()]][*s];
+    return (kToUtf8 ? iso::kUtf8Tables : iso::kTables)[iso::kTableOf[state.Current()]][*s];
   }
 
   // A set of pairs' run is written by whole pairs.
@@ -173,7 +209,7 @@ struct Iso2022JpText {
 
   // The page's designation of `set`, where it is in another.
   static char* Enter(State& s, std::uint8_t set, char* to) {
-    if (set == kAnySet || set == s.page) return to;
+    if (kToUtf8 || set == kAnySet || set == s.page) return to;
     std::memcpy(to, iso::kDesignations[set].data(), 8);
     s.before = s.page;
     s.page = set;
@@ -181,15 +217,58 @@ struct Iso2022JpText {
   }
   static char* EnterRun(State& s, char* to) { return Enter(s, s.set, to); }
 
-  // A pair's first byte that no second follows: "<", ">" and "&" as
-  // entities, since a browser may read the lone byte as ASCII; any other as
-  // it is.
-  static char* Unpaired(State& s, Byte b, char* to) {
-    if (Escaped(b).empty()) {
-      *to = static_cast<char>(b);
-      return to + 1;
+  struct Taken {
+    std::size_t bytes;
+    char* to;
+  };
+  // A pair's first byte at p that no second follows (`followed`: the next
+  // byte, a stop, is in the buffer): "<", ">" and "&" as entities, since a
+  // browser may read the lone byte as ASCII; any other as it is. On a UTF-8
+  // page U+FFFD, which takes the next byte along where a browser's decoder
+  // does: one that is no pair's and begins nothing.
+  static Taken Unpaired(State& s, const Byte* p, char* to, bool followed) {
+    if constexpr (kToUtf8) {
+      const bool along = followed && !iso2022jp::IsPairByte(p[1]) && !iso::IsShared(p[1]);
+      return {along ? 2u : 1u, Replace(s, to)};
     }
-    return Lost(s, b, to);
+    if (Escaped(*p).empty()) {
+      *to = static_cast<char>(*p);
+      return {1, to + 1};
+    }
+    return {1, Lost(s, *p, to)};
+  }
+
+  static char* Replace(State& s, char* to) {
+    ++s.replaced;
+    return PutPacked(to, kReplacementPacked);
+  }
+
+  struct Written {
+    char* to;
+    std::size_t taken;
+  };
+  // A run of the set in force, decoded onto a UTF-8 page: ASCII as it is,
+  // JIS-Roman's yen sign and overline, pairs by index jis0208. A set of
+  // pairs' run comes whole (PairParity).
+  static Written Decode(State& s, char* to, const Byte* p, std::size_t n, bool) {
+    if (iso::kStopsOf[s.Current()] == 0) {
+      const bool roman = s.Current() == iso::Index(iso2022jp::Set::kJisRoman);
+      for (std::size_t k = 0; k < n; ++k) {
+        const unsigned b = p[k];
+        if (roman && (b == 0x5C || b == 0x7E)) {
+          to = PutPacked(to, Utf8Packed(b == 0x5C ? 0xA5 : 0x203E));
+        } else {
+          *to++ = static_cast<char>(b);
+        }
+      }
+      return {to, n};
+    }
+    for (std::size_t k = 0; k + 1 < n; k += 2) {
+      const std::uint32_t form = kJis0208Forms[(p[k] - 0x21) * 94 + p[k + 1] - 0x21];
+      s.replaced += IsReplacement(form);
+      to = PutPacked(to, form);
+    }
+    return {to, n & ~std::size_t{1}};
   }
 
   // A byte that the set lacks, in ASCII, where it stands for itself; markup
@@ -201,13 +280,19 @@ struct Iso2022JpText {
     return to + text.size();
   }
 
-  struct Taken {
-    std::size_t bytes;
-    char* to;
-  };
   // A designation, a shift, or a pair of JIS X 0212, at s.
   static Taken Rule(State& s, const Byte* p, char* to) {
     const unsigned b = *p;
+    if constexpr (kToUtf8) {
+      if (b != iso2022jp::kEsc && b != iso2022jp::kShiftOut && b != iso2022jp::kShiftIn) {
+        // JIS X 0212, or a byte that does not decode.
+        if (s.Current() != iso::Index(iso2022jp::Set::kJisX0212) || !iso2022jp::IsPairByte(b)) return {1, Replace(s, to)};
+        if (!iso2022jp::IsPairByte(p[1])) return {1, Replace(s, to)};
+        const std::uint32_t form = kJis0212Forms[(b - 0x21) * 94 + p[1] - 0x21];
+        s.replaced += IsReplacement(form);
+        return {2, PutPacked(to, form)};
+      }
+    }
     if (b == iso2022jp::kEsc) {
       const iso2022jp::Parsed d =
           iso2022jp::ParseDesignation(std::string_view(reinterpret_cast<const char*>(p), iso2022jp::kLongestDesignation));
@@ -215,6 +300,7 @@ struct Iso2022JpText {
         s.set = iso::Index(d.set);
         return {d.length, to};
       }
+      if constexpr (kToUtf8) return {1, Replace(s, to)};
       // Copied, but what the page writes next must not complete it into a
       // designation that a browser would take: the page designates its set
       // again first, and ESC ESC is none.
@@ -246,6 +332,7 @@ struct Iso2022JpText {
   // was written for them, where it was.
   static char* TakeBack(State& s, char* to, std::size_t n) {
     to -= n;
+    if constexpr (kToUtf8) return to;
     if (s.page != s.before && std::memcmp(to - iso::kDesignationLength, iso::kDesignations[s.page].data(),
                                           iso::kDesignationLength) == 0) {
       to -= iso::kDesignationLength;

@@ -6,6 +6,8 @@
 
 namespace marbrook::scan {
 
-void ConvertEucJpPortable(OutputFile& out, InputFile& in) { ConvertWith<EucJpText<Vector>>(out, in); }
+std::uint64_t ConvertEucJpPortable(OutputFile& out, InputFile& in) {
+  return ConvertWith<EucJpText<Vector>>(out, in);
+}
 
 }  // namespace marbrook::scan

@@ -6,6 +6,8 @@
 
 namespace marbrook::scan {
 
-void ConvertUtf8Portable(OutputFile& out, InputFile& in) { ConvertWith<Utf8Text<Vector>>(out, in); }
+std::uint64_t ConvertUtf8Portable(OutputFile& out, InputFile& in) {
+  return ConvertWith<Utf8Text<Vector>>(out, in);
+}
 
 }  // namespace marbrook::scan

@@ -1,0 +1,15 @@
+// The AVX2 kernel for CP932 text on a UTF-8 page, built with AVX2 enabled;
+// called only where the processor has it.
+#include "scan/avx2/cp932_classify.h"
+#include "scan/avx2/vector.h"
+#include "scan/cp932/to_utf8.h"
+#include "scan/generic/body_scan.h"
+#include "scan/kernels.h"
+
+namespace marbrook::scan {
+
+std::uint64_t ConvertCp932ToUtf8Avx2(OutputFile& out, InputFile& in) {
+  return ConvertWith<Cp932ToUtf8Text<ClassifyAvx2, Vector>>(out, in);
+}
+
+}  // namespace marbrook::scan

@@ -1,0 +1,88 @@
+#pragma once
+
+// What a UTF-8 page is written with, whatever the text's encoding: each
+// character's UTF-8 form packed in a word (its bytes from the lowest, its
+// length in the top byte), written in one move of four bytes, and the
+// forms of the WHATWG Encoding Standard's indexes, made at compile time.
+// A byte that does not decode is written as U+FFFD, as a browser shows it.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "scan/utf8/rules.h"
+#include "tables/jis0208.h"
+#include "tables/jis0212.h"
+
+namespace marbrook::scan {
+namespace {
+
+constexpr std::uint32_t Utf8Packed(char32_t c) {
+  if (c < 0x80) return c | 1u << 24;
+  if (c < 0x800) return (0xC0 | c >> 6) | (0x80 | (c & 0x3F)) << 8 | 2u << 24;
+  if (c < 0x10000) return (0xE0 | c >> 12) | (0x80 | (c >> 6 & 0x3F)) << 8 | (0x80 | (c & 0x3F)) << 16 | 3u << 24;
+  return 0;  // four bytes: see PutCodePoint
+}
+inline constexpr char32_t kReplacement = 0xFFFD;
+inline constexpr std::uint32_t kReplacementPacked = Utf8Packed(kReplacement);
+static_assert(kReplacementPacked == (0xEF | 0xBF << 8 | 0xBD << 16 | 3u << 24));
+
+// Writes a packed form at `to`, four bytes, and returns its end.
+inline char* PutPacked(char* to, std::uint32_t packed) {
+  std::memcpy(to, &packed, 4);
+  return to + (packed >> 24);
+}
+// Any code point, also one of four bytes.
+inline char* PutCodePoint(char* to, char32_t c) {
+  if (c < 0x10000) return PutPacked(to, Utf8Packed(c));
+  to[0] = static_cast<char>(0xF0 | c >> 18);
+  to[1] = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+  to[2] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+  to[3] = static_cast<char>(0x80 | (c & 0x3F));
+  return to + 4;
+}
+
+// The half-width katakana U+FF61 to U+FF9F, widened as on every page.
+constexpr std::array<std::uint32_t, 0x3F> MakeWidened() {
+  std::array<std::uint32_t, 0x3F> t{};
+  for (std::size_t i = 0; i < t.size(); ++i) t[i] = Utf8Packed(utf8::kFullWidthCodes[i]);
+  return t;
+}
+inline constexpr auto kWidened = MakeWidened();
+// A decoded code point as the page writes it: a half-width katakana
+// widened, any other as it is.
+constexpr std::uint32_t PageForm(char32_t c) {
+  return c >= 0xFF61 && c <= 0xFF9F ? kWidened[c - 0xFF61] : c == 0 ? kReplacementPacked : Utf8Packed(c);
+}
+
+// Index jis0208 by pointer as Shift_JIS reads it, every pointer a lead and
+// a trail give (up to FC FC): the user-defined area (pointers 8836 to 10715)
+// in the Private Use Area, U+FFFD where the index has none.
+inline constexpr std::size_t kShiftJisPointers = 60 * 188;
+constexpr std::array<std::uint32_t, kShiftJisPointers> MakeShiftJisForms() {
+  std::array<std::uint32_t, kShiftJisPointers> t{};
+  for (std::size_t p = 0; p < t.size(); ++p) {
+    t[p] = p >= 8836 && p <= 10715    ? Utf8Packed(static_cast<char32_t>(0xE000 - 8836 + p))
+           : p < std::size(tables::kJis0208) ? PageForm(tables::kJis0208[p])
+                                            : kReplacementPacked;
+  }
+  return t;
+}
+inline constexpr auto kShiftJisForms = MakeShiftJisForms();
+
+// Index jis0208 and jis0212 by pointer, as EUC-JP and ISO-2022-JP read
+// them (pointers of 94 rows of 94).
+constexpr std::array<std::uint32_t, 94 * 94> MakeForms(const std::uint16_t* index) {
+  std::array<std::uint32_t, 94 * 94> t{};
+  for (std::size_t p = 0; p < t.size(); ++p) t[p] = PageForm(index[p]);
+  return t;
+}
+inline constexpr auto kJis0208Forms = MakeForms(tables::kJis0208);
+inline constexpr auto kJis0212Forms = MakeForms(tables::kJis0212);
+
+// Whether a packed form is U+FFFD, which counts a byte that did not decode.
+constexpr bool IsReplacement(std::uint32_t packed) { return packed == kReplacementPacked; }
+
+}  // namespace
+}  // namespace marbrook::scan
