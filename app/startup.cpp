@@ -328,7 +328,9 @@ ExitStatus ConvertArgument(const std::string& input, const Options& options, con
   if (status != kConverted) {
     reporter.Warn(message);
   } else if (!message.empty()) {
-    reporter.Print(input + ": " + message);
+    // A note, the page written: where it is seen, as a refusal is. The
+    // standard input has no name to put before it.
+    reporter.Warn(input == kStandardStream ? message : input + ": " + message);
   }
   return status;
 }

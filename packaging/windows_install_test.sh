@@ -42,10 +42,16 @@ check_installed() {
   done
   cmp "$build/app/marbrook.TXT" "$drive_c/$1/marbrook.TXT" || fail "the installed help document differs"
   [[ -f $menu/Marbrook.lnk ]] || fail "no Start-menu entry"
-  [[ -n $(send_to) ]] || fail "no Send To shortcut"
+  [[ $(send_to | wc -l) == 2 ]] || fail "not both Send To shortcuts: $(send_to)"
+  # A shortcut keeps its arguments in UTF-16, at an even or an odd offset.
+  local utf8_link arguments
+  utf8_link=$(send_to | grep 'UTF-8')
+  arguments=$({ iconv -c -f UTF-16LE -t UTF-8 <"$utf8_link"; tail -c +2 "$utf8_link" | iconv -c -f UTF-16LE -t UTF-8; } 2>/dev/null | tr -d '\0') || true
+  [[ $arguments == *'--to utf-8'* ]] || fail "the UTF-8 Send To shortcut does not ask for UTF-8"
 }
-# The user's Send To shortcut, wherever Wine keeps the user's profile.
-send_to() { find "$drive_c/users" -path '*/SendTo/Marbrook.lnk' 2>/dev/null; }
+# The user's Send To shortcuts, the page in the text's encoding and in
+# UTF-8, wherever Wine keeps the user's profile.
+send_to() { find "$drive_c/users" \( -path '*/SendTo/Marbrook.lnk' -o -path '*/SendTo/Marbrook (UTF-8).lnk' \) 2>/dev/null; }
 menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Marbrook"
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Marbrook'
 vendor_key='Software\The Marbrook developers'
@@ -127,7 +133,7 @@ check_installed "$other"
 left=$(cd "$drive_c/$other" && ls)
 [[ $left == Uninstall.exe ]] || fail "left after uninstalling: $left"
 [[ ! -e $menu ]] || fail "the Start-menu entry stays"
-[[ -z $(send_to) ]] || fail "the Send To shortcut stays"
+[[ -z $(send_to) ]] || fail "a Send To shortcut stays"
 # No key of its own stays behind, not even an empty one.
 for k in "$key" "HKLM\\$vendor_key" "HKCU\\$vendor_key"; do
   if "$run" reg query "$k" >/dev/null 2>&1; then fail "the registry key $k stays"; fi

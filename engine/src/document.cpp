@@ -70,15 +70,6 @@ std::uint64_t ConvertDocument(ByteSource& source, OutputFile& out, std::string_v
   return ConvertDocumentFrom(decided, out, title, decided.encoding(), utf8_page, in_buffer);
 }
 
-Encoding ByItsMark(const ReadAt& read_at, Encoding forced) {
-  if (Describe(forced).utf16 == 0) return forced;
-  char head[2];
-  const std::string_view mark(head, read_at(0, head, 2));
-  for (const Encoding e : {Encoding::kUtf16Le, Encoding::kUtf16Be}) {
-    if (mark == Describe(e).mark) return e;
-  }
-  return forced;
-}
 
 namespace {
 

@@ -271,6 +271,16 @@ std::optional<Encoding> DecideEncoding(const ReadAt& read_at, std::uint64_t sear
   }
 }
 
+Encoding ByItsMark(const ReadAt& read_at, Encoding forced) {
+  if (Describe(forced).utf16 == 0) return forced;
+  char head[2];
+  const std::string_view mark(head, read_at(0, head, 2));
+  for (const Encoding e : {Encoding::kUtf16Le, Encoding::kUtf16Be}) {
+    if (mark == Describe(e).mark) return e;
+  }
+  return forced;
+}
+
 DecidedSource::DecidedSource(ByteSource& source, std::optional<Encoding> forced) : source_(source) {
   const auto read_at = [this](std::uint64_t offset, char* buffer, std::size_t size) {
     // Reads on until the bytes asked for are held, or the input ends.
@@ -291,7 +301,7 @@ DecidedSource::DecidedSource(ByteSource& source, std::optional<Encoding> forced)
     std::memcpy(buffer, ahead_.get() + offset, n);
     return n;
   };
-  encoding_ = forced ? *forced : DecideEncoding(read_at, kStreamLookahead).value_or(kEncodings[0].encoding);
+  encoding_ = forced ? ByItsMark(read_at, *forced) : DecideEncoding(read_at, kStreamLookahead).value_or(kEncodings[0].encoding);
   given_ = TextStart(read_at, encoding_);
 }
 

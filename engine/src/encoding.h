@@ -105,6 +105,10 @@ Encoding DecideAt(const ReadAt& read_at, std::uint64_t first);
 // reads as none, and the decision goes on at the first byte above 0x7F.
 std::optional<Encoding> DecideAtEscape(const ReadAt& read_at, std::uint64_t first);
 
+// A forced UTF-16 as the input's byte-order mark says, which wins over the
+// name given (a "utf-16" of big-endian text); any other encoding as given.
+Encoding ByItsMark(const ReadAt& read_at, Encoding forced);
+
 // Where the text of an input in `encoding` begins: past its mark.
 std::size_t TextStart(const ReadAt& read_at, Encoding encoding);
 

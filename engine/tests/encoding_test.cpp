@@ -10,6 +10,7 @@
 #include <string>
 
 #include "byte_doubles.h"
+#include "utf16.h"
 #include "utf8.h"
 
 namespace marbrook {
@@ -189,6 +190,47 @@ TEST(DecidedSource, GivesTheInputFromItsStartWithoutTheMark) {
       DecidedSource decided(source);
       EXPECT_EQ(decided.encoding(), c.encoding) << c.input.size() << " bytes in pieces of " << piece;
       EXPECT_TRUE(ReadAll(decided, 7) == c.given) << c.input.size() << " bytes in pieces of " << piece;
+    }
+  }
+}
+
+// UTF-16 as the standard's decoders read it, in little and big endian, given
+// whole or a byte at a time: a pair of surrogates is one character, a lone
+// one and an odd last byte U+FFFD each, counted.
+TEST(Utf16, DecodesAsTheStandardDoesWhateverTheReads) {
+  const struct {
+    std::u16string units;
+    std::string odd;  // a byte after the units
+    std::string utf8;
+    std::uint64_t replaced;
+  } cases[] = {
+      {u"メモ\r\n<a>", "", "メモ\r\n<a>", 0},
+      {u"\U0001F600x", "", "\xF0\x9F\x98\x80x", 0},
+      {u"a\xD83D" u"b", "", "a\xEF\xBF\xBD" "b", 1},   // a high surrogate alone
+      {u"a\xDE00", "", "a\xEF\xBF\xBD", 1},        // a low one alone
+      {u"\xD83D\xD83D\xDE00", "", "\xEF\xBF\xBD\xF0\x9F\x98\x80", 1},
+      {u"a\xD83D", "", "a\xEF\xBF\xBD", 1},        // cut at the end
+      {u"a", "\x41", "a\xEF\xBF\xBD", 1},           // an odd byte at the end
+      {u"\xFEFF", "", "\xEF\xBB\xBF", 0},           // a second mark is text
+  };
+  for (const bool big_endian : {false, true}) {
+    for (const auto& c : cases) {
+      std::string bytes;
+      for (const char16_t u : c.units) {
+        const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+        bytes += big_endian ? std::string{high, low} : std::string{low, high};
+      }
+      bytes += c.odd;
+      std::uint64_t replaced = 0;
+      EXPECT_EQ(Utf16ToUtf8(bytes, big_endian, &replaced), c.utf8) << c.utf8;
+      EXPECT_EQ(replaced, c.replaced) << c.utf8;
+      MemorySource trickle(bytes, 1);
+      Utf16AsUtf8 source(trickle, big_endian);
+      std::string read;
+      char buffer[3];
+      for (std::size_t n; (n = source.Read(buffer, sizeof buffer)) > 0;) read.append(buffer, n);
+      EXPECT_EQ(read, c.utf8) << "a byte at a time: " << c.utf8;
+      EXPECT_EQ(source.replaced(), c.replaced) << c.utf8;
     }
   }
 }

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -106,6 +107,7 @@ frmQuelm::frmQuelm(const WindowServices& services, QWidget* parent)
   // The window takes the size of menu bar and client area, and keeps it.
   layout->setSizeConstraint(QLayout::SetFixedSize);
   CreateMenus();
+  rules_.Start();
 
   boxes_[0]->setFocus();
 }
@@ -194,6 +196,7 @@ void frmQuelm::CreateMenus() {
     for (const window::MenuEntry& e : m.entries) {
       QAction* action = e.caption == nullptr ? menu->addSeparator() : menu->addAction(QString::fromUtf8(e.caption));
       action->setObjectName(QString::fromLatin1(e.name));
+      action->setCheckable(e.check);
       const Command command = e.command;
       if (command != Command::kNone) connect(action, &QAction::triggered, this, [this, command] { rules_.Run(command); });
     }
@@ -321,6 +324,28 @@ void frmQuelm::ShowDocument(const std::string& path) {
 void frmQuelm::ShellAbout(const std::string& application_text, const std::string& other_text) {
   const ModalScope scope(*this);
   services_.about->Show(this, FromUtf8(application_text), FromUtf8(other_text), windowIcon());
+}
+
+void frmQuelm::SetChecked(Command command, bool checked) {
+  for (const window::Menu& m : window::kMenus) {
+    for (const window::MenuEntry& e : m.entries) {
+      if (e.command != command || !e.check) continue;
+      if (auto* action = findChild<QAction*>(QString::fromLatin1(e.name))) action->setChecked(checked);
+    }
+  }
+}
+
+// In the desktop's place for a program's settings: ~/.config/marbrook/marbrook.conf.
+bool frmQuelm::Setting(std::string_view name, bool fallback) {
+  const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("marbrook"),
+                           QStringLiteral("marbrook"));
+  return settings.value(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), fallback).toBool();
+}
+
+void frmQuelm::KeepSetting(std::string_view name, bool value) {
+  QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("marbrook"),
+                     QStringLiteral("marbrook"));
+  settings.setValue(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), value);
 }
 
 std::string frmQuelm::ExecutablePath() { return services_.executable_path().toStdString(); }

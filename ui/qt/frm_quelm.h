@@ -88,6 +88,9 @@ class frmQuelm : public QDialog, private window::WindowToolkit {
   bool DesktopOpensDocument(const std::string& path) override;
   void ShowDocument(const std::string& path) override;
   void ShellAbout(const std::string& application_text, const std::string& other_text) override;
+  void SetChecked(window::Command command, bool checked) override;
+  bool Setting(std::string_view name, bool fallback) override;
+  void KeepSetting(std::string_view name, bool value) override;
   std::string ExecutablePath() override;
   void Close() override;
 

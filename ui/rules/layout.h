@@ -12,7 +12,17 @@ namespace marbrook::window {
 
 // What a button or a menu entry runs. Buttons and menu entries that share a
 // command share one operation.
-enum class Command { kNone, kConvert, kQuit, kBrowseInput, kBrowseOutput, kHelpDocument, kHomePage, kAbout };
+enum class Command {
+  kNone,
+  kConvert,
+  kQuit,
+  kBrowseInput,
+  kBrowseOutput,
+  kUtf8Page,
+  kHelpDocument,
+  kHomePage,
+  kAbout,
+};
 
 // The three text boxes, whose texts the commands read and write.
 enum class TextBox { txtIFname, txtOFname, txtTitle };
@@ -56,11 +66,12 @@ inline constexpr const char* kDefaultButton = "cmdOK";
 inline constexpr const char* kCancelButton = "cmdCancel";
 
 // A menu of the menu bar and its entries; an entry without a caption is a
-// separator line.
+// separator line. A check entry shows a setting, checked when it is on.
 struct MenuEntry {
   const char* name;
   const char* caption;
   Command command;
+  bool check = false;
 };
 struct Menu {
   const char* name;
@@ -72,6 +83,8 @@ inline constexpr MenuEntry kFileEntries[] = {
     {"mnuIBrows", "入力ファイル名(&I)...", Command::kBrowseInput},
     {"mnuOBrows", "出力ファイル名(&O)...", Command::kBrowseOutput},
     {"mnuSep", nullptr, Command::kNone},
+    {"mnuUtf8", "UTF-8 で出力(&U)", Command::kUtf8Page, true},
+    {"mnuSep2", nullptr, Command::kNone},
     {"mnuExit", "終了(&X)", Command::kQuit},
 };
 inline constexpr MenuEntry kHelpEntries[] = {

@@ -1,5 +1,6 @@
 #include "window_rules.h"
 
+#include <cstdio>
 #include <exception>
 #include <string>
 
@@ -54,6 +55,17 @@ WindowRules::WindowRules(WindowToolkit& toolkit)
     : cdlFOpen([&toolkit](const FileDialogRequest& request) { return toolkit.RunFileDialog(request); }),
       toolkit_(toolkit) {}
 
+void WindowRules::Start() {
+  utf8_page_ = toolkit_.Setting(kUtf8PageSetting, false);
+  toolkit_.SetChecked(Command::kUtf8Page, utf8_page_);
+}
+
+void WindowRules::SwitchUtf8Page() {
+  utf8_page_ = !utf8_page_;
+  toolkit_.KeepSetting(kUtf8PageSetting, utf8_page_);
+  toolkit_.SetChecked(Command::kUtf8Page, utf8_page_);
+}
+
 void WindowRules::ParCheck(bool& Passed) {
   Passed = false;
   const std::string input = toolkit_.Text(TextBox::txtIFname);
@@ -97,6 +109,8 @@ void WindowRules::Run(Command command) {
       return BrowseInput();
     case Command::kBrowseOutput:
       return BrowseOutput();
+    case Command::kUtf8Page:
+      return SwitchUtf8Page();
     case Command::kHelpDocument:
       return OpenHelpDocument();
     case Command::kHomePage:
@@ -124,13 +138,14 @@ void WindowRules::Convert() {
   // A failure is shown and the window stays, with what the user typed.
   std::string failure;
   bool failed = false;
+  Conversion conversion;
   {
     const WaitCursor hourglass(toolkit_);
     const std::string output = toolkit_.Text(TextBox::txtOFname);
     const std::string input = toolkit_.Text(TextBox::txtIFname);
     const std::string title = toolkit_.Text(TextBox::txtTitle);
     try {
-      ConvertFile(output, input, title);
+      conversion = ConvertFile(output, input, title, std::nullopt, utf8_page_);
     } catch (const std::exception& e) {
       failure = e.what();
       failed = true;
@@ -140,7 +155,14 @@ void WindowRules::Convert() {
     toolkit_.Warn(failure);
     return;
   }
-  toolkit_.Inform(text::kConverted);
+  std::string done = text::kConverted;
+  if (conversion.replaced > 0) {
+    char note[128];
+    std::snprintf(note, sizeof note, text::kReplaced, static_cast<unsigned long long>(conversion.replaced));
+    done += "\r\n";
+    done += note;
+  }
+  toolkit_.Inform(done);
 }
 
 void WindowRules::Quit() { toolkit_.Close(); }

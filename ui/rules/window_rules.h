@@ -58,6 +58,13 @@ class WindowToolkit {
   // icon.
   virtual void ShellAbout(const std::string& application_text, const std::string& other_text) = 0;
 
+  // A check entry of the menus shown checked or not.
+  virtual void SetChecked(Command command, bool checked) = 0;
+  // The user's setting of that name, kept between runs where the platform
+  // keeps a program's settings; `fallback` where none was kept.
+  virtual bool Setting(std::string_view name, bool fallback) = 0;
+  virtual void KeepSetting(std::string_view name, bool value) = 0;
+
   // The running program's file as the file system names it now.
   virtual std::string ExecutablePath() = 0;
 
@@ -87,6 +94,10 @@ class WindowRules {
  public:
   explicit WindowRules(WindowToolkit& toolkit);
 
+  // Takes the settings kept from the last run and shows them in the menus:
+  // once, when the toolkit has made them.
+  void Start();
+
   // Sets Passed to true only when the two names may be converted; otherwise
   // shows the warning of the first check that fails.
   void ParCheck(bool& Passed);
@@ -99,6 +110,9 @@ class WindowRules {
   void Quit();
   void BrowseInput();
   void BrowseOutput();
+  // Pages in UTF-8, whatever the text's encoding, or in the text's own: a
+  // setting kept between runs, off until the user turns it on.
+  void SwitchUtf8Page();
   void OpenHelpDocument();
   void OpenHomePage();
   void ShowAbout();
@@ -112,6 +126,10 @@ class WindowRules {
 
  private:
   WindowToolkit& toolkit_;
+  bool utf8_page_ = false;
 };
+
+// The name under which the UTF-8 page setting is kept.
+inline constexpr std::string_view kUtf8PageSetting = "utf8_page";
 
 }  // namespace marbrook::window

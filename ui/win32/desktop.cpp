@@ -81,6 +81,32 @@ void Desktop::About(HWND owner, const std::wstring& application_text, const std:
   ShellAboutW(owner, application_text.c_str(), other_text.c_str(), icon);
 }
 
+namespace {
+constexpr wchar_t kSettingsKey[] = L"Software\\Marbrook";
+}  // namespace
+
+bool Desktop::Setting(const std::wstring& name, bool fallback) {
+  DWORD value = 0;
+  DWORD size = sizeof value;
+  if (RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, name.c_str(), RRF_RT_REG_DWORD, nullptr, &value, &size) !=
+      ERROR_SUCCESS) {
+    return fallback;
+  }
+  return value != 0;
+}
+
+// A setting that cannot be kept is only forgotten at the next start.
+void Desktop::KeepSetting(const std::wstring& name, bool value) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS) {
+    return;
+  }
+  const DWORD data = value ? 1 : 0;
+  RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data);
+  RegCloseKey(key);
+}
+
 std::wstring Desktop::ExecutablePath() {
   std::vector<wchar_t> path(MAX_PATH);
   for (;;) {

@@ -41,6 +41,11 @@ class Desktop {
   virtual void About(HWND owner, const std::wstring& application_text, const std::wstring& other_text,
                      HICON icon);
 
+  // A setting of the user's, kept between runs under the current user's
+  // HKEY_CURRENT_USER\Software\Marbrook as a DWORD; `fallback` where none is.
+  virtual bool Setting(const std::wstring& name, bool fallback);
+  virtual void KeepSetting(const std::wstring& name, bool value);
+
   // The running program's file, asked anew at each Help command.
   virtual std::wstring ExecutablePath();
 };

@@ -52,6 +52,9 @@ class Toolkit : public window::WindowToolkit {
   bool DesktopOpensDocument(const std::string& path) override;
   void ShowDocument(const std::string& path) override;
   void ShellAbout(const std::string& application_text, const std::string& other_text) override;
+  void SetChecked(Command command, bool checked) override;
+  bool Setting(std::string_view name, bool fallback) override;
+  void KeepSetting(std::string_view name, bool value) override;
   std::string ExecutablePath() override;
   void Close() override;
 
@@ -378,6 +381,22 @@ void Toolkit::ShellAbout(const std::string& application_text, const std::string&
   w_.desktop.About(w_.hwnd, ToUtf16(application_text), ToUtf16(other_text), w_.icon_big);
 }
 
+void Toolkit::SetChecked(Command command, bool checked) {
+  for (const window::Menu& menu : window::kMenus) {
+    for (const window::MenuEntry& entry : menu.entries) {
+      if (entry.command != command || !entry.check) continue;
+      CheckMenuItem(GetMenu(w_.hwnd), static_cast<UINT>(MenuIdOf(entry.name)),
+                    MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+    }
+  }
+}
+
+bool Toolkit::Setting(std::string_view name, bool fallback) {
+  return w_.desktop.Setting(ToUtf16(name), fallback);
+}
+
+void Toolkit::KeepSetting(std::string_view name, bool value) { w_.desktop.KeepSetting(ToUtf16(name), value); }
+
 std::string Toolkit::ExecutablePath() { return ToUtf8(w_.desktop.ExecutablePath()); }
 
 // The window's state goes with it: nothing of the rules may run after.
@@ -397,6 +416,7 @@ void OnCreate(WindowState& w) {
   Centre(w);
   w.focus = w.Box(TextBox::txtIFname);
   DragAcceptFiles(w.hwnd, TRUE);
+  w.rules.Start();
 }
 
 // Each handler calls its command and does nothing else; the window may be

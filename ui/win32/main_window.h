@@ -45,6 +45,7 @@ inline constexpr int kcmdOK = ControlIdOf("cmdOK");
 inline constexpr int kcmdCancel = ControlIdOf("cmdCancel");
 inline constexpr int kmnuIBrows = MenuIdOf("mnuIBrows");
 inline constexpr int kmnuOBrows = MenuIdOf("mnuOBrows");
+inline constexpr int kmnuUtf8 = MenuIdOf("mnuUtf8");
 inline constexpr int kmnuExit = MenuIdOf("mnuExit");
 inline constexpr int kmnuDoc = MenuIdOf("mnuDoc");
 inline constexpr int kmnuWeb = MenuIdOf("mnuWeb");

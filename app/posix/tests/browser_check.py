@@ -5,7 +5,7 @@ page in one headless Chromium, and holds what its DOM shows against the
 input: exactly the input's text, half-width katakana widened, one line per
 <br>, and every address an <a> whose href is the address.
 
-  browser_check.py --marbrook PATH [--pages N] [--all] [--filter]
+  browser_check.py --marbrook PATH [--pages N] [--all] [--filter] [--to-utf-8]
   browser_check.py --reference PATH [--pages N]
 
 Only the encodings the converter supports run; --all adds the others, which
@@ -14,7 +14,10 @@ reference converter's (engine/support/reference_page), in every encoding:
 the pages that the program's are held against. With --filter the program
 converts each text as a filter, `marbrook -` with the text through a pipe
 and its page taken from its standard output, as
-`printf ... | marbrook - > page.html` does.
+`printf ... | marbrook - > page.html` does. With --to-utf-8 every page is
+written in UTF-8 (`marbrook --to utf-8`), and must show what the page in the
+text's own encoding shows; the texts also come in UTF-16, little and big
+endian with their byte-order marks, as Notepad writes them.
 """
 
 import argparse
@@ -37,6 +40,8 @@ class Encoding:
     line_end: str  # what the extra lines end with
     line_ends: str  # what ends a line when the page is read: a pattern
     supported: bool  # whether the converter supports it yet: only then does the check run by default
+    bom: bytes = b""  # before the text
+    prose: str = ""  # the corpus's texts it is made of, when not its own name
 
 
 ENCODINGS = [
@@ -44,6 +49,10 @@ ENCODINGS = [
     Encoding("utf-8", "utf-8", "\n", r"\r\n|\r|\n", True),
     Encoding("euc-jp", "euc_jp", "\n", r"\r\n|\r|\n", True),
     Encoding("iso-2022-jp", "iso2022_jp_ext", "\n", r"\r\n|\r|\n", True),
+]
+UTF_16 = [
+    Encoding("utf-16le", "utf-16-le", "\r\n", r"\r\n|\r|\n", True, b"\xff\xfe", "utf-8"),
+    Encoding("utf-16be", "utf-16-be", "\r\n", r"\r\n|\r|\n", True, b"\xfe\xff", "utf-8"),
 ]
 
 # Lines added to every page, so that each shows katakana, escaping and
@@ -55,11 +64,14 @@ EXTRA_LINES = [
     "見てhttp://example.org/q。と\"file:///usr/share/doc/\"とｱhttp://a.example/ｲ",
 ]
 
-# Lines for ISO-2022-JP pages alone, as bytes, with the text each must show:
-# JIS X 0212, which no browser reads after ESC $ ( D (its pairs are those of
-# its EUC-JP form, 0x8F and two bytes, without their high bits), with a
-# blank that the set lacks and that stands for itself; and a byte that the
-# half-width katakana lack among them, which alone is lost.
+# Lines for ISO-2022-JP pages alone, as bytes, with the text each must show
+# on a page in ISO-2022-JP and on one in UTF-8: JIS X 0212, which no browser
+# reads after ESC $ ( D (its pairs are those of its EUC-JP form, 0x8F and two
+# bytes, without their high bits), with a blank that the set lacks; and a
+# byte that the half-width katakana lack among them. The ISO-2022-JP page
+# writes each stray byte where it stands for itself, lest it garble what
+# follows; the UTF-8 page shows it as a browser decodes such a byte in a
+# set of the standard, U+FFFD.
 def jis_x_0212(text):
     pairs = b"".join(bytes(b & 0x7F for b in c.encode("euc_jp")[1:]) if ord(c) > 0x7F else c.encode()
                      for c in text)
@@ -67,8 +79,8 @@ def jis_x_0212(text):
 
 
 ISO_2022_JP_LINES = [
-    (jis_x_0212("丂丄丅丌丒 鼖"), "丂丄丅丌丒 鼖"),
-    (b"\x1b(I1a2345\x1b(B\n", "ｱaｲｳｴｵ"),
+    (jis_x_0212("丂丄丅丌丒 鼖"), "丂丄丅丌丒 鼖", "丂丄丅丌丒\ufffd鼖"),
+    (b"\x1b(I1a2345\x1b(B\n", "ｱaｲｳｴｵ", "ｱ\ufffdｲｳｴｵ"),
 ]
 
 HALF_KANA = "".join(chr(c) for c in range(0xFF61, 0xFFA0))
@@ -135,13 +147,13 @@ openPage(0);
 """
 
 
-def expected_page(text, encoding):
+def expected_page(text, encoding, utf8_page=False):
     """The lines and the addresses that the page must show for `text`."""
     extra = []
     if encoding.name == "iso-2022-jp":
-        for line, shown in reversed(ISO_2022_JP_LINES):
+        for line, shown, shown_in_utf8 in reversed(ISO_2022_JP_LINES):
             text = text[:-len(line)]
-            extra.insert(0, shown)
+            extra.insert(0, shown_in_utf8 if utf8_page else shown)
         text = text.decode(encoding.codec)
     lines = re.split(encoding.line_ends, text)
     if lines and lines[-1] == "":
@@ -202,11 +214,14 @@ def main():
     parser.add_argument("--pages", type=int, default=30)
     parser.add_argument("--all", action="store_true", help="also the encodings the converter does not support yet")
     parser.add_argument("--filter", action="store_true", help="convert through a pipe: marbrook - > page")
+    parser.add_argument("--to-utf-8", action="store_true", help="pages in UTF-8: marbrook --to utf-8, UTF-16 texts too")
     args = parser.parse_args()
     chromium = shutil.which("chromium")
     if not chromium:
         sys.exit("browser_check: Debian's chromium is not installed (tools/setup installs it)")
     encodings = [e for e in ENCODINGS if e.supported or args.all or args.reference]
+    if args.to_utf_8:
+        encodings += UTF_16
 
     with tempfile.TemporaryDirectory(prefix="marbrook-browser-") as scratch:
         corpus = os.path.join(scratch, "corpus")
@@ -214,15 +229,17 @@ def main():
                         "--hard", "0", "--short", "0"], check=True)
         pages = []  # (encoding, the input's bytes, page)
         for encoding in encodings:
-            source_dir = os.path.join(corpus, "prose", encoding.name)
+            source_dir = os.path.join(corpus, "prose", encoding.prose or encoding.name)
             out_dir = os.path.join(scratch, encoding.name)
             os.makedirs(out_dir)
             for name in sorted(os.listdir(source_dir)):
                 with open(os.path.join(source_dir, name), "rb") as f:
                     text = f.read()
+                if encoding.prose:
+                    text = encoding.bom + text.decode(encoding.prose).encode(encoding.codec)
                 text += "".join(line + encoding.line_end for line in EXTRA_LINES).encode(encoding.codec)
                 if encoding.name == "iso-2022-jp":
-                    text += b"".join(line for line, _ in ISO_2022_JP_LINES)
+                    text += b"".join(line for line, *_ in ISO_2022_JP_LINES)
                 path = os.path.join(out_dir, name)
                 with open(path, "wb") as f:
                     f.write(text)
@@ -232,6 +249,8 @@ def main():
                 elif args.filter:
                     with open(page, "wb") as out:
                         subprocess.run([args.marbrook, "-"], input=text, stdout=out, check=True)
+                elif args.to_utf_8:
+                    subprocess.run([args.marbrook, "--to", "utf-8", path], check=True)
                 else:
                     subprocess.run([args.marbrook, path], check=True)
                 pages.append((encoding, text, page))
@@ -244,8 +263,11 @@ def main():
     right = {e.name: 0 for e in encodings}
     total = {e.name: sum(1 for page in pages if page[0] is e) for e in encodings}
     for (encoding, text, page), seen in zip(pages, results):
-        expected = expected_page(text if encoding.name == "iso-2022-jp" else text.decode(encoding.codec), encoding)
+        decoded = text if encoding.name == "iso-2022-jp" else text[len(encoding.bom):].decode(encoding.codec)
+        expected = expected_page(decoded, encoding, args.to_utf_8)
         shown, problems = shown_page(seen)
+        if args.to_utf_8 and seen.get("charset") != "UTF-8":
+            problems = "; ".join(p for p in (problems, "not read as UTF-8") if p)
         if shown != expected:
             what = first_difference(expected[0], shown[0]) if shown and shown[0] != expected[0] else \
                 f"links expected {expected[1]}, shown {shown[1] if shown else None}"

@@ -325,6 +325,57 @@ TEST(CommandLine, EncodingOptionForcesTheEncoding) {
   EXPECT_EQ(ReadFile(tmp / "--encoding utf-8.html"), Page("--encoding utf-8.html", "a<br>\r\n"));
 }
 
+// --to utf-8: the page in UTF-8 as a browser decodes the text, ～ for 81 60
+// where other converters give 〜, a byte that makes no character as U+FFFD,
+// told once, status 0. UTF-16 by its mark gives a UTF-8 page with or
+// without it, the mark winning over the name given, also through a pipe.
+TEST(CommandLine, PagesInUtf8AndTextsInUtf16) {
+  TempDir tmp;
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string note = ": 文字にならないバイトを 1 か所 U+FFFD (\xEF\xBF\xBD) にしました.\n";
+  const std::string utf16le = std::string("\xFF\xFE\xE1\x30\xE2\x30\r\0\n\0<\0", 12);  // メモ CR LF <
+  const std::string utf16be = std::string("\xFE\xFF\x30\xE1\x30\xE2\0\r\0\n\0<", 12);
+  const struct {
+    std::vector<std::string> args;  // before the file, or "-" for the standard input
+    std::string input;
+    std::string body;
+    std::string err;  // after "marbrook" and the file's name, the standard input having none
+  } cases[] = {
+      {{"--to", "utf-8"}, Sjis("メモ") + "\x81\x60\r\n\x81 x\r\n", "メモ～<br>\r\n\xEF\xBF\xBD x<br>\r\n", note},
+      {{"--to=UTF-8", "--encoding", "euc-jp"}, "\xA1\xC1\xA1\xDD\x8E\xB1\n", "～－ア<br>\r\n", ""},
+      {{"--to", "utf-8"}, "\x1B$(D\x30\x21\x1B(B\x0E\x31\x0F\n", "丂ア<br>\r\n", ""},
+      {{"--to", "utf-8"}, "メモ <b>\n", "メモ &lt;b&gt;<br>\r\n", ""},
+      {{}, utf16le, "メモ<br>\r\n&lt;<br>\r\n", ""},
+      {{"--encoding", "utf-16"}, utf16be, "メモ<br>\r\n&lt;<br>\r\n", ""},
+      {{"--encoding", "utf-16", "-"}, utf16be, "メモ<br>\r\n&lt;<br>\r\n", ""},
+      {{"--to", "utf-8", "-"}, "\x82\xA0\x81\r\n", "\xE3\x81\x82\xEF\xBF\xBD<br>\r\n", note},
+  };
+  for (const auto& c : cases) {
+    const bool filter = !c.args.empty() && c.args.back() == "-";
+    std::vector<std::string> args = c.args;
+    Result r;
+    std::string page;
+    if (filter) {
+      r = RunFilter(args, tmp.path(), c.input);
+      page = r.out;
+    } else {
+      WriteFile(tmp / "memo.txt", c.input);
+      args.push_back("memo.txt");
+      r = RunMarbrook(args, tmp.path());
+      page = ReadFile(tmp / "memo.html");
+    }
+    EXPECT_EQ(r.status, 0) << args[0] << ": " << r.err;
+    EXPECT_EQ(r.err, c.err.empty() ? "" : filter ? "marbrook" + c.err : "marbrook: memo.txt" + c.err) << args[0];
+    EXPECT_EQ(page, mark + Page(filter ? "" : "memo.html", c.body)) << args[0];
+    fs::remove(tmp / "memo.html");
+  }
+  WriteFile(tmp / "memo.txt", "a");
+  const Result r = RunMarbrook({"--to", "shift_jis", "memo.txt"}, tmp.path());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "marbrook: ページの文字コードは utf-8 だけを指定できます: shift_jis\n");
+  EXPECT_FALSE(fs::exists(tmp / "memo.html"));
+}
+
 // A file that is plainly no text is refused, named with what it is, and
 // claims no page: its text file of the same name, sent with it, still gets
 // it. UTF-16 with its mark is text; --encoding converts anything.

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Whether any input can put markup or script into a page, as a real browser
 reads it: converts random hostile texts in each encoding, decided by the
-program and forced with --encoding, opens every page in one headless
+program and forced with --encoding, and decided onto a UTF-8 page (--to
+utf-8), and in UTF-16 by its byte-order mark, opens every page in one headless
 Chromium, and fails where a page's DOM holds an element that is not the
 page's own, a link that is not its address, or where a script ran.
 
@@ -69,7 +70,11 @@ HEADS = {
     "euc-jp": "日本語のメモ。\n".encode("euc_jp"),
     "iso-2022-jp": "日本語のメモ。\n".encode("iso2022_jp"),
 }
-CHARSETS = {"shift_jis": "Shift_JIS", "utf-8": "UTF-8", "euc-jp": "EUC-JP", "iso-2022-jp": "ISO-2022-JP"}
+UTF_16 = {"utf-16le": "utf-16-le", "utf-16be": "utf-16-be"}
+HEADS["utf-16le"] = b"\xff\xfe" + "日本語のメモ。\r\n".encode("utf-16-le")
+HEADS["utf-16be"] = b"\xfe\xff" + "日本語のメモ。\r\n".encode("utf-16-be")
+CHARSETS = {"shift_jis": "Shift_JIS", "utf-8": "UTF-8", "euc-jp": "EUC-JP", "iso-2022-jp": "ISO-2022-JP",
+            "utf-16le": "UTF-8", "utf-16be": "UTF-8"}
 
 HARNESS = """<!DOCTYPE html>
 <html><head><meta charset="utf-8"></head><body><pre id="result">RUNNING</pre>
@@ -135,7 +140,15 @@ def input_text(rng, encoding, way, n):
     way "decided") or not (forced): the hostile tail after the window that
     decides it, or, for ISO-2022-JP, of seven bits within it."""
     head = HEADS[encoding]
-    if way == "decided":
+    if encoding in UTF_16:
+        # The payloads as UTF-16 code units, and now and then a byte lost,
+        # which puts what follows out of step, or half a surrogate pair.
+        tail = bytearray(hostile_text(rng).decode("latin-1").encode(UTF_16[encoding]))
+        for _ in range(n % 3):
+            at = rng.randrange(len(tail) + 1)
+            tail[at:at] = rng.choice([b"\xd8", b"\x00\xd8", b"\xdc\x00", b"\x3c"])
+        return head + bytes(tail)
+    if way != "forced":
         if encoding == "iso-2022-jp" and n % 2 == 0:
             return head + hostile_text(rng, seven_bits=True)
         return head * (70000 // len(head)) + hostile_text(rng)
@@ -191,7 +204,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="marbrook-hostile-") as scratch:
         pages = []  # (encoding, way, input, page)
         for encoding in HEADS:
-            for way in ("decided", "forced"):
+            for way in ("decided", "forced") + (() if encoding in UTF_16 else ("to utf-8",)):
                 folder = os.path.join(scratch, f"{encoding}-{way}")
                 os.makedirs(folder)
                 texts = [text for e, w, text in FOUND if (e, w) == (encoding, way)]
@@ -200,26 +213,31 @@ def main():
                     path = os.path.join(folder, f"{n}.txt")
                     with open(path, "wb") as f:
                         f.write(text)
-                    command = [args.marbrook] + (["--encoding", encoding] if way == "forced" else []) + [path]
+                    command = [args.marbrook] + (["--encoding", encoding] if way == "forced" else []) + \
+                        (["--to", "utf-8"] if way == "to utf-8" else []) + [path]
                     subprocess.run(command, check=True)
                     pages.append((encoding, way, text, path[:-len(".txt")] + ".html"))
-        harness = os.path.join(scratch, "harness.html")
-        with open(harness, "w", encoding="utf-8") as f:
-            f.write(HARNESS.replace("PAGES", json.dumps(["file://" + page for *_, page in pages])))
-        results = run_chromium(chromium, harness, os.path.join(scratch, "profile"))
+        # In batches: one Chromium's time runs out before some hundreds of
+        # large pages are read.
+        results = []
+        for first in range(0, len(pages), 150):
+            harness = os.path.join(scratch, f"harness-{first}.html")
+            with open(harness, "w", encoding="utf-8") as f:
+                f.write(HARNESS.replace("PAGES", json.dumps(["file://" + page for *_, page in pages[first:first + 150]])))
+            results += run_chromium(chromium, harness, os.path.join(scratch, "profile"))
 
         failed = 0
         counts = {}
         for (encoding, way, text, page), seen in zip(pages, results):
             name = os.path.basename(page)
-            charset = CHARSETS[encoding]
+            charset = "UTF-8" if way == "to utf-8" else CHARSETS[encoding]
             problems = problems_of(seen, charset, name)
             key = f"{encoding} {way}"
             counts.setdefault(key, [0, 0])
             counts[key][1] += 1
             if problems:
                 failed += 1
-                kept = os.path.join(os.environ.get("TMPDIR", "/tmp"), f"marbrook-hostile-{seed}-{encoding}-{way}-{name}")
+                kept = os.path.join(os.environ.get("TMPDIR", "/tmp"), f"marbrook-hostile-{seed}-{encoding}-{way.replace(' ', '-')}-{name}")
                 shutil.copy(page[:-len(".html")] + ".txt", kept + ".txt")
                 print(f"{key} {name}: {'; '.join(problems[:5])} (input kept as {kept}.txt)")
             else:

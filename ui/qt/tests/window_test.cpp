@@ -241,7 +241,7 @@ TEST_F(WindowTest, MenusHoldTheirEntries) {
     return entries;
   };
   EXPECT_EQ(captions("mnuFile"), QStringList({"mnuIBrows=入力ファイル名(&I)...", "mnuOBrows=出力ファイル名(&O)...",
-                                              "mnuSep=", "mnuExit=終了(&X)"}));
+                                              "mnuSep=", "mnuUtf8=UTF-8 で出力(&U)", "mnuSep2=", "mnuExit=終了(&X)"}));
   EXPECT_EQ(captions("mnuHelp"),
             QStringList({"mnuDoc=ヘルプ(&H)", "mnuWeb=ホームページ(&P)", "mnuAbout=バージョン情報(&A)..."}));
   EXPECT_EQ(Find<QMenu>("mnuFile")->title(), QStringLiteral("ファイル(&F)"));
@@ -328,6 +328,29 @@ TEST_F(WindowTest, AnswerNoLeavesEveryFileAsItWas) {
   EXPECT_EQ(ReadAll(input), "memo\r\n");
   EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList({"memo.html", "memo.txt"}));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The check entry is the user's setting, kept for the next window, and the
+// page follows it: UTF-8 with the ～ that a browser shows for 81 60.
+TEST_F(WindowTest, TheUtf8EntryIsCheckedAsLastLeftAndThePageFollowsIt) {
+  auto* entry = Find<QAction>("mnuUtf8");
+  ASSERT_TRUE(entry->isCheckable());
+  const bool was = entry->isChecked();
+  if (was) entry->trigger();  // another test's window may have left it on
+  ASSERT_TRUE(WriteAll(Path("memo.txt"), "\x83\x81\x83\x82\x81\x60\r\n"));
+  boxes_.answer = true;
+  for (const bool utf8 : {false, true}) {
+    if (utf8) entry->trigger();
+    EXPECT_EQ(entry->isChecked(), utf8);
+    QFile::remove(Path("memo.html"));
+    Fill(Path("memo.txt"), Path("memo.html"));
+    Button("cmdOK")->click();
+    EXPECT_TRUE(ReadAll(Path("memo.html")).contains(utf8 ? "メモ～<br>" : "\x83\x81\x83\x82\x81\x60<br>"));
+  }
+  frmQuelm next(desktop_.Services());
+  EXPECT_TRUE(next.findChild<QAction*>(QStringLiteral("mnuUtf8"))->isChecked());
+  entry->trigger();
+  EXPECT_FALSE(frmQuelm(desktop_.Services()).findChild<QAction*>(QStringLiteral("mnuUtf8"))->isChecked());
 }
 
 TEST_F(WindowTest, AnswerYesConvertsAndReportsCompletion) {

@@ -64,6 +64,14 @@ class FakeToolkit : public WindowToolkit, public test::FileDialogScript {
   void ShellAbout(const std::string& application_text, const std::string& other_text) override {
     calls.push_back("ShellAbout " + application_text + " | " + other_text);
   }
+  void SetChecked(Command command, bool checked) override {
+    calls.push_back(std::string(command == Command::kUtf8Page ? "Check UTF-8 " : "Check ") + (checked ? "on" : "off"));
+  }
+  bool Setting(std::string_view name, bool fallback) override {
+    const auto kept = settings.find(name);
+    return kept == settings.end() ? fallback : kept->second;
+  }
+  void KeepSetting(std::string_view name, bool value) override { settings[std::string(name)] = value; }
   std::string ExecutablePath() override { return executable; }
   void Close() override { calls.push_back("Close"); }
 
@@ -81,6 +89,7 @@ class FakeToolkit : public WindowToolkit, public test::FileDialogScript {
   bool desktop_opens_documents = true;
   bool desktop_fails = false;  // its program cannot be started
   std::string executable = "/nowhere/marbrook";
+  std::map<std::string, bool, std::less<>> settings;  // kept between runs
 };
 
 std::string Warning(const char* text) { return std::string("Warn ") + text; }
@@ -228,6 +237,40 @@ TEST_F(WindowRulesTest, AnExistingOutputIsNamedAndReplacedOnlyOnYes) {
   EXPECT_EQ(toolkit_.calls,
             (Strings{question, "WaitCursor on", "WaitCursor off", std::string("Inform ") + text::kConverted}));
   EXPECT_NE(ReadFile(Path("important.txt")).find("memo<br>\r\n"), std::string::npos);
+}
+
+// The UTF-8 page is a setting kept between runs, off until the user turns it
+// on; a window starts as the last one was left, and its pages follow it.
+TEST_F(WindowRulesTest, TheUtf8PageIsASettingKeptBetweenRunsThatThePagesFollow) {
+  // メモ～ in Shift_JIS, then a lead byte that a blank cuts off.
+  WriteFile(Path("memo.txt"), "\x83\x81\x83\x82\x81\x60\r\n\x81 x\r\n");
+  toolkit_.Fill(Path("memo.txt"), Path("memo.html"));
+  toolkit_.answer = true;
+  const auto convert = [&] {
+    toolkit_.calls.clear();
+    rules_.Convert();
+    return ReadFile(Path("memo.html"));
+  };
+  rules_.Start();
+  EXPECT_EQ(toolkit_.calls, Strings{"Check UTF-8 off"});
+  EXPECT_NE(convert().find("\x83\x81\x83\x82\x81\x60<br>\r\n\x81 x<br>"), std::string::npos) << "in the text's own encoding";
+
+  toolkit_.calls.clear();
+  rules_.Run(Command::kUtf8Page);
+  EXPECT_EQ(toolkit_.calls, Strings{"Check UTF-8 on"});
+  EXPECT_EQ(toolkit_.settings, (std::map<std::string, bool, std::less<>>{{"utf8_page", true}}));
+  // The ～ as a browser reads the text, U+FF5E; the cut byte one U+FFFD, told.
+  EXPECT_NE(convert().find("メモ～<br>\r\n\xEF\xBF\xBD x<br>"), std::string::npos);
+  EXPECT_EQ(toolkit_.calls.back(), std::string("Inform ") + text::kConverted +
+                                       "\r\n文字にならないバイトを 1 か所 U+FFFD (\xEF\xBF\xBD) にしました.");
+
+  FakeToolkit next_run;
+  next_run.settings = toolkit_.settings;
+  WindowRules next_rules(next_run);
+  next_rules.Start();
+  EXPECT_EQ(next_run.calls, Strings{"Check UTF-8 on"});
+  next_rules.Run(Command::kUtf8Page);
+  EXPECT_FALSE(next_run.settings.at("utf8_page"));
 }
 
 TEST_F(WindowRulesTest, AFailedConversionIsShownAfterTheHourglassAndTheWindowStays) {

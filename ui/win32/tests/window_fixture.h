@@ -9,6 +9,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,11 @@ class FakeDesktop : public Desktop {
              HICON icon) override {
     about.push_back({owner, application_text, other_text, icon});
   }
+  bool Setting(const std::wstring& name, bool fallback) override {
+    const auto kept = settings.find(name);
+    return kept == settings.end() ? fallback : kept->second;
+  }
+  void KeepSetting(const std::wstring& name, bool value) override { settings[name] = value; }
   std::wstring ExecutablePath() override { return executable; }
   // The font asked for below, or the system's.
   HFONT MessageFont(UINT dpi) override;
@@ -86,6 +92,7 @@ class FakeDesktop : public Desktop {
   bool text_opens_with_this_program = false;
   std::vector<AboutCall> about;
   std::wstring executable = L"C:\\nowhere\\marbrook.exe";
+  std::map<std::wstring, bool> settings;  // kept between runs
   // The message font's face and height in pixels at 96 DPI; the system's
   // own font when 0.
   std::wstring font_face = L"IPAGothic";

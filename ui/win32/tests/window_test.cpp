@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,51 @@ TEST_F(WindowTest, YesConvertsTheSampleByteForByteAndKeepsTheBoxes) {
   EXPECT_EQ(desktop_.shown[2].text, kQuestion);
   EXPECT_TRUE(desktop_.shown[2].yes_by_default);
   EXPECT_EQ(test::ReadFile(page), test::ReadFile(SourcePath(L"samples/memo.expected.html")));
+}
+
+// The File menu's check entry: the window starts as it was last left, and
+// the page follows it, in UTF-8 with the ～ a browser shows for 81 60.
+TEST_F(WindowTest, TheUtf8EntryIsKeptAndThePageFollowsIt) {
+  const auto checked = [this] { return (GetMenuState(GetMenu(window_), kmnuUtf8, MF_BYCOMMAND) & MF_CHECKED) != 0; };
+  EXPECT_FALSE(checked()) << "off until the user turns it on";
+  const std::wstring memo = InFolder(L"memo.txt");
+  const std::wstring page = InFolder(L"memo.html");
+  test::WriteFile(memo, "\x83\x81\x83\x82\x81\x60\r\n");
+  desktop_.answer = true;
+  Choose(kmnuUtf8);
+  EXPECT_TRUE(checked());
+  EXPECT_EQ(desktop_.settings, (std::map<std::wstring, bool>{{L"utf8_page", true}}));
+  Fill(memo, page);
+  Press(kcmdOK);
+  EXPECT_NE(test::ReadFile(page).find("メモ～<br>"), std::string::npos);
+
+  // The next window starts checked; turned off, it writes Shift_JIS again.
+  DestroyWindow(window_);
+  Pump();
+  MSG quit;
+  while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+  window_ = CreateMainWindow(GetModuleHandleW(nullptr), desktop_);
+  ASSERT_NE(window_, nullptr);
+  EXPECT_TRUE(checked());
+  Choose(kmnuUtf8);
+  EXPECT_FALSE(checked());
+  Fill(memo, page);
+  Press(kcmdOK);
+  EXPECT_NE(test::ReadFile(page).find("\x83\x81\x83\x82\x81\x60<br>"), std::string::npos);
+}
+
+// The system's own keeps a setting where the next run finds it.
+TEST(SystemDesktopTest, KeepsASettingUnderTheUsersKey) {
+  Desktop& desktop = SystemDesktop();
+  const std::wstring name = L"test_setting";
+  EXPECT_TRUE(desktop.Setting(name, true));
+  EXPECT_FALSE(desktop.Setting(name, false));
+  desktop.KeepSetting(name, true);
+  EXPECT_TRUE(desktop.Setting(name, false));
+  desktop.KeepSetting(name, false);
+  EXPECT_FALSE(desktop.Setting(name, true));
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Marbrook", name.c_str());
 }
 
 TEST_F(WindowTest, AJapaneseTitleAndNamesReachThePage) {
