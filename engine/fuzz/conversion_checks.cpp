@@ -298,8 +298,16 @@ void CheckBodyLine(std::string_view text, std::size_t line, Report& report, bool
       const std::size_t quote = rest.starts_with(kOpen) ? rest.find('"', kOpen.size()) : std::string_view::npos;
       const std::string_view target =
           quote == std::string_view::npos ? std::string_view() : rest.substr(kOpen.size(), quote - kOpen.size());
-      const std::string closing = "\">" + std::string(target) + "</a>";
-      if (quote == std::string_view::npos || !rest.substr(quote).starts_with(closing)) {
+      // The href leads to the address and the text shows it: an "&" that
+      // would begin a reference in either is "&amp;", and "&amp;" is only
+      // that.
+      std::string address(target);
+      for (std::size_t at = address.find("&amp;"); at != std::string::npos; at = address.find("&amp;", at + 1)) {
+        address.erase(at + 1, 4);
+      }
+      const std::string closing = "\">" + reference::LinkText(address) + "</a>";
+      if (quote == std::string_view::npos || target != reference::LinkText(address, true) ||
+          !rest.substr(quote).starts_with(closing)) {
         report.Add(line, rest, "a \"<\" that begins no anchor of the form <a href=\"T\">T</a>");
         ++i;
         continue;

@@ -1,9 +1,11 @@
 #include "reference_converter.h"
 
 #include <array>
+#include <cctype>
 #include <span>
 #include <stdexcept>
 
+#include "html_references.h"
 #include "jis0212.h"
 #include "marbrook/build_info.h"
 #include "sjis_text.h"
@@ -34,6 +36,44 @@ bool IsUrlScheme(std::span<const Char> text) {
   return false;
 }
 
+// Whether a browser reads a reference at `after`, just past an "&", tried
+// name by name.
+bool ReadAsReference(std::string_view after, bool in_attribute) {
+  const auto digit = [&](std::size_t i, bool hex) {
+    if (i >= after.size()) return false;
+    const char c = after[i];
+    return (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+  };
+  if (after.starts_with("#x") || after.starts_with("#X")) return digit(2, true);
+  if (after.starts_with('#')) return digit(1, false);
+  for (std::string_view name : tables::kReferenceNames) {
+    if (after.starts_with(std::string(name) + ';')) return true;
+  }
+  // The longest name that matches is the one read; a value reads it only
+  // where no letter, digit or "=" follows.
+  std::string_view longest;
+  for (std::string_view name : tables::kLegacyReferenceNames) {
+    if (after.starts_with(name) && name.size() > longest.size()) longest = name;
+  }
+  if (longest.empty()) return false;
+  if (!in_attribute || after.size() == longest.size()) return true;
+  const char next = after[longest.size()];
+  return !(std::isalnum(static_cast<unsigned char>(next)) || next == '=');
+}
+
+}  // namespace
+
+std::string LinkText(std::string_view address, bool in_attribute) {
+  std::string text;
+  for (std::size_t i = 0; i < address.size(); ++i) {
+    text += address[i] == '&' && ReadAsReference(address.substr(i + 1), in_attribute) ? std::string("&amp;")
+                                                                                      : std::string(1, address[i]);
+  }
+  return text;
+}
+
+namespace {
+
 template <typename Char>
 std::size_t UrlLength(std::span<const Char> text) {
   std::size_t n = 0;
@@ -45,7 +85,7 @@ template <typename Char>
 std::string MakeAnchor(std::span<const Char> address) {
   std::string text;
   for (const Char& c : address) text += c.bytes;
-  return "<a href=\"" + text + "\">" + text + "</a>";
+  return "<a href=\"" + LinkText(text, true) + "\">" + LinkText(text) + "</a>";
 }
 
 // The steps of the line conversion, for characters of either encoding;

@@ -32,6 +32,12 @@ std::vector<Character> SplitCharacters(std::string_view line);
 // and a line end at the very end of the input begins no further line.
 std::vector<std::string_view> SplitLines(std::string_view input);
 
+// An address as its link's text, or as its href's value: each "&" that
+// begins a character reference of HTML's there (a name of its table with its
+// ";", an older name without, "#" and digits) as "&amp;", so that a browser
+// shows and follows the address.
+std::string LinkText(std::string_view address, bool in_attribute = false);
+
 // One converted line, followed by "<br>" (no line end).
 std::string ConvertLine(std::string_view line);
 

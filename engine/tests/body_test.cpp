@@ -109,6 +109,31 @@ TEST(ConvertBody, WorkedExamplesAndEdges) {
   for (const Case& c : cases) ExpectBody(Sjis(c.input) + "\r\n", Sjis(c.expected) + "<br>\r\n");
 }
 
+// A link leads to and shows its address: an "&" that a browser would read
+// as a reference is "&amp;", in the href by the rule of an attribute's
+// value ("&copy=1" stays), in the text by that of a text; every other stays.
+TEST(ConvertBody, ALinkLeadsToAndShowsItsAddress) {
+  const std::string long_path = "http://example.jp/" + std::string(70, 'p');
+  const struct {
+    std::string address;
+    std::string href;
+    std::string text;
+  } cases[] = {
+      {"http://example.com/p?lang=ja&copy=1&reg=2&not=3", "http://example.com/p?lang=ja&copy=1&reg=2&not=3",
+       "http://example.com/p?lang=ja&amp;copy=1&amp;reg=2&amp;not=3"},
+      {"http://a/?b=2&c&lt&x=&AMP", "http://a/?b=2&c&amp;lt&x=&amp;AMP", "http://a/?b=2&c&amp;lt&x=&amp;AMP"},
+      {"http://a/&copyright&notin;&notit;&foo;&amp;", "http://a/&copyright&amp;notin;&notit;&foo;&amp;amp;",
+       "http://a/&amp;copyright&amp;notin;&amp;notit;&foo;&amp;amp;"},
+      {"http://a/&#60;&#x3c&#xg&#&", "http://a/&amp;#60;&amp;#x3c&#xg&#&", "http://a/&amp;#60;&amp;#x3c&#xg&#&"},
+      {"http://a/&hellip;&hellip&Aacute", "http://a/&amp;hellip;&hellip&amp;Aacute",
+       "http://a/&amp;hellip;&hellip&amp;Aacute"},
+      {long_path + "&copy", long_path + "&amp;copy", long_path + "&amp;copy"},
+  };
+  for (const auto& c : cases) {
+    ExpectBody(c.address + " x\r\n", "<a href=\"" + c.href + "\">" + c.text + "</a> x<br>\r\n");
+  }
+}
+
 // Cases over raw bytes: double-byte characters whose second byte looks like
 // something else, and bytes that are not CP932.
 TEST(ConvertBody, CharacterBoundaries) {

@@ -21,6 +21,7 @@ endian with their byte-order marks, as Notepad writes them.
 """
 
 import argparse
+import html.entities
 import json
 import os
 import re
@@ -62,6 +63,13 @@ EXTRA_LINES = [
     "比較: 1 < 2 && 3 > 2、詳しくは http://www.example.com/docs?a=1&b=2. をご覧ください。",
     "メール <mailto:info@example.jp> ニュース news:fj.comp.lang ほか ftp://ftp.example.jp/pub/ も",
     "見てhttp://example.org/q。と\"file:///usr/share/doc/\"とｱhttp://a.example/ｲ",
+    # Every name of HTML's character references after an "&" in an address,
+    # with its ";" and, for the older ones that need none, before "=" and
+    # before more letters; and numbers: the link's text must show the
+    # address, not the characters.
+    "http://example.jp/?" + "".join(f"&{name}" for name in sorted(html.entities.html5)) +
+    "".join(f"&{name}=1&{name}x" for name in sorted(html.entities.html5) if not name.endswith(";")) +
+    "&#60;&#x3c&#xg&#&lang=ja&copy=1&reg=2&not=3",
 ]
 
 # Lines for ISO-2022-JP pages alone, as bytes, with the text each must show

@@ -179,10 +179,8 @@ def problems_of(seen, charset, title):
     for name, attributes, href, text in seen["body"]:
         if name == "BR" and not attributes:
             continue
-        # The page's own link. Its target and text may differ where the
-        # address holds "&" and a browser reads a reference in its text.
-        if name == "A" and attributes == ["href"] and href.startswith(SCHEMES) and \
-                text.startswith(href[:href.index(":")]):
+        # The page's own link, which shows where it leads.
+        if name == "A" and attributes == ["href"] and href.startswith(SCHEMES) and text == href:
             continue
         problems.append(f"an element {name} {attributes} href={href!r} text={text!r}")
     return problems

@@ -58,6 +58,7 @@
 
 #include "buffers.h"
 #include "scan/generic/actions.h"
+#include "scan/generic/references.h"
 #include "scan/generic/rules.h"
 #include "scan/generic/schemes.h"
 #include "scan/scan.h"
@@ -323,7 +324,9 @@ class BodyScan {
       last_open_ = true;
       return {kReadOn, nullptr, state};
     }
-    if (n <= 64) {
+    // An "&" that the text would read as a reference is rare: written apart.
+    if (n <= 64 && (std::memchr(first, '&', n) == nullptr ||
+                    !HasReference(std::string_view(reinterpret_cast<const char*>(first), n)))) {
       to = WriteAnchor(to, first, n);
     } else {
       out_.Commit(to);
@@ -352,10 +355,11 @@ class BodyScan {
   }
 
   void EmitAnchor(std::string_view address) {
+    const auto append = [this](std::string_view text) { out_.Append(text); };
     out_.Append(kAnchorOpen);
-    out_.Append(address);
+    AppendLinkText(address, true, append);
     out_.Append(kAnchorMiddle);
-    out_.Append(address);
+    AppendLinkText(address, false, append);
     out_.Append(kAnchorClose);
   }
 
