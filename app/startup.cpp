@@ -86,23 +86,23 @@ std::string InformationFor(const std::string& argument_text) {
          std::to_string(build::kVersionRevision) + '\n';
 }
 
-bool PageFor(const std::string& input, std::string& page, std::string& refusal) {
+bool PageFor(const std::string& input, std::string& page, std::string& refusal, Run* run) {
   if (IsDeviceName(input)) {
     refusal = RefusalText(text::kDeviceName, input);
     return false;
   }
-  refusal = InputRefusal(input, true);
+  refusal = InputRefusal(input, true, run);
   if (!refusal.empty()) return false;
-  page = HtmlFileName(LongFileName(input));
+  page = HtmlFileName(LongFileName(input, run));
   if (IsDeviceName(page)) {
     refusal = RefusalText(text::kDeviceName, page);
     return false;
   }
-  if (page == input || SameFile(page, input)) {
+  if (page == input || SameFile(page, input, run)) {
     refusal = RefusalText(text::kSameFile, page);
     return false;
   }
-  if (const std::string reason = PageRefusal(page); !reason.empty()) {
+  if (const std::string reason = PageRefusal(page, run); !reason.empty()) {
     refusal = RefusalText(text::kPageRefused, page, reason);
     return false;
   }
@@ -110,10 +110,10 @@ bool PageFor(const std::string& input, std::string& page, std::string& refusal) 
 }
 
 ExitStatus ConvertTo(const std::string& page, const std::string& input, std::string& failure,
-                     std::optional<Encoding> encoding) {
+                     std::optional<Encoding> encoding, Run* run) {
   try {
     // No title: the page's own name, without its folders, is its title.
-    ConvertFile(page, input, "", encoding);
+    ConvertFile(page, input, "", encoding, run);
   } catch (const PageRefused& e) {
     // What the checks would have refused, had the files not changed since.
     failure = e.what();

@@ -43,13 +43,14 @@ ExitStatus ConvertArgument(const std::string& argument_text, Reporter& reporter,
                            std::optional<Encoding> encoding = std::nullopt);
 
 // The checks of one input before its conversion: its page's name, or false
-// with `refusal` set to the message.
-bool PageFor(const std::string& input, std::string& page, std::string& refusal);
+// with `refusal` set to the message. `run`, where given, is the run of many
+// files that the input belongs to.
+bool PageFor(const std::string& input, std::string& page, std::string& refusal, Run* run = nullptr);
 
 // Converts `input` into `page`: kConverted, or kFailed with `failure` set;
 // kRefused, with the refusal, where the page turned out to be refused.
 ExitStatus ConvertTo(const std::string& page, const std::string& input, std::string& failure,
-                     std::optional<Encoding> encoding = std::nullopt);
+                     std::optional<Encoding> encoding = std::nullopt, Run* run = nullptr);
 
 // `--encoding NAME` (or `--encoding=NAME`) before the files, an option only
 // where the argument text as a whole names no file: taken off the front of

@@ -12,9 +12,9 @@ std::string RefusalText(std::string_view text, std::string_view file, std::strin
   return refusal;
 }
 
-std::string InputRefusal(const std::string& name, bool with_name) {
+std::string InputRefusal(const std::string& name, bool with_name, Run* run) {
   std::string reason;
-  switch (CheckInput(name, reason)) {
+  switch (CheckInput(name, reason, run)) {
     case InputState::kReadable:
       return {};
     case InputState::kMissing:

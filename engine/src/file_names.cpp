@@ -2,12 +2,17 @@
 #include "platform.h"
 
 namespace marbrook {
+namespace {
 
-InputState CheckInput(const std::string& name, std::string& reason) {
+platform::RunRecord* RecordOf(Run* run) { return run != nullptr ? run->record() : nullptr; }
+
+}  // namespace
+
+InputState CheckInput(const std::string& name, std::string& reason, Run* run) {
   reason.clear();
   bool missing = false;
   platform::Error error = 0;
-  if (platform::CanReadSource(name, missing, error)) return InputState::kReadable;
+  if (platform::CanReadSource(name, missing, error, RecordOf(run))) return InputState::kReadable;
   if (error != 0) reason = platform::Reason(error);
   return missing ? InputState::kMissing : InputState::kUnreadable;
 }
@@ -31,26 +36,28 @@ std::string HtmlFileName(std::string_view name) {
   return result;
 }
 
-std::string LongFileName(const std::string& name) {
+std::string LongFileName(const std::string& name, Run* run) {
   const std::size_t head = platform::DirectoryPartLength(name);
-  return name.substr(0, head) + platform::ListedName(name, head);
+  return name.substr(0, head) + platform::ListedName(name, head, RecordOf(run));
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
+bool SameFile(const std::string& a, const std::string& b, Run* run) {
   platform::FileId ia, ib;
-  return platform::Identify(a, ia) && platform::Identify(b, ib) && ia == ib;
+  return platform::Identify(a, ia, RecordOf(run)) && platform::Identify(b, ib, RecordOf(run)) && ia == ib;
 }
 
-bool IdentifyFile(const std::string& name, FileKey& key) {
+bool IdentifyFile(const std::string& name, FileKey& key, Run* run) {
   platform::FileId id;
-  if (!platform::Identify(name, id)) return false;
+  if (!platform::Identify(name, id, RecordOf(run))) return false;
   key = {id.volume, id.file};
   return true;
 }
 
+std::uint64_t FileSize(const std::string& name, Run* run) { return platform::SizeOf(name, RecordOf(run)); }
+
 bool IsDeviceName(const std::string& name) { return platform::IsDeviceName(name); }
 
-std::string PageRefusal(const std::string& name) { return platform::PageRefusal(name); }
+std::string PageRefusal(const std::string& name, Run* run) { return platform::PageRefusal(name, RecordOf(run)); }
 
 int CompareNames(std::string_view a, std::string_view b) { return platform::CompareNames(a, b); }
 

@@ -8,6 +8,8 @@
 
 namespace marbrook {
 
+class Run;
+
 // A refusal's fixed text, then the file's name and the system's reason,
 // each where there is one: "入力ファイルを読み込めません. memo.txt: Permission
 // denied".
@@ -17,7 +19,8 @@ std::string RefusalText(std::string_view text, std::string_view file, std::strin
 // "入力ファイルが存在しません." where no such file is there, else
 // "入力ファイルを読み込めません." and the system's reason. `with_name` adds
 // the file's name, and the reason to the first too, for a message that
-// stands without the window.
-std::string InputRefusal(const std::string& name, bool with_name);
+// stands without the window. `run`, where given, is the run that the file
+// belongs to (marbrook::Run).
+std::string InputRefusal(const std::string& name, bool with_name, Run* run = nullptr);
 
 }  // namespace marbrook
