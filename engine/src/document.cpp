@@ -59,15 +59,19 @@ class StringSink : public ByteSink {
   std::string text;
 };
 
-}  // namespace
-
-std::string ConvertText(std::string_view text, std::string_view title, std::optional<Encoding> encoding) {
-  const ReadAt read_at = [text](std::uint64_t offset, char* buffer, std::size_t size) {
+ReadAt ReaderOf(std::string_view text) {
+  return [text](std::uint64_t offset, char* buffer, std::size_t size) {
     if (offset >= text.size()) return std::size_t{0};
     const std::size_t n = std::min<std::size_t>(size, text.size() - offset);
     std::memcpy(buffer, text.data() + offset, n);
     return n;
   };
+}
+
+}  // namespace
+
+std::string ConvertText(std::string_view text, std::string_view title, std::optional<Encoding> encoding) {
+  const ReadAt read_at = ReaderOf(text);
   const Encoding decided = encoding ? *encoding : DecideEncoding(read_at).value_or(Encoding::kCp932);
   text.remove_prefix(TextStart(read_at, decided));
   // Converted where it lies, in a copy with the padding that the scan reads
@@ -161,11 +165,11 @@ class WatchedSource : public ByteSource {
 // output (an empty name), which takes it as it is made.
 class Page final : public ByteSink {
  public:
-  Page(const std::string& output, const platform::FileId& input) {
+  Page(const std::string& output, const platform::FileId& input, platform::RunRecord* run) {
     if (output.empty()) {
       standard_.emplace(input);
     } else {
-      file_.emplace(output, input);
+      file_.emplace(output, input, run);
     }
   }
   void Write(const char* data, std::size_t size) override {
@@ -193,8 +197,8 @@ constexpr std::uint64_t kLookFirst = 1 << 20;
 // An input that cannot be read twice (a pipe, a device): decided by what is
 // read ahead, then one stream, written behind.
 void ConvertStream(platform::SourceFile& source, const std::string& output, std::string_view title,
-                   std::optional<Encoding> forced) {
-  Page page(output, source.id());
+                   std::optional<Encoding> forced, platform::RunRecord* run) {
+  Page page(output, source.id(), run);
   WriteBehind sink(page);
   OutputFile out(sink);
   DecidedSource decided(source, forced);
@@ -204,23 +208,43 @@ void ConvertStream(platform::SourceFile& source, const std::string& output, std:
   page.Commit();
 }
 
-// A regular file under kLargeFile: decided in full, then one stream,
-// written behind where its page takes more than a write or two (for less, a
-// thread would cost more than it saves).
+// A regular file under kLargeFile: read whole in one read, decided and
+// converted where it lies in memory, its page written behind where it
+// takes more than a write or two (for less, a thread would cost more than
+// it saves). One byte more than the file's size is asked for: a file that
+// gives other than its size (it grew, or it is one of /proc's) is read again
+// as one stream.
 void ConvertSmallFile(platform::SourceFile& source, const std::string& output, std::string_view title,
-                      std::optional<Encoding> forced) {
+                      std::optional<Encoding> forced, platform::RunRecord* run) {
   constexpr std::uint64_t kWrittenBehind = 256 * 1024;
-  Page page(output, source.id());
-  const Encoding encoding = forced ? *forced : DecideEncoding(ReaderOf(source)).value_or(Encoding::kCp932);
-  FileFrom text(source, TextStart(ReaderOf(source), encoding));
-  InputFile in(text);
+  Page page(output, source.id(), run);
+  const auto size = static_cast<std::size_t>(source.size());
+  static_assert(InputFile::kPadding > 0);
+  const std::unique_ptr<char[]> padded(new char[InputFile::kFrontPadding + size + InputFile::kPadding]);
+  char* const data = padded.get() + InputFile::kFrontPadding;
+  const bool whole = source.ReadOnceAt(0, data, size + 1) == size;
+  std::optional<FileFrom> text;
+  std::optional<InputFile> in;
+  Encoding encoding;
+  if (whole) {
+    std::memset(padded.get(), 0, InputFile::kFrontPadding);
+    std::memset(data + size, 0, InputFile::kPadding);
+    const ReadAt read_at = ReaderOf(std::string_view(data, size));
+    encoding = forced ? *forced : DecideEncoding(read_at).value_or(Encoding::kCp932);
+    const std::size_t start = TextStart(read_at, encoding);
+    in.emplace(InputFile::Padded{data + start, size - start});
+  } else {
+    encoding = forced ? *forced : DecideEncoding(ReaderOf(source)).value_or(Encoding::kCp932);
+    text.emplace(source, TextStart(ReaderOf(source), encoding));
+    in.emplace(*text);
+  }
   if (source.size() < kWrittenBehind) {
     OutputFile out(page);
-    ConvertDocument(out, in, title, encoding);
+    ConvertDocument(out, *in, title, encoding);
   } else {
     WriteBehind sink(page);
     OutputFile out(sink);
-    ConvertDocument(out, in, title, encoding);
+    ConvertDocument(out, *in, title, encoding);
     sink.Finish();
   }
   page.Commit();
@@ -231,8 +255,10 @@ void ConvertSmallFile(platform::SourceFile& source, const std::string& output, s
 // watched: returns the encoding it turned out to be in, when its page must
 // be begun again (nothing of this one stays); none when the page is done.
 std::optional<Encoding> ConvertLargeFile(platform::SourceFile& source, const std::string& output,
-                                         std::string_view title, std::optional<Encoding> known) {
-  Page page(output, source.id());
+                                         std::string_view title, std::optional<Encoding> known,
+                                         platform::RunRecord* run) {
+  Page page(output, source.id(), run);
+  source.WillReadInOrder();
   const std::optional<Encoding> decided = known ? known : DecideEncoding(ReaderOf(source), kLookFirst);
   const Encoding encoding = decided.value_or(Encoding::kCp932);
   FileFrom text(source, TextStart(ReaderOf(source), encoding));
@@ -249,31 +275,31 @@ std::optional<Encoding> ConvertLargeFile(platform::SourceFile& source, const std
 }
 
 void Convert(const std::string& output, const std::string& input, const std::string& title,
-             std::optional<Encoding> forced) {
+             std::optional<Encoding> forced, platform::RunRecord* run) {
   platform::SourceFile source(input);  // first: an input that cannot be opened leaves the output alone
   // Without a title the page's own name, not its folders: a published page
   // must not tell the account name and the folder layout. The standard
   // output has none, and the title stays empty.
   const std::string_view page_title =
       title.empty() ? std::string_view(output).substr(platform::DirectoryPartLength(output)) : title;
-  if (!source.regular()) return ConvertStream(source, output, page_title, forced);
-  if (source.size() < kLargeFile) return ConvertSmallFile(source, output, page_title, forced);
+  if (!source.regular()) return ConvertStream(source, output, page_title, forced, run);
+  if (source.size() < kLargeFile) return ConvertSmallFile(source, output, page_title, forced, run);
   // What the standard output was given cannot be taken back to begin the
   // page again: the whole file decides first.
   if (output.empty() && !forced) forced = DecideEncoding(ReaderOf(source)).value_or(Encoding::kCp932);
-  if (const std::optional<Encoding> again = ConvertLargeFile(source, output, page_title, forced)) {
-    ConvertLargeFile(source, output, page_title, again);
+  if (const std::optional<Encoding> again = ConvertLargeFile(source, output, page_title, forced, run)) {
+    ConvertLargeFile(source, output, page_title, again, run);
   }
 }
 
 }  // namespace
 
 void ConvertFile(const std::string& output, const std::string& input, const std::string& title,
-                 std::optional<Encoding> encoding) {
+                 std::optional<Encoding> encoding, Run* run) {
   // Whatever else goes wrong is told as the page's failure; by then the page
   // file has removed what it wrote.
   try {
-    Convert(output, input, title, encoding);
+    Convert(output, input, title, encoding, run != nullptr ? run->record() : nullptr);
   } catch (const FileError&) {
     throw;
   } catch (const std::bad_alloc&) {
