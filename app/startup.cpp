@@ -66,10 +66,12 @@ std::filesystem::path PathOf(const std::string& name) {
 }
 
 // Whether an entry of that name is there, a broken link included: then the
-// argument text is the user's file, not an option.
+// argument text is the user's file, not an option. A name too long for the
+// system names none: the text of many files is one.
 bool NamesAnEntry(const std::string& name) {
   std::error_code error;
-  return std::filesystem::symlink_status(PathOf(name), error).type() != std::filesystem::file_type::not_found;
+  const auto type = std::filesystem::symlink_status(PathOf(name), error).type();
+  return type != std::filesystem::file_type::not_found && error != std::errc::filename_too_long;
 }
 
 bool IsFolder(const std::string& name) {

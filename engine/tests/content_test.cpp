@@ -67,8 +67,8 @@ TEST(CheckInput, ReadsTheContentOfARegularFileOnlyWhenAsked) {
   const std::string fifo = tmp.path() / "pipe.txt";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
 #endif
-  Run run;
-  for (Run* in : {static_cast<Run*>(nullptr), &run}) {
+  marbrook::Run run;
+  for (marbrook::Run* in : {static_cast<marbrook::Run*>(nullptr), &run}) {
     std::string reason;
     Content content{Kind::kText, "left"};
     EXPECT_EQ(CheckInput(photo, reason, &content, in), InputState::kReadable);

@@ -620,6 +620,23 @@ TEST(OutputOption, OnePageOrAFolderOfPages) {
   EXPECT_EQ(ReadFile(tmp / "a.txt"), "a");
 }
 
+// Options before many files, whose argument text is too long to be a name,
+// and their pages into the -o folder.
+TEST(OutputOption, AFolderOfPagesForManyFiles) {
+  TempDir tmp;
+  fs::create_directory(tmp / "out");
+  std::vector<std::string> args = {"-o", "out"};
+  for (int i = 0; i < 40; ++i) {
+    args.push_back("file-" + std::to_string(i) + ".txt");
+    WriteFile(tmp / args.back(), "x");
+  }
+  const Result r = RunMarbrook(args, tmp.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(test::Contents(tmp / "out").size(), 40u);
+  EXPECT_EQ(ReadFile(tmp / "out/file-39.html"), Page("file-39.html", "x<br>\r\n"));
+}
+
 // A FIFO or a device has no stored name of its own: its page is named after
 // the name given, and a name that would make the page ".html" is refused.
 TEST(FifoInput, ThePageIsNamedAfterIt) {
