@@ -1,6 +1,7 @@
 #include "many.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -13,10 +14,6 @@
 
 #include "marbrook/engine.h"
 #include "common/texts.h"
-
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
 
 namespace marbrook {
 namespace {
@@ -47,22 +44,11 @@ std::size_t DirectoryPart(std::string_view name) {
 #endif
 }
 
-bool PlaceOf(const std::string& name, Place& place) {
-  if (IdentifyFile(name, place.key)) return true;
+bool PlaceOf(const std::string& name, Place& place, Run& run) {
+  if (IdentifyFile(name, place.key, &run)) return true;
   const std::size_t directory = DirectoryPart(name);
   place.name = name.substr(directory);
-  return IdentifyFile(directory == 0 ? std::string(".") : name.substr(0, directory), place.key);
-}
-
-// The input's size, for the progress line's speed only.
-std::uint64_t SizeOf(const std::string& name) {
-#ifdef _WIN32
-  (void)name;
-  return 0;
-#else
-  struct stat st {};
-  return ::stat(name.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-#endif
+  return IdentifyFile(directory == 0 ? std::string(".") : name.substr(0, directory), place.key, &run);
 }
 
 // The end of a name, cut at a character's start so that the line fits.
@@ -80,12 +66,15 @@ struct Item {
   std::string page;
   std::string message;  // the refusal or the failure
   ExitStatus status = kConverted;
-  std::uint64_t size = 0;
-  bool done = false;
+  std::uint64_t size = 0;  // for the progress line's speed only
+  std::atomic<bool> done{false};  // set once the fields above are final
 };
 
 ExitStatus ConvertSeveral(const std::vector<std::string>& inputs, const Options& options,
                           const Destination& destination, Reporter& reporter) {
+  // Every file is checked before any is converted: a later file must be
+  // seen as it was before an earlier page was written.
+  Run run;
   std::vector<Item> items(inputs.size());
   // By place: the argument whose page or whose input is there.
   std::map<Place, std::size_t> pages, sources;
@@ -97,11 +86,11 @@ ExitStatus ConvertSeveral(const std::vector<std::string>& inputs, const Options&
     Item& item = items[i];
     item.input = inputs[i];
     Place source, page;
-    const bool source_known = PlaceOf(item.input, source);
+    const bool source_known = PlaceOf(item.input, source, run);
     if (const auto p = source_known ? pages.find(source) : pages.end(); p != pages.end()) {
       refuse(item, text::kInputIsPageInRun, items[p->second]);
-    } else if (PageFor(item.input, destination, item.page, item.message, options.encoding.has_value()) &&
-               PlaceOf(item.page, page)) {
+    } else if (PageFor(item.input, destination, item.page, item.message, options.encoding.has_value(), &run) &&
+               PlaceOf(item.page, page, run)) {
       if (const auto q = pages.find(page); q != pages.end()) {
         refuse(item, text::kSamePageInRun, items[q->second]);
       } else if (const auto s = sources.find(page); s != sources.end()) {
@@ -116,34 +105,28 @@ ExitStatus ConvertSeveral(const std::vector<std::string>& inputs, const Options&
       continue;
     }
     if (source_known) sources.emplace(source, i);
-    item.size = SizeOf(item.input);
+    item.size = FileSize(item.input, &run);
     work.push_back(i);
   }
 
   std::mutex mutex;
   std::condition_variable changed;
-  std::size_t next = 0, converted = 0, in_hand = 0;
-  std::uint64_t bytes = 0;
+  std::atomic<std::size_t> next = 0, converted = 0, in_hand = 0;
+  std::atomic<std::uint64_t> bytes = 0;
   const auto worker = [&] {
-    for (;;) {
-      std::size_t i;
-      {
-        std::lock_guard lock(mutex);
-        if (next == work.size()) return;
-        i = in_hand = work[next++];
-      }
+    for (std::size_t k; (k = next.fetch_add(1)) < work.size();) {
+      const std::size_t i = work[k];
+      in_hand.store(i, std::memory_order_relaxed);
       Item& item = items[i];
-      std::string failure;
-      const ExitStatus status = ConvertTo(item.page, item.input, options, failure);
-      {
-        std::lock_guard lock(mutex);
-        item.status = status;
-        item.message = std::move(failure);
-        item.done = true;
-        ++converted;
-        bytes += item.size;
+      item.status = ConvertTo(item.page, item.input, options, item.message, &run);
+      bytes.fetch_add(item.size, std::memory_order_relaxed);
+      item.done.store(true, std::memory_order_release);
+      // Only the last file wakes this thread; it looks at the others in
+      // its own time, so that a small file costs no waking.
+      if (converted.fetch_add(1) + 1 == work.size()) {
+        const std::lock_guard lock(mutex);
+        changed.notify_one();
       }
-      changed.notify_one();
     }
   };
   // Each file is converted by one worker, each page as alone; this thread
@@ -167,7 +150,7 @@ ExitStatus ConvertSeveral(const std::vector<std::string>& inputs, const Options&
   std::size_t told = 0;
   std::unique_lock lock(mutex);
   for (;;) {
-    for (; told < items.size() && items[told].done; ++told) {
+    for (; told < items.size() && items[told].done.load(std::memory_order_acquire); ++told) {
       const Item& item = items[told];
       status = std::max(status, item.status);
       if (item.message.empty()) continue;
@@ -181,14 +164,15 @@ ExitStatus ConvertSeveral(const std::vector<std::string>& inputs, const Options&
       lock.lock();
     }
     if (told == items.size()) break;
-    changed.wait_for(lock, std::chrono::milliseconds(250));
+    changed.wait_for(lock, std::chrono::milliseconds(100), [&] { return converted == work.size(); });
     const Clock::time_point now = Clock::now();
     const double seconds = std::chrono::duration<double>(now - start).count();
     // Drawn at most ten times a second, however fast small files go by.
     if (seconds < 1 || converted == work.size() || now - last_drawn < std::chrono::milliseconds(100)) continue;
     last_drawn = now;
     char head[128];
-    std::snprintf(head, sizeof head, text::kProgress, converted, work.size(), static_cast<double>(bytes) / seconds / 1e6);
+    std::snprintf(head, sizeof head, text::kProgress, converted.load(), work.size(),
+                  static_cast<double>(bytes) / seconds / 1e6);
     const std::string line = head + Tail(items[in_hand].input, 24);
     lock.unlock();
     reporter.Progress(line);

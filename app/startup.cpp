@@ -68,10 +68,12 @@ std::filesystem::path PathOf(const std::string& name) {
 }
 
 // Whether an entry of that name is there, a broken link included: then the
-// argument text is the user's file, not an option.
+// argument text is the user's file, not an option. A name too long for the
+// system names none: the text of many files is one.
 bool NamesAnEntry(const std::string& name) {
   std::error_code error;
-  return std::filesystem::symlink_status(PathOf(name), error).type() != std::filesystem::file_type::not_found;
+  const auto type = std::filesystem::symlink_status(PathOf(name), error).type();
+  return type != std::filesystem::file_type::not_found && error != std::errc::filename_too_long;
 }
 
 bool IsFolder(const std::string& name) {
@@ -222,21 +224,21 @@ std::string DestinationOf(const Options& options, bool several, Destination& des
 }
 
 bool PageFor(const std::string& input, const Destination& destination, std::string& page, std::string& refusal,
-             bool encoding_given) {
+             bool encoding_given, Run* run) {
   const bool standard_input = input == kStandardStream;
   if (!standard_input) {
     if (IsDeviceName(input)) {
       refusal = RefusalText(text::kDeviceName, input);
       return false;
     }
-    refusal = InputRefusal(input, true, encoding_given);
+    refusal = InputRefusal(input, true, encoding_given, run);
     if (!refusal.empty()) return false;
   }
   // The page's own name, where it is made from the input's: as the folder
   // lists the file, but a FIFO or a device as it was given, whose name may
   // make none.
   const auto own_page = [&]() -> std::optional<std::string> {
-    const std::string stored = LongFileName(input);
+    const std::string stored = LongFileName(input, run);
     const std::string own = stored.substr(DirectoryPartLength(stored));
     if (!own.empty() && own.front() == '.') return std::nullopt;
     return HtmlFileName(own);
@@ -283,11 +285,11 @@ bool PageFor(const std::string& input, const Destination& destination, std::stri
     refusal = RefusalText(text::kDeviceName, page);
     return false;
   }
-  if (!standard_input && (page == input || SameFile(page, input))) {
+  if (!standard_input && (page == input || SameFile(page, input, run))) {
     refusal = RefusalText(text::kSameFile, page);
     return false;
   }
-  if (const std::string reason = PageRefusal(page); !reason.empty()) {
+  if (const std::string reason = PageRefusal(page, run); !reason.empty()) {
     refusal = RefusalText(text::kPageRefused, page, reason);
     return false;
   }
@@ -295,10 +297,10 @@ bool PageFor(const std::string& input, const Destination& destination, std::stri
 }
 
 ExitStatus ConvertTo(const std::string& page, const std::string& input, const Options& options,
-                     std::string& failure) {
+                     std::string& failure, Run* run) {
   try {
     // With no title, the page's own name, without its folders, is its title.
-    const Conversion conversion = ConvertFile(page, input, options.title, options.encoding, options.utf8_page);
+    const Conversion conversion = ConvertFile(page, input, options.title, options.encoding, options.utf8_page, run);
     if (conversion.replaced != 0) {
       char note[160];
       std::snprintf(note, sizeof note, text::kReplaced, static_cast<unsigned long long>(conversion.replaced));

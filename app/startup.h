@@ -92,16 +92,17 @@ bool IsStandardInput(const CommandLine& line);
 // (kStandardStream for the standard output): false with `refusal` set to
 // the message where it is refused. `input` is kStandardStream for the
 // standard input. A file that is plainly no text is refused unless
-// `encoding_given`: the user said how to read it.
+// `encoding_given`: the user said how to read it. `run`, where given, is
+// the run of many files that the input belongs to.
 bool PageFor(const std::string& input, const Destination& destination, std::string& page, std::string& refusal,
-             bool encoding_given = false);
+             bool encoding_given = false, Run* run = nullptr);
 
 // Converts `input` into `page`: kConverted, with in `failure` a note where
 // bytes of a UTF-8 page's text made no character, or kFailed with
 // `failure` set; kRefused, with the refusal, where the page turned out to be
 // refused.
 ExitStatus ConvertTo(const std::string& page, const std::string& input, const Options& options,
-                     std::string& failure);
+                     std::string& failure, Run* run = nullptr);
 
 // Converts the one input that the argument text names (kStandardStream for
 // the standard input) as `destination` says; silent on success.

@@ -33,10 +33,10 @@ std::string WhatItIs(const Content& content) {
 
 }  // namespace
 
-std::string InputRefusal(const std::string& name, bool with_name, bool any_content) {
+std::string InputRefusal(const std::string& name, bool with_name, bool any_content, Run* run) {
   std::string reason;
   Content content;
-  switch (CheckInput(name, reason, any_content ? nullptr : &content)) {
+  switch (CheckInput(name, reason, any_content ? nullptr : &content, run)) {
     case InputState::kReadable:
       // Named even in the window: what the file is, said of its name.
       if (content.kind != Content::Kind::kText) return RefusalText(text::kNotText, name, WhatItIs(content));

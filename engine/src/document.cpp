@@ -79,16 +79,20 @@ class StringSink : public ByteSink {
   std::string text;
 };
 
-}  // namespace
-
-std::string ConvertText(std::string_view text, std::string_view title, std::optional<Encoding> encoding,
-                        bool utf8_page) {
-  const ReadAt read_at = [text](std::uint64_t offset, char* buffer, std::size_t size) {
+ReadAt ReaderOf(std::string_view text) {
+  return [text](std::uint64_t offset, char* buffer, std::size_t size) {
     if (offset >= text.size()) return std::size_t{0};
     const std::size_t n = std::min<std::size_t>(size, text.size() - offset);
     std::memcpy(buffer, text.data() + offset, n);
     return n;
   };
+}
+
+}  // namespace
+
+std::string ConvertText(std::string_view text, std::string_view title, std::optional<Encoding> encoding,
+                        bool utf8_page) {
+  const ReadAt read_at = ReaderOf(text);
   const Encoding decided =
       encoding ? ByItsMark(read_at, *encoding) : DecideEncoding(read_at).value_or(Encoding::kCp932);
   text.remove_prefix(TextStart(read_at, decided));
@@ -186,11 +190,11 @@ class WatchedSource : public ByteSource {
 // output (an empty name), which takes it as it is made.
 class Page final : public ByteSink {
  public:
-  Page(const std::string& output, const platform::FileId& input) {
+  Page(const std::string& output, const platform::FileId& input, platform::RunRecord* run) {
     if (output.empty()) {
       standard_.emplace(input);
     } else {
-      file_.emplace(output, input);
+      file_.emplace(output, input, run);
     }
   }
   void Write(const char* data, std::size_t size) override {
@@ -218,8 +222,8 @@ constexpr std::uint64_t kLookFirst = 1 << 20;
 // An input that cannot be read twice (a pipe, a device): decided by what is
 // read ahead, then one stream, written behind.
 std::uint64_t ConvertStream(platform::SourceFile& source, const std::string& output, std::string_view title,
-                            std::optional<Encoding> forced, bool utf8_page) {
-  Page page(output, source.id());
+                            std::optional<Encoding> forced, bool utf8_page, platform::RunRecord* run) {
+  Page page(output, source.id(), run);
   WriteBehind sink(page);
   OutputFile out(sink);
   DecidedSource decided(source, forced);
@@ -230,13 +234,16 @@ std::uint64_t ConvertStream(platform::SourceFile& source, const std::string& out
   return replaced;
 }
 
-// A regular file under kLargeFile: decided in full, then one stream,
-// written behind where its page takes more than a write or two (for less, a
+// A page written behind where it takes more than a write or two (for less, a
 // thread would cost more than it saves).
-std::uint64_t ConvertSmallFile(platform::SourceFile& source, const std::string& output, std::string_view title,
-                               Encoding encoding, bool utf8_page) {
-  constexpr std::uint64_t kWrittenBehind = 256 * 1024;
-  Page page(output, source.id());
+constexpr std::uint64_t kWrittenBehind = 256 * 1024;
+
+// A regular file in `encoding` read as one stream from past its mark: one
+// that gave other than its size, and UTF-16, which is decoded as it is read.
+std::uint64_t ConvertFileStream(platform::SourceFile& source, const std::string& output, std::string_view title,
+                                Encoding encoding, bool utf8_page, platform::RunRecord* run) {
+  Page page(output, source.id(), run);
+  if (source.size() >= kWrittenBehind) source.WillReadInOrder();
   FileFrom text(source, TextStart(ReaderOf(source), encoding));
   std::uint64_t replaced;
   if (source.size() < kWrittenBehind) {
@@ -252,14 +259,62 @@ std::uint64_t ConvertSmallFile(platform::SourceFile& source, const std::string& 
   return replaced;
 }
 
+// A regular file under kLargeFile: read whole in one read, decided and
+// converted where it lies in memory. One byte more than the file's size is
+// asked for: a file that gives other than its size (it grew, or it is one
+// of /proc's) is read again as one stream.
+std::uint64_t ConvertSmallFile(platform::SourceFile& source, const std::string& output, std::string_view title,
+                               std::optional<Encoding> forced, bool utf8_page, platform::RunRecord* run) {
+  const auto size = static_cast<std::size_t>(source.size());
+  static_assert(InputFile::kPadding > 0);
+  std::unique_ptr<char[]> padded(new char[InputFile::kFrontPadding + size + InputFile::kPadding]);
+  char* data = padded.get() + InputFile::kFrontPadding;
+  if (source.ReadOnceAt(0, data, size + 1) != size) {
+    const Encoding encoding = forced ? ByItsMark(ReaderOf(source), *forced)
+                                     : DecideEncoding(ReaderOf(source)).value_or(Encoding::kCp932);
+    return ConvertFileStream(source, output, title, encoding, utf8_page, run);
+  }
+  const ReadAt read_at = ReaderOf(std::string_view(data, size));
+  Encoding encoding = forced ? ByItsMark(read_at, *forced) : DecideEncoding(read_at).value_or(Encoding::kCp932);
+  const std::size_t start = TextStart(read_at, encoding);
+  std::string_view text(data + start, size - start);
+  std::uint64_t replaced = 0;
+  std::string decoded;
+  if (const std::uint8_t utf16 = Describe(encoding).utf16) {
+    decoded = Utf16ToUtf8(text, utf16 == kBigEndian, &replaced);
+    padded.reset(new char[InputFile::kFrontPadding + decoded.size() + InputFile::kPadding]);
+    data = padded.get() + InputFile::kFrontPadding;
+    std::memcpy(data, decoded.data(), decoded.size());
+    text = std::string_view(data, decoded.size());
+    encoding = Encoding::kUtf8;
+    utf8_page = true;
+  }
+  std::memset(padded.get(), 0, InputFile::kFrontPadding);
+  std::memset(data + text.size() + (text.data() - data), 0, InputFile::kPadding);
+  InputFile in(InputFile::Padded{text.data(), text.size()});
+  Page page(output, source.id(), run);
+  if (text.size() < kWrittenBehind) {
+    OutputFile out(page);
+    replaced += ConvertDocument(out, in, title, encoding, utf8_page);
+  } else {
+    WriteBehind sink(page);
+    OutputFile out(sink);
+    replaced += ConvertDocument(out, in, title, encoding, utf8_page);
+    sink.Finish();
+  }
+  page.Commit();
+  return replaced;
+}
+
 // A large file, in pieces on both cores, each writing its own. Undecided
 // (`known` none), a file whose first MiB is ASCII is begun as CP932 and
 // watched: returns the encoding it turned out to be in, when its page must
 // be begun again (nothing of this one stays); none when the page is done.
 std::optional<Encoding> ConvertLargeFile(platform::SourceFile& source, const std::string& output,
                                          std::string_view title, std::optional<Encoding> known, bool utf8_page,
-                                         std::uint64_t& replaced) {
-  Page page(output, source.id());
+                                         std::uint64_t& replaced, platform::RunRecord* run) {
+  Page page(output, source.id(), run);
+  source.WillReadInOrder();
   const std::optional<Encoding> decided = known ? known : DecideEncoding(ReaderOf(source), kLookFirst);
   const Encoding encoding = decided.value_or(Encoding::kCp932);
   FileFrom text(source, TextStart(ReaderOf(source), encoding));
@@ -277,31 +332,32 @@ std::optional<Encoding> ConvertLargeFile(platform::SourceFile& source, const std
 }
 
 std::uint64_t Convert(const std::string& output, const std::string& input, const std::string& title,
-                      std::optional<Encoding> forced, bool utf8_page) {
+                      std::optional<Encoding> forced, bool utf8_page, platform::RunRecord* run) {
   platform::SourceFile source(input);  // first: an input that cannot be opened leaves the output alone
   // Without a title the page's own name, not its folders: a published page
   // must not tell the account name and the folder layout. The standard
   // output has none, and the title stays empty.
   const std::string_view page_title =
       title.empty() ? std::string_view(output).substr(platform::DirectoryPartLength(output)) : title;
-  if (!source.regular()) return ConvertStream(source, output, page_title, forced, utf8_page);
+  if (!source.regular()) return ConvertStream(source, output, page_title, forced, utf8_page, run);
+  if (source.size() < kLargeFile) return ConvertSmallFile(source, output, page_title, forced, utf8_page, run);
   if (forced) forced = ByItsMark(ReaderOf(source), *forced);
-  // UTF-16 is decoded as it is read, in one stream.
-  if (source.size() < kLargeFile || (forced && Describe(*forced).utf16 != 0)) {
-    const Encoding encoding = forced ? *forced : DecideEncoding(ReaderOf(source)).value_or(Encoding::kCp932);
-    return ConvertSmallFile(source, output, page_title, encoding, utf8_page);
-  }
   // What the standard output was given cannot be taken back to begin the
   // page again: the whole file decides first.
   if (output.empty() && !forced) forced = DecideEncoding(ReaderOf(source)).value_or(Encoding::kCp932);
   if (!forced) {
     if (const std::optional<Encoding> marked = DecideEncoding(ReaderOf(source), 0); marked && Describe(*marked).utf16) {
-      return ConvertSmallFile(source, output, page_title, *marked, utf8_page);
+      forced = marked;
     }
   }
+  // UTF-16 is decoded as it is read, in one stream.
+  if (forced && Describe(*forced).utf16 != 0) {
+    return ConvertFileStream(source, output, page_title, *forced, utf8_page, run);
+  }
   std::uint64_t replaced = 0;
-  if (const std::optional<Encoding> again = ConvertLargeFile(source, output, page_title, forced, utf8_page, replaced)) {
-    ConvertLargeFile(source, output, page_title, again, utf8_page, replaced);
+  if (const std::optional<Encoding> again =
+          ConvertLargeFile(source, output, page_title, forced, utf8_page, replaced, run)) {
+    ConvertLargeFile(source, output, page_title, again, utf8_page, replaced, run);
   }
   return replaced;
 }
@@ -309,11 +365,11 @@ std::uint64_t Convert(const std::string& output, const std::string& input, const
 }  // namespace
 
 Conversion ConvertFile(const std::string& output, const std::string& input, const std::string& title,
-                       std::optional<Encoding> encoding, bool utf8_page) {
+                       std::optional<Encoding> encoding, bool utf8_page, Run* run) {
   // Whatever else goes wrong is told as the page's failure; by then the page
   // file has removed what it wrote.
   try {
-    return {Convert(output, input, title, encoding, utf8_page)};
+    return {Convert(output, input, title, encoding, utf8_page, run != nullptr ? run->record() : nullptr)};
   } catch (const FileError&) {
     throw;
   } catch (const std::bad_alloc&) {

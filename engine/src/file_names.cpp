@@ -4,8 +4,13 @@
 #include "platform.h"
 
 namespace marbrook {
+namespace {
 
-InputState CheckInput(const std::string& name, std::string& reason, Content* content) {
+platform::RunRecord* RecordOf(Run* run) { return run != nullptr ? run->record() : nullptr; }
+
+}  // namespace
+
+InputState CheckInput(const std::string& name, std::string& reason, Content* content, Run* run) {
   reason.clear();
   bool missing = false;
   platform::Error error = 0;
@@ -13,7 +18,7 @@ InputState CheckInput(const std::string& name, std::string& reason, Content* con
   std::unique_ptr<char[]> head;
   std::size_t head_size = kContentHead;
   if (content != nullptr) head = std::make_unique_for_overwrite<char[]>(head_size);
-  if (platform::CanReadSource(name, missing, error, head.get(), &head_size)) {
+  if (platform::CanReadSource(name, missing, error, head.get(), &head_size, RecordOf(run))) {
     if (content != nullptr) *content = ContentOf(std::string_view(head.get(), head_size));
     return InputState::kReadable;
   }
@@ -40,26 +45,28 @@ std::string HtmlFileName(std::string_view name) {
   return result;
 }
 
-std::string LongFileName(const std::string& name) {
+std::string LongFileName(const std::string& name, Run* run) {
   const std::size_t head = platform::DirectoryPartLength(name);
-  return name.substr(0, head) + platform::ListedName(name, head);
+  return name.substr(0, head) + platform::ListedName(name, head, RecordOf(run));
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
+bool SameFile(const std::string& a, const std::string& b, Run* run) {
   platform::FileId ia, ib;
-  return platform::Identify(a, ia) && platform::Identify(b, ib) && ia == ib;
+  return platform::Identify(a, ia, RecordOf(run)) && platform::Identify(b, ib, RecordOf(run)) && ia == ib;
 }
 
-bool IdentifyFile(const std::string& name, FileKey& key) {
+bool IdentifyFile(const std::string& name, FileKey& key, Run* run) {
   platform::FileId id;
-  if (!platform::Identify(name, id)) return false;
+  if (!platform::Identify(name, id, RecordOf(run))) return false;
   key = {id.volume, id.file};
   return true;
 }
 
+std::uint64_t FileSize(const std::string& name, Run* run) { return platform::SizeOf(name, RecordOf(run)); }
+
 bool IsDeviceName(const std::string& name) { return platform::IsDeviceName(name); }
 
-std::string PageRefusal(const std::string& name) { return platform::PageRefusal(name); }
+std::string PageRefusal(const std::string& name, Run* run) { return platform::PageRefusal(name, RecordOf(run)); }
 
 int CompareNames(std::string_view a, std::string_view b) { return platform::CompareNames(a, b); }
 

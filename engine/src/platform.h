@@ -30,8 +30,16 @@ struct FileId {
   friend bool operator==(const FileId&, const FileId&) = default;
 };
 
+// What a run over many files keeps between the engine's calls
+// (marbrook::Run), each platform's own. A call given none, null, looks at
+// everything afresh.
+class RunRecord;
+
 // The file that `name` leads to, links followed; false when there is none.
-bool Identify(const std::string& name, FileId& id);
+bool Identify(const std::string& name, FileId& id, RunRecord* run = nullptr);
+// The size of the file that `name` leads to, links followed; 0 when there
+// is none.
+std::uint64_t SizeOf(const std::string& name, RunRecord* run = nullptr);
 
 // True when `name` could be opened as a SourceFile now; nothing is kept
 // open. Otherwise `missing` tells whether no file of that name is there (a
@@ -42,7 +50,7 @@ bool Identify(const std::string& name, FileId& id);
 // `head_size` how many it got: all of a shorter file's, none where the read
 // fails (which the conversion will tell) or the file is a pipe or a device.
 bool CanReadSource(const std::string& name, bool& missing, Error& error, char* head = nullptr,
-                   std::size_t* head_size = nullptr);
+                   std::size_t* head_size = nullptr, RunRecord* run = nullptr);
 
 // A file open for reading from its start. Opening never waits: a FIFO
 // without a writer reads as empty.
@@ -61,6 +69,13 @@ class SourceFile final : public ByteSource {
   // A regular file's bytes from `offset` on, at most `size`, fewer only at
   // its end; where Read() goes on stays as it was. Throws FileError.
   std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t size);
+  // The same in one read of the system's: fewer bytes than asked may also
+  // mean only that the system gave fewer. Throws FileError.
+  std::size_t ReadOnceAt(std::uint64_t offset, char* buffer, std::size_t size);
+  // Tells the system that the file will be read from its start to its end
+  // in many reads, so that it reads further ahead; a file read whole in one
+  // read needs no telling.
+  void WillReadInOrder();
 
   // A regular file (not a pipe or a device), whose size is known.
   bool regular() const { return regular_; }
@@ -77,7 +92,7 @@ class SourceFile final : public ByteSource {
 
 // Why the page `name` may not be written, "" when it may: what
 // marbrook::PageRefusal says. Nothing is opened for writing.
-std::string PageRefusal(const std::string& name);
+std::string PageRefusal(const std::string& name, RunRecord* run = nullptr);
 
 // The page while it is written: into a new file in the same directory, put
 // in place of the name only by Commit(), so that until then an existing page
@@ -91,8 +106,9 @@ class PageFile final : public ByteSink {
  public:
   // Throws FileError; PageRefused for what PageRefusal refuses, and where
   // the file or folder the system then finds is not the one checked;
-  // refuses a page that is the file `input`.
-  PageFile(const std::string& name, const FileId& input);
+  // refuses a page that is the file `input`. Within `run`, the page goes
+  // into the folder that the run found for its name.
+  PageFile(const std::string& name, const FileId& input, RunRecord* run = nullptr);
   ~PageFile() override;
   PageFile(const PageFile&) = delete;
   PageFile& operator=(const PageFile&) = delete;
@@ -110,6 +126,7 @@ class PageFile final : public ByteSink {
   std::string temporary_;  // the new file's name, while it has one
   std::intptr_t handle_ = -1;
   std::intptr_t folder_ = -1;   // the page's folder, held open where the system can
+  bool owns_folder_ = true;     // false for a run's folder, which the run holds
   std::uint64_t written_ = 0;   // the page's size so far
   std::uint64_t reserved_ = 0;  // where the blocks set aside for it end
 };
@@ -142,7 +159,7 @@ std::size_t DirectoryPartLength(std::string_view name);
 // directory part, which is the first `directory_length` bytes of `name`;
 // "" when it lists none. A FIFO or a device, which has no stored name of its
 // own, keeps the one given.
-std::string ListedName(const std::string& name, std::size_t directory_length);
+std::string ListedName(const std::string& name, std::size_t directory_length, RunRecord* run = nullptr);
 
 // Whether `name` names a device rather than a file: on Windows a name whose
 // last component is reserved (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to

@@ -56,23 +56,34 @@ TEST(ContentOf, TellsCommonFormatsAndNulBytesFromText) {
 }
 
 // Only a regular file's head is read: a FIFO's bytes are the conversion's.
+// Alike within a run, whose look at the name tells what the file is.
 TEST(CheckInput, ReadsTheContentOfARegularFileOnlyWhenAsked) {
   test::TempDir tmp;
   test::WriteFile(tmp.path() / "photo.png", "\x89PNG\r\n\x1A\n\0\0\0\rIHDR"s);
+  test::WriteFile(tmp.path() / "late.txt", std::string(kContentHead - 1, 'a') + "\0\0"s);
   const std::string photo = test::Utf8(tmp.path() / "photo.png");
-  std::string reason;
-  Content content{Kind::kText, "left"};
-  EXPECT_EQ(CheckInput(photo, reason, &content), InputState::kReadable);
-  EXPECT_EQ(content.kind, Kind::kImage);
-  EXPECT_EQ(content.format, "PNG");
-  EXPECT_EQ(CheckInput(photo, reason), InputState::kReadable) << "not asked, no content";
+  const std::string late = test::Utf8(tmp.path() / "late.txt");
 #ifndef _WIN32
   const std::string fifo = tmp.path() / "pipe.txt";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  content = {};
-  EXPECT_EQ(CheckInput(fifo, reason, &content), InputState::kReadable);
-  EXPECT_EQ(content.kind, Kind::kText);
 #endif
+  marbrook::Run run;
+  for (marbrook::Run* in : {static_cast<marbrook::Run*>(nullptr), &run}) {
+    std::string reason;
+    Content content{Kind::kText, "left"};
+    EXPECT_EQ(CheckInput(photo, reason, &content, in), InputState::kReadable);
+    EXPECT_EQ(content.kind, Kind::kImage);
+    EXPECT_EQ(content.format, "PNG");
+    EXPECT_EQ(CheckInput(photo, reason, nullptr, in), InputState::kReadable) << "not asked, no content";
+    content = {};
+    EXPECT_EQ(CheckInput(late, reason, &content, in), InputState::kReadable);
+    EXPECT_EQ(content.kind, Kind::kNulBytes) << "the head's last byte is read";
+#ifndef _WIN32
+    content = {};
+    EXPECT_EQ(CheckInput(fifo, reason, &content, in), InputState::kReadable);
+    EXPECT_EQ(content.kind, Kind::kText);
+#endif
+  }
 }
 
 }  // namespace

@@ -409,10 +409,27 @@ TEST(CommandLine, AFilePlainlyNotTextIsRefusedUnlessAnEncodingIsGiven) {
     EXPECT_EQ(r.err, c.refusal.empty() ? "" : "marbrook: テキストファイルではありません. " + c.refusal + "\n");
     EXPECT_EQ(fs::exists(tmp / c.page), c.refusal.empty()) << c.name;
   }
+  // In one run, where the check shares its look at each file, the same.
+  std::vector<std::string> all;
+  std::string told;
+  for (const auto& c : cases) {
+    all.push_back(c.name);
+    fs::remove(tmp / c.page);
+    if (!c.refusal.empty()) told += "marbrook: テキストファイルではありません. " + c.refusal + "\n";
+  }
+  r = RunMarbrook(all, tmp.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, told);
+  for (const auto& c : cases) EXPECT_EQ(fs::exists(tmp / c.page), c.refusal.empty()) << c.name;
 
-  r = RunMarbrook({"--encoding", "shift_jis", "写真.png"}, tmp.path());
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(ReadFile(tmp / "写真.html").find("<body>\r\n\x89PNG<br>\r\n"), std::string::npos);
+  for (const auto& files : {std::vector<std::string>{"写真.png"}, std::vector<std::string>{"写真.png", "data.bin"}}) {
+    std::vector<std::string> args = {"--encoding", "shift_jis"};
+    args.insert(args.end(), files.begin(), files.end());
+    r = RunMarbrook(args, tmp.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(ReadFile(tmp / "写真.html").find("<body>\r\n\x89PNG<br>\r\n"), std::string::npos);
+  }
+  EXPECT_TRUE(ReadFile(tmp / "data.html").ends_with(std::string("<body>\r\nab") + '\0' + "cd<br>\r\n</body>\r\n</html>\r\n"));
 }
 
 // One long line is converted as one stream, a larger file of lines in pieces
@@ -655,6 +672,23 @@ TEST(OutputOption, OnePageOrAFolderOfPages) {
   EXPECT_EQ(ReadFile(tmp / "a.txt"), "a");
 }
 
+// Options before many files, whose argument text is too long to be a name,
+// and their pages into the -o folder.
+TEST(OutputOption, AFolderOfPagesForManyFiles) {
+  TempDir tmp;
+  fs::create_directory(tmp / "out");
+  std::vector<std::string> args = {"-o", "out"};
+  for (int i = 0; i < 40; ++i) {
+    args.push_back("file-" + std::to_string(i) + ".txt");
+    WriteFile(tmp / args.back(), "x");
+  }
+  const Result r = RunMarbrook(args, tmp.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(test::Contents(tmp / "out").size(), 40u);
+  EXPECT_EQ(ReadFile(tmp / "out/file-39.html"), Page("file-39.html", "x<br>\r\n"));
+}
+
 // A FIFO or a device has no stored name of its own: its page is named after
 // the name given, and a name that would make the page ".html" is refused.
 TEST(FifoInput, ThePageIsNamedAfterIt) {
@@ -668,6 +702,13 @@ TEST(FifoInput, ThePageIsNamedAfterIt) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "marbrook: 入力ファイルの名前からページの名前ができません (-o で指定できます). .pipe\n");
   EXPECT_EQ(Names(tmp.path()), (std::set<std::string>{"pipe", ".pipe", "pipe.html"}));
+  // So in a run of several files, where the run's look at it tells the rest.
+  fs::remove(tmp / "pipe.html");
+  WriteFile(tmp / "a.txt", "a");
+  r = RunMarbrook({"pipe", "a.txt"}, tmp.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(tmp / "pipe.html"), Page("pipe.html", ""));
+  EXPECT_EQ(ReadFile(tmp / "a.html"), Page("a.html", "a<br>\r\n"));
 }
 
 }  // namespace

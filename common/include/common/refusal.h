@@ -8,6 +8,8 @@
 
 namespace marbrook {
 
+class Run;
+
 // A refusal's fixed text, then the file's name and the system's reason,
 // each where there is one: "入力ファイルを読み込めません. memo.txt: Permission
 // denied".
@@ -20,6 +22,7 @@ std::string RefusalText(std::string_view text, std::string_view file, std::strin
 // stands without the window. Unless `any_content` (an encoding the user
 // named), a file that is plainly no text is refused too, named, with what
 // it is: "テキストファイルではありません. 写真.png: PNG 形式の画像です".
-std::string InputRefusal(const std::string& name, bool with_name, bool any_content = false);
+// `run`, where given, is the run that the file belongs to (marbrook::Run).
+std::string InputRefusal(const std::string& name, bool with_name, bool any_content = false, Run* run = nullptr);
 
 }  // namespace marbrook

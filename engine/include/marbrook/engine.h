@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -61,6 +62,32 @@ class PageRefused : public FileError {
 // standard output as its output: the empty name, which no file has.
 inline constexpr char kStandardStream[] = "";
 
+namespace platform {
+class RunRecord;
+}
+
+// A run over many files, checked first and then converted, several at a
+// time: the engine's calls given the run look at each folder once (the
+// links on its way, how it compares names, the folder itself, held open for
+// the run's pages) and at each name once for the checks of one file, which
+// take what that look found; a conversion looks at its files again, and
+// its page goes into the folder the run found. Meant for one command's
+// files: a folder stays, for the run, the one first found under its name.
+// Its calls may come from several threads at once.
+class Run {
+ public:
+  Run();
+  ~Run();
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+
+  // What the platform keeps.
+  platform::RunRecord* record() const { return record_.get(); }
+
+ private:
+  std::unique_ptr<platform::RunRecord> record_;
+};
+
 // Converts the file `input` into the HTML document `output`, with `title`
 // (UTF-8; when empty, the output's file name without its folders,
 // "memo.html") as the page title.
@@ -72,14 +99,16 @@ inline constexpr char kStandardStream[] = "";
 // `encoding` names it (UTF-16's byte-order mark, where the file has one,
 // still tells its byte order). The page is in the text's encoding, or with
 // `utf8_page` in UTF-8, each character as the WHATWG Encoding Standard
-// decodes it.
+// decodes it. Within `run`, the output goes into the folder that the run
+// found.
 // kStandardStream as `input` reads the standard input, from where it stands
 // to its end, decided as a pipe is whatever it is; as `output`, writes the
 // page onto the standard output as it is made, with an empty title unless
 // one is given: a failure there leaves what was written, and a standard
 // output that is the input's file is refused (PageRefused).
 Conversion ConvertFile(const std::string& output, const std::string& input, const std::string& title,
-                       std::optional<Encoding> encoding = std::nullopt, bool utf8_page = false);
+                       std::optional<Encoding> encoding = std::nullopt, bool utf8_page = false,
+                       Run* run = nullptr);
 
 // Converts `text`, in memory, into its whole page, in memory, with `title`
 // (UTF-8) as the page title. The encoding is decided from the text as for a
@@ -123,7 +152,8 @@ Content ContentOf(std::string_view head);
 // readable, what its first kContentHead bytes show (ContentOf): those of a
 // regular file only, a pipe or a device being left unread, as text. Leaves
 // nothing open.
-InputState CheckInput(const std::string& name, std::string& reason, Content* content = nullptr);
+InputState CheckInput(const std::string& name, std::string& reason, Content* content = nullptr,
+                      Run* run = nullptr);
 
 // The page's name for the file `name`: its folders as they are, then the
 // file's own name up to and including its first ".", then "html"; a file
@@ -134,10 +164,10 @@ std::string HtmlFileName(std::string_view name);
 // `name` with its last component replaced by the stored name of the regular,
 // not hidden file that it names; the directory part alone when there is none.
 // A FIFO or a device keeps the name given, so that its page is named after it.
-std::string LongFileName(const std::string& name);
+std::string LongFileName(const std::string& name, Run* run = nullptr);
 
 // True when both names lead to one existing file, also through links.
-bool SameFile(const std::string& a, const std::string& b);
+bool SameFile(const std::string& a, const std::string& b, Run* run = nullptr);
 
 // Which file a name leads to, links followed: equal for two names of one
 // file (device and inode; volume and file index).
@@ -149,7 +179,10 @@ struct FileKey {
 };
 
 // False when `name` leads to no file.
-bool IdentifyFile(const std::string& name, FileKey& key);
+bool IdentifyFile(const std::string& name, FileKey& key, Run* run = nullptr);
+
+// The size of the file that `name` leads to, 0 where it leads to none.
+std::uint64_t FileSize(const std::string& name, Run* run = nullptr);
 
 // Why the page `name` may not be written, "" when it may; nothing is opened
 // for writing. Refused: a page that is, or leads to, a device, a FIFO or a
@@ -161,7 +194,7 @@ bool IdentifyFile(const std::string& name, FileKey& key);
 // Windows it is a symbolic link or junction owned by neither the user nor
 // the owner of its folder. Whether the page can then be written is
 // ConvertFile's to tell.
-std::string PageRefusal(const std::string& name);
+std::string PageRefusal(const std::string& name, Run* run = nullptr);
 
 // Orders two names of one folder as its file system tells them apart:
 // negative, zero when they name one entry, positive. On Windows case is

@@ -10,6 +10,14 @@
 
 #include "failure.h"
 #include "platform.h"
+#include "run_record.h"
+
+namespace marbrook {
+
+Run::Run() : record_(std::make_unique<platform::RunRecord>()) {}
+Run::~Run() = default;
+
+}  // namespace marbrook
 
 namespace marbrook::platform {
 namespace {
@@ -28,62 +36,150 @@ bool IsListed(const std::string& path, struct stat& st) {
 
 }  // namespace
 
-bool Identify(const std::string& name, FileId& id) {
+RunRecord::~RunRecord() {
+  for (const auto& [directory, folder] : folders_) {
+    if (folder->fd >= 0) ::close(folder->fd);
+  }
+}
+
+Look RunRecord::LookAt(const std::string& name) {
+  const std::lock_guard lock(looks_mutex_);
+  Remembered* oldest = &looks_.front();
+  for (Remembered& r : looks_) {
+    if (r.used != 0 && r.name == name) {
+      r.used = ++clock_;
+      return r.look;
+    }
+    if (r.used < oldest->used) oldest = &r;
+  }
+  Look look;
+  if (::lstat(name.c_str(), &look.entry) != 0) look.error = errno;
+  if (look.error == 0 && S_ISLNK(look.entry.st_mode)) {
+    if (::stat(name.c_str(), &look.target) != 0) look.target_error = errno;
+  } else {
+    look.target = look.entry;
+    look.target_error = look.error;
+  }
+  oldest->name = name;
+  oldest->look = look;
+  oldest->used = ++clock_;
+  remembering_.store(true, std::memory_order_relaxed);
+  return look;
+}
+
+void RunRecord::Forget() {
+  // Only the first conversion of a run finds looks to forget: the others
+  // need not wait for one another.
+  if (!remembering_.load(std::memory_order_relaxed)) return;
+  const std::lock_guard lock(looks_mutex_);
+  for (Remembered& r : looks_) r.used = 0;
+  remembering_.store(false, std::memory_order_relaxed);
+}
+
+bool Identify(const std::string& name, FileId& id, RunRecord* run) {
   struct stat st {};
-  if (::stat(name.c_str(), &st) != 0) return false;
+  if (run != nullptr) {
+    const Look look = run->LookAt(name);
+    if (look.target_error != 0) return false;
+    st = look.target;
+  } else if (::stat(name.c_str(), &st) != 0) {
+    return false;
+  }
   id = IdOf(st);
   return true;
 }
 
+std::uint64_t SizeOf(const std::string& name, RunRecord* run) {
+  struct stat st {};
+  if (run != nullptr) {
+    const Look look = run->LookAt(name);
+    if (look.target_error != 0) return 0;
+    st = look.target;
+  } else if (::stat(name.c_str(), &st) != 0) {
+    return 0;
+  }
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
 namespace {
+
+// O_NONBLOCK for the open: a FIFO with no writer then reads as empty
+// instead of hanging.
+constexpr int kSourceFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
 // Opens `name` as SourceFile reads it: -1 and the error in `error` when it
 // cannot; a directory fails with EISDIR.
 int OpenSource(const std::string& name, struct stat& st, int& error) {
-  // O_NONBLOCK only for the open: a FIFO with no writer then reads as empty
-  // instead of hanging.
-  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = ::open(name.c_str(), kSourceFlags);
   if (fd < 0) {
     error = errno;
     return -1;
   }
-  const int flags = ::fstat(fd, &st) != 0 ? -1 : ::fcntl(fd, F_GETFL);
-  if (flags < 0 || S_ISDIR(st.st_mode) || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    error = flags >= 0 && S_ISDIR(st.st_mode) ? EISDIR : errno;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    error = S_ISDIR(st.st_mode) ? EISDIR : errno;
     ::close(fd);
     return -1;
   }
   return fd;
 }
 
+// Nor can a file be there when a folder of the name is none, or the name is
+// too long.
+bool NoFileThere(int error) {
+  return error == ENOENT || error == ENOTDIR || error == EISDIR || error == ENAMETOOLONG || error == ELOOP;
+}
+
+// Reads the first `*head_size` bytes of the regular file `fd` whose stat
+// gave `size` into `head`, and sets `*head_size` to how many it got. A file
+// of the size that the stat gave has ended when that many are read: one
+// read for a small file.
+void ReadHead(int fd, std::uint64_t size, char* head, std::size_t* head_size) {
+  const std::size_t want = *head_size;
+  std::size_t done = 0;
+  while (done < want && (size == 0 || done < size)) {
+    const ssize_t got = ::pread(fd, head + done, want - done, static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  *head_size = done;
+}
+
 }  // namespace
 
-bool CanReadSource(const std::string& name, bool& missing, Error& error, char* head, std::size_t* head_size) {
-  struct stat st {};
-  int open_error = 0;
-  const int fd = OpenSource(name, st, open_error);
+bool CanReadSource(const std::string& name, bool& missing, Error& error, char* head, std::size_t* head_size,
+                   RunRecord* run) {
   missing = false;
   error = 0;
+  int failure = 0;
+  struct stat st {};
+  int fd = -1;
+  if (run != nullptr) {
+    // The run's look tells a missing file, a folder and a regular file; only
+    // an open tells whether the file may be read.
+    const Look look = run->LookAt(name);
+    failure = look.target_error != 0 ? look.target_error : S_ISDIR(look.target.st_mode) ? EISDIR : 0;
+    if (failure == 0) {
+      st = look.target;
+      fd = ::open(name.c_str(), kSourceFlags);
+      if (fd < 0) failure = errno;
+    }
+  } else {
+    fd = OpenSource(name, st, failure);
+  }
   if (fd >= 0) {
     if (head != nullptr) {
-      const std::size_t want = S_ISREG(st.st_mode) ? *head_size : 0;
-      std::size_t done = 0;
-      while (done < want) {
-        const ssize_t got = ::pread(fd, head + done, want - done, static_cast<off_t>(done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        done += static_cast<std::size_t>(got);
+      if (S_ISREG(st.st_mode)) {
+        ReadHead(fd, static_cast<std::uint64_t>(st.st_size), head, head_size);
+      } else {
+        *head_size = 0;
       }
-      *head_size = done;
     }
     ::close(fd);
     return true;
   }
-  // Nor can a file be there when a folder of the name is none, or the name
-  // is too long.
-  missing = open_error == ENOENT || open_error == ENOTDIR || open_error == EISDIR || open_error == ENAMETOOLONG ||
-            open_error == ELOOP;
-  error = static_cast<Error>(open_error);
+  missing = NoFileThere(failure);
+  error = static_cast<Error>(failure);
   return false;
 }
 
@@ -104,7 +200,14 @@ SourceFile::SourceFile(const std::string& name) : name_(name) {
   int error = 0;
   const int fd = OpenSource(name, st, error);
   if (fd < 0) throw Failure(kCannotOpenInput, name, static_cast<Error>(error));
-  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  // A read of a regular file never waits, O_NONBLOCK or not; one of a FIFO
+  // or a device must wait for its data. The other flags are no status
+  // flags, which F_SETFL sets.
+  if (!S_ISREG(st.st_mode) && ::fcntl(fd, F_SETFL, O_RDONLY) != 0) {
+    error = errno;
+    ::close(fd);
+    throw Failure(kCannotOpenInput, name, static_cast<Error>(error));
+  }
   handle_ = fd;
   regular_ = S_ISREG(st.st_mode);
   size_ = regular_ ? static_cast<std::uint64_t>(st.st_size) : 0;
@@ -137,6 +240,16 @@ std::size_t SourceFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t s
   return done;
 }
 
+std::size_t SourceFile::ReadOnceAt(std::uint64_t offset, char* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t got = ::pread(static_cast<int>(handle_), buffer, size, static_cast<off_t>(offset));
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) throw Failure(kCannotReadInput, name_, static_cast<Error>(errno));
+  }
+}
+
+void SourceFile::WillReadInOrder() { ::posix_fadvise(static_cast<int>(handle_), 0, 0, POSIX_FADV_SEQUENTIAL); }
+
 std::size_t DirectoryPartLength(std::string_view name) {
   const std::size_t slash = name.rfind('/');
   return slash == std::string_view::npos ? 0 : slash + 1;
@@ -163,32 +276,49 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
 
 // Whether the directory may store the file under a name other than the one
 // given: only where the same file answers to another letter case. Where it
-// does not, the name given is the stored one and no listing is read.
-bool MayBeStoredOtherwise(const std::string& name, std::size_t directory_length, const struct stat& target) {
+// does not, the directory keeps the names as given, this one the stored one,
+// and no listing is read.
+enum class Stored : std::uint8_t { kAsGiven, kPerhapsOtherwise, kUntried };
+Stored HowStored(const std::string& name, std::size_t directory_length, const struct stat& target) {
   std::string other = name;
   for (std::size_t i = directory_length; i < other.size(); ++i) {
     const char c = other[i];
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
       other[i] = static_cast<char>(c ^ 0x20);
       struct stat st {};
-      return ::stat(other.c_str(), &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino;
+      const bool same = ::stat(other.c_str(), &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino;
+      return same ? Stored::kPerhapsOtherwise : Stored::kAsGiven;
     }
   }
-  return true;  // no letter to try: the listing tells
+  return Stored::kUntried;  // no letter to try: the listing tells
 }
 
 }  // namespace
 
-std::string ListedName(const std::string& name, std::size_t directory_length) {
+std::string ListedName(const std::string& name, std::size_t directory_length, RunRecord* run) {
   const std::string head = name.substr(0, directory_length);
   const std::string base = name.substr(directory_length);
   // Names are taken literally: "*" and "?" are ordinary characters here. A
   // name that begins with "." is hidden.
   struct stat target {};
-  if (base.empty() || ::stat(name.c_str(), &target) != 0 || S_ISDIR(target.st_mode)) return "";
+  if (base.empty()) return "";
+  if (run != nullptr) {
+    const Look look = run->LookAt(name);
+    if (look.target_error != 0) return "";
+    target = look.target;
+  } else if (::stat(name.c_str(), &target) != 0) {
+    return "";
+  }
+  if (S_ISDIR(target.st_mode)) return "";
   if (!S_ISREG(target.st_mode)) return base;
   if (base.front() == '.') return "";
-  if (!MayBeStoredOtherwise(name, directory_length, target)) return base;
+  // A run asks each folder once: all its names are stored as given or none.
+  RunFolder* const folder = run != nullptr ? run->FolderOf(head) : nullptr;
+  if (folder != nullptr && folder->keeps_names.load(std::memory_order_relaxed)) return base;
+  if (HowStored(name, directory_length, target) == Stored::kAsGiven) {
+    if (folder != nullptr) folder->keeps_names.store(true, std::memory_order_relaxed);
+    return base;
+  }
 
   std::unique_ptr<DIR, DirCloser> dir(::opendir(head.empty() ? "." : head.c_str()));
   if (!dir) return "";

@@ -1,10 +1,12 @@
 // The page written beside its name and put in place when complete, or onto
 // the standard output, on POSIX systems.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <random>
@@ -13,6 +15,7 @@
 
 #include "failure.h"
 #include "platform.h"
+#include "run_record.h"
 
 namespace marbrook::platform {
 namespace {
@@ -108,59 +111,64 @@ struct Walked {
   struct stat page_stat {};  // the existing page's
 };
 
-// Walks `name` component by component, as the system would, and checks each
-// link on the way by the rule above: false with a refusal's reason, or with
-// the system's error.
-bool Walk(const std::string& name, Walked& walked, std::string& refusal, Error& error) {
+// Where a walk has come: the folder, named without links, and the links
+// followed on the way.
+struct Position {
+  std::string here;
+  struct stat here_stat {};
+  int links = 0;
+};
+
+bool Enter(Position& at, std::string folder) {
+  at.here = std::move(folder);
+  return ::stat(at.here.c_str(), &at.here_stat) == 0;
+}
+
+// Walks the components `rest` (the next one last) on from `at`, as the
+// system would, and checks each link on the way by the rule above. To a
+// folder (`to_a_folder`): each leads to one, and `at` is where the last
+// does. Otherwise the last is the page's name, and `walked` tells where it
+// is. False with a refusal's reason, or with the system's error.
+bool WalkOn(Position& at, std::vector<std::string>& rest, bool to_a_folder, Walked& walked, std::string& refusal,
+            Error& error) {
   const auto fail = [&](int number) {
     error = static_cast<Error>(number);
     return false;
   };
-  if (name.empty()) return fail(ENOENT);
-  std::vector<std::string> rest;
-  PushComponents(name, rest);
-  std::string here;
-  struct stat here_stat {};
-  const auto enter = [&](std::string folder) {
-    here = std::move(folder);
-    return ::stat(here.c_str(), &here_stat) == 0;
-  };
-  if (!enter(name.front() == '/' ? "/" : ".")) return fail(errno);
-  int links = 0;
   while (!rest.empty()) {
     const std::string part = std::move(rest.back());
     rest.pop_back();
-    std::string path = here == "/" ? "/" + part : here + "/" + part;
+    std::string path = at.here == "/" ? "/" + part : at.here + "/" + part;
     // The page's own name is told as it was given, any other as reached.
-    const bool is_the_name = links == 0 && rest.empty();
+    const bool is_the_name = !to_a_folder && at.links == 0 && rest.empty();
     const std::string shown = path.starts_with("./") ? path.substr(2) : path;
     if (part == "..") {
       // Out of a folder whose name holds no link.
-      if (!enter(std::move(path))) return fail(errno);
+      if (!Enter(at, std::move(path))) return fail(errno);
       continue;
     }
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
-      if (errno != ENOENT || !rest.empty()) return fail(errno);
-      walked = {here, here_stat, part, false, {}};
+      if (errno != ENOENT || !rest.empty() || to_a_folder) return fail(errno);
+      walked = {at.here, at.here_stat, part, false, {}};
       return true;
     }
     if (S_ISLNK(st.st_mode)) {
-      if (!MayFollow(st, here_stat)) {
+      if (!MayFollow(st, at.here_stat)) {
         refusal = is_the_name ? std::string(kIsOthersLink) : About(shown, kIsOthersLink);
         return false;
       }
-      if (++links > kMostLinks) return fail(ELOOP);
+      if (++at.links > kMostLinks) return fail(ELOOP);
       std::string target;
       if (!ReadLink(path, static_cast<std::size_t>(st.st_size), target)) return fail(errno);
-      if (target.starts_with("/") && !enter("/")) return fail(errno);
+      if (target.starts_with("/") && !Enter(at, "/")) return fail(errno);
       PushComponents(target, rest);
       continue;
     }
-    if (!rest.empty()) {
+    if (!rest.empty() || to_a_folder) {
       if (!S_ISDIR(st.st_mode)) return fail(ENOTDIR);
-      here = std::move(path);
-      here_stat = st;
+      at.here = std::move(path);
+      at.here_stat = st;
       continue;
     }
     if (S_ISDIR(st.st_mode)) return fail(EISDIR);
@@ -168,11 +176,28 @@ bool Walk(const std::string& name, Walked& walked, std::string& refusal, Error& 
       refusal = is_the_name ? std::string(what) : About(shown, what);
       return false;
     }
-    walked = {here, here_stat, part, true, st};
+    walked = {at.here, at.here_stat, part, true, st};
     return true;
   }
+  if (to_a_folder) return true;
   // The name ends in a folder: "/", "dir/..".
   return fail(EISDIR);
+}
+
+// Walks `name` component by component from the root or the current folder.
+bool Walk(const std::string& name, Walked& walked, std::string& refusal, Error& error) {
+  if (name.empty()) {
+    error = ENOENT;
+    return false;
+  }
+  Position at;
+  if (!Enter(at, name.front() == '/' ? "/" : ".")) {
+    error = static_cast<Error>(errno);
+    return false;
+  }
+  std::vector<std::string> rest;
+  PushComponents(name, rest);
+  return WalkOn(at, rest, false, walked, refusal, error);
 }
 
 // The path the system gives an open file, links resolved; "" where it gives
@@ -189,7 +214,9 @@ std::string PathOf(int fd) {
 // Where the page goes: its folder, held open, and its name there, never a
 // link; or why not.
 struct PagePlace {
-  Descriptor folder;
+  Descriptor own_folder;  // where the place holds the folder itself
+  int folder = -1;        // held here or by a run
+  RunFolder* run_folder = nullptr;
   std::string name;
   bool exists = false;
   struct stat page_stat {};
@@ -228,14 +255,15 @@ PagePlace Locate(const std::string& name) {
     folder = DirectoryOf(name);
     place.name = BaseOf(name);
   }
-  place.folder = Descriptor(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (place.folder.get() < 0) {
+  place.own_folder = Descriptor(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  place.folder = place.own_folder.get();
+  if (place.folder < 0) {
     place.error = LastError();
     return place;
   }
   struct stat page {};
-  if (::fstat(place.folder.get(), &st) != 0 || !SameInode(st, walked.folder_stat) ||
-      (walked.exists && (::fstatat(place.folder.get(), place.name.c_str(), &page, AT_SYMLINK_NOFOLLOW) != 0 ||
+  if (::fstat(place.folder, &st) != 0 || !SameInode(st, walked.folder_stat) ||
+      (walked.exists && (::fstatat(place.folder, place.name.c_str(), &page, AT_SYMLINK_NOFOLLOW) != 0 ||
                          !SameInode(page, walked.page_stat)))) {
     place.refusal = kChangedWhileChecked;
     return place;
@@ -244,6 +272,36 @@ PagePlace Locate(const std::string& name) {
   place.page_stat = walked.page_stat;
   return place;
 }
+
+// Whether `base`, the last component of a name, is a name in its folder:
+// "", "." and ".." are the folders themselves.
+bool IsEntryName(std::string_view base) { return !base.empty() && base != "." && base != ".."; }
+
+// Within a run, where the page's folder is one the run walked and holds:
+// the page's own name looked at there. A new page or a file goes there;
+// anything else (a link, what is no file) takes the whole way, as without
+// the run.
+PagePlace Locate(const std::string& name, RunRecord* run) {
+  const std::size_t directory = DirectoryPartLength(name);
+  const std::string base = name.substr(directory);
+  RunFolder* const folder = run != nullptr ? run->FolderOf(std::string_view(name).substr(0, directory)) : nullptr;
+  if (folder != nullptr && folder->fd >= 0 && IsEntryName(base)) {
+    PagePlace place;
+    const int looked = ::fstatat(folder->fd, base.c_str(), &place.page_stat, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+    if (looked == ENOENT || (looked == 0 && S_ISREG(place.page_stat.st_mode))) {
+      place.folder = folder->fd;
+      place.run_folder = folder;
+      place.name = base;
+      place.exists = looked == 0;
+      return place;
+    }
+  }
+  return Locate(name);
+}
+
+// Linking the unnamed file through its descriptor itself needs a privilege
+// before Linux 6.10; once refused, only its name under /proc is tried.
+std::atomic<bool> g_linked_by_descriptor_refused{false};
 
 // A hidden name beside the page `name` for its new content.
 std::string NewTemporaryName(std::string base) {
@@ -259,7 +317,51 @@ std::string NewTemporaryName(std::string base) {
 
 }  // namespace
 
-std::string PageRefusal(const std::string& name) {
+RunFolder* RunRecord::FolderOf(std::string_view directory) {
+  {
+    const std::shared_lock lock(folders_mutex_);
+    if (const auto found = folders_.find(directory); found != folders_.end()) return found->second.get();
+  }
+  const std::unique_lock lock(folders_mutex_);
+  if (const auto found = folders_.find(directory); found != folders_.end()) return found->second.get();
+  if (most_folders_ == 0) {
+    // A quarter of the descriptors the process may have open, the rest
+    // left for the files and the program.
+    rlimit limit{};
+    most_folders_ = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? std::clamp<rlim_t>(limit.rlim_cur / 4, 1, 256) : 16;
+  }
+  if (folders_.size() >= most_folders_) return nullptr;
+  auto folder = std::make_unique<RunFolder>();
+  Position at;
+  std::vector<std::string> rest;
+  PushComponents(directory, rest);
+  Walked unused;
+  std::string refusal;
+  Error error = 0;
+  if (Enter(at, directory.starts_with('/') ? "/" : ".") && WalkOn(at, rest, true, unused, refusal, error)) {
+    // Opened by its name, under the system's own rules for links, and held
+    // only where that is the folder walked.
+    const std::string name = directory.empty() ? "." : std::string(directory);
+    Descriptor fd(::open(name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat st {};
+    if (fd.get() >= 0 && ::fstat(fd.get(), &st) == 0 && SameInode(st, at.here_stat)) folder->fd = fd.release();
+  }
+  folder->path = std::move(at.here);
+  folder->st = at.here_stat;
+  folder->links = at.links;
+  return folders_.emplace(std::string(directory), std::move(folder)).first->second.get();
+}
+
+std::string PageRefusal(const std::string& name, RunRecord* run) {
+  if (run != nullptr) {
+    // Past a folder that the run walked, only the page's own name is left:
+    // no entry, or a file, is no reason to refuse.
+    const RunFolder* folder = run->FolderOf(std::string_view(name).substr(0, DirectoryPartLength(name)));
+    if (folder != nullptr && folder->fd >= 0) {
+      const Look look = run->LookAt(name);
+      if (look.error == ENOENT || (look.error == 0 && S_ISREG(look.entry.st_mode))) return "";
+    }
+  }
   // The walk alone: what the system would then do differently is the
   // conversion's to tell.
   Walked walked;
@@ -269,12 +371,12 @@ std::string PageRefusal(const std::string& name) {
   return refusal;
 }
 
-PageFile::PageFile(const std::string& name, const FileId& input) : name_(name) {
-  PagePlace place = Locate(name);
+PageFile::PageFile(const std::string& name, const FileId& input, RunRecord* run) : name_(name) {
+  if (run != nullptr) run->Forget();
+  PagePlace place = Locate(name, run);
   if (!place.refusal.empty()) throw Refusal(name_, place.refusal);
   if (place.error != 0) throw Failure(kCannotCreateOutput, name_, place.error);
-  const int folder = place.folder.get();
-  folder_ = place.folder.release();
+  const int folder = place.folder;
   target_ = std::move(place.name);
   const struct stat& st = place.page_stat;
   mode_t mode = 0666;
@@ -289,11 +391,18 @@ PageFile::PageFile(const std::string& name, const FileId& input) : name_(name) {
     mode = st.st_mode & 07777;
   }
 
-  int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-  if (fd < 0) {
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-      throw Failure(kCannotCreateOutput, name_, LastError());
+  std::atomic<bool>* const no_unnamed_files = place.run_folder != nullptr ? &place.run_folder->no_unnamed_files : nullptr;
+  int fd = -1;
+  if (no_unnamed_files == nullptr || !no_unnamed_files->load(std::memory_order_relaxed)) {
+    fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd < 0) {
+      if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        throw Failure(kCannotCreateOutput, name_, LastError());
+      }
+      if (no_unnamed_files != nullptr) no_unnamed_files->store(true, std::memory_order_relaxed);
     }
+  }
+  if (fd < 0) {
     // The file system has no unnamed files: use a hidden name beside the page.
     for (int attempt = 0; fd < 0; ++attempt) {
       std::string temp = NewTemporaryName(target_);
@@ -305,6 +414,8 @@ PageFile::PageFile(const std::string& name, const FileId& input) : name_(name) {
       }
     }
   }
+  owns_folder_ = place.own_folder.get() >= 0;
+  folder_ = owns_folder_ ? place.own_folder.release() : folder;
   handle_ = fd;
   if (place.exists) {
     if (::fchmod(fd, mode) != 0) {
@@ -319,7 +430,7 @@ PageFile::PageFile(const std::string& name, const FileId& input) : name_(name) {
 PageFile::~PageFile() {
   if (handle_ >= 0) ::close(static_cast<int>(handle_));
   if (!temporary_.empty()) ::unlinkat(static_cast<int>(folder_), temporary_.c_str(), 0);
-  if (folder_ >= 0) ::close(static_cast<int>(folder_));
+  if (folder_ >= 0 && owns_folder_) ::close(static_cast<int>(folder_));
 }
 
 void PageFile::Write(const char* data, std::size_t size) {
@@ -358,11 +469,22 @@ void PageFile::Commit() {
   if (temporary_.empty()) {
     // The unnamed file is given a hidden name through its descriptor, so
     // before it is closed.
-    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    const auto link_by_proc = [&](const std::string& temp) {
+      const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+      return ::linkat(AT_FDCWD, proc.c_str(), folder, temp.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    };
     for (int attempt = 0; temporary_.empty(); ++attempt) {
       std::string temp = NewTemporaryName(target_);
-      if (::linkat(fd, "", folder, temp.c_str(), AT_EMPTY_PATH) == 0 ||
-          ::linkat(AT_FDCWD, proc.c_str(), folder, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      bool linked = false;
+      if (g_linked_by_descriptor_refused.load(std::memory_order_relaxed)) {
+        linked = link_by_proc(temp);
+      } else if (::linkat(fd, "", folder, temp.c_str(), AT_EMPTY_PATH) == 0) {
+        linked = true;
+      } else {
+        if (errno == ENOENT) g_linked_by_descriptor_refused.store(true, std::memory_order_relaxed);
+        linked = link_by_proc(temp);
+      }
+      if (linked) {
         temporary_ = std::move(temp);
       } else if (errno != EEXIST || attempt == 100) {
         throw Failure(kCannotCreateOutput, name_, LastError());

@@ -2,11 +2,26 @@
 // Windows, through the wide APIs only.
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <utility>
 
 #include "failure.h"
 #include "handle.h"
 #include "platform.h"
+
+namespace marbrook::platform {
+
+// A run keeps nothing here: each call looks afresh.
+class RunRecord {};
+
+}  // namespace marbrook::platform
+
+namespace marbrook {
+
+Run::Run() : record_(std::make_unique<platform::RunRecord>()) {}
+Run::~Run() = default;
+
+}  // namespace marbrook
 
 namespace marbrook::platform {
 namespace {
@@ -76,13 +91,19 @@ int CompareNames(std::string_view a, std::string_view b) {
   return order == 0 ? a.compare(b) : order - CSTR_EQUAL;
 }
 
-bool Identify(const std::string& name, FileId& id) {
+bool Identify(const std::string& name, FileId& id, RunRecord*) {
   if (name.empty()) return false;
   // No access asked: a file that another program holds is still identified;
   // directories need the backup flag to be opened at all.
   const Handle file(::CreateFileW(SystemName(name).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   return file.valid() && IdOf(file.get(), id);
+}
+
+std::uint64_t SizeOf(const std::string& name, RunRecord*) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (name.empty() || !::GetFileAttributesExW(SystemName(name).c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
 }
 
 namespace {
@@ -101,7 +122,8 @@ bool IsDirectory(const std::string& name) {
 
 }  // namespace
 
-bool CanReadSource(const std::string& name, bool& missing, Error& error, char* head, std::size_t* head_size) {
+bool CanReadSource(const std::string& name, bool& missing, Error& error, char* head, std::size_t* head_size,
+                   RunRecord*) {
   missing = false;
   error = 0;
   // A device is no file, and opening one may wait for it.
@@ -219,6 +241,22 @@ std::size_t SourceFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t s
   return done;
 }
 
+std::size_t SourceFile::ReadOnceAt(std::uint64_t offset, char* buffer, std::size_t size) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, std::size_t{1} << 30));
+  DWORD got = 0;
+  if (!::ReadFile(AsHandle(handle_), buffer, want, &got, &at)) {
+    if (::GetLastError() == ERROR_HANDLE_EOF) return 0;
+    throw Failure(kCannotReadInput, name_, LastError());
+  }
+  return got;
+}
+
+// The file was opened for reading in order (FILE_FLAG_SEQUENTIAL_SCAN).
+void SourceFile::WillReadInOrder() {}
+
 std::size_t DirectoryPartLength(std::string_view name) {
   // UTF-8 inside the program: no byte of a multi-byte character is below
   // 0x80, so a byte "\" is always the character, never half of one.
@@ -228,7 +266,7 @@ std::size_t DirectoryPartLength(std::string_view name) {
   return colon == std::string_view::npos ? 0 : colon + 1;
 }
 
-std::string ListedName(const std::string& name, std::size_t directory_length) {
+std::string ListedName(const std::string& name, std::size_t directory_length, RunRecord*) {
   // A name without wildcards is looked up, not matched against every entry
   // of its folder; a name with them would be a pattern, and names no file.
   if (name.empty() || name.find_first_of("*?<>\"", directory_length) != std::string::npos) return "";

@@ -281,7 +281,7 @@ bool MarkForDeletion(HANDLE file, bool deletion) {
 
 }  // namespace
 
-std::string PageRefusal(const std::string& name) {
+std::string PageRefusal(const std::string& name, RunRecord*) {
   if (IsDeviceName(name)) return std::string(kNameOfADevice);
   std::wstring walked;
   if (std::string refusal = LinkRefusal(name, walked); !refusal.empty()) return refusal;
@@ -291,7 +291,7 @@ std::string PageRefusal(const std::string& name) {
   return file.valid() ? std::string(NotAFile(file.get())) : std::string();
 }
 
-PageFile::PageFile(const std::string& name, const FileId& input) : name_(name), target_(name) {
+PageFile::PageFile(const std::string& name, const FileId& input, RunRecord*) : name_(name), target_(name) {
   if (IsDeviceName(name)) throw Refusal(name_, kNameOfADevice);
   std::wstring walked;
   if (const std::string refusal = LinkRefusal(name, walked); !refusal.empty()) throw Refusal(name_, refusal);
