@@ -9,8 +9,10 @@
 // its href and in its text, and so leads to and shows its address.
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <string_view>
 
@@ -22,6 +24,49 @@ inline bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 inline bool IsAsciiAlphanumeric(char c) {
   return IsAsciiDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
+
+// An older name of at most six letters as one number, its letters from the
+// top byte down: compared without a call.
+constexpr std::uint64_t PackedName(std::string_view name) {
+  std::uint64_t key = 0;
+  for (std::size_t i = 0; i < 8; ++i) key = key << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+  return key;
+}
+
+// The older names by their packed letters, open addressed: a look costs a
+// multiplication and a probe or two.
+constexpr std::size_t kLegacySlots = 512;
+constexpr std::size_t SlotOf(std::uint64_t key) { return (key * 0x9E3779B97F4A7C15u) >> 55; }
+constexpr auto kLegacyKeys = [] {
+  std::array<std::uint64_t, kLegacySlots> slots{};
+  for (std::string_view name : tables::kLegacyReferenceNames) {
+    std::size_t at = SlotOf(PackedName(name));
+    while (slots[at] != 0) at = (at + 1) % kLegacySlots;
+    slots[at] = PackedName(name);
+  }
+  return slots;
+}();
+constexpr bool IsLegacyName(std::uint64_t key) {
+  for (std::size_t at = SlotOf(key);; at = (at + 1) % kLegacySlots) {
+    if (kLegacyKeys[at] == key) return true;
+    if (kLegacyKeys[at] == 0) return false;
+  }
+}
+static_assert(std::all_of(std::begin(tables::kLegacyReferenceNames), std::end(tables::kLegacyReferenceNames),
+                          [](std::string_view name) { return IsLegacyName(PackedName(name)); }));
+constexpr std::size_t kLongestLegacyName = 6;
+// The first two letters of each older name, a bit for each pair: most of
+// an address's parameters begin none and need no search.
+constexpr auto kLegacyStarts = [] {
+  std::array<std::uint64_t, 128 * 128 / 64> bits{};
+  for (std::string_view name : tables::kLegacyReferenceNames) {
+    const unsigned pair = static_cast<unsigned>(name[0]) * 128 + static_cast<unsigned>(name[1]);
+    bits[pair / 64] |= std::uint64_t{1} << (pair % 64);
+  }
+  return bits;
+}();
+static_assert(std::all_of(std::begin(tables::kLegacyReferenceNames), std::end(tables::kLegacyReferenceNames),
+                          [](std::string_view name) { return name.size() >= 2 && name.size() <= kLongestLegacyName; }));
 
 // Whether what comes `after` an "&", up to the text's or the value's end,
 // begins a reference there.
@@ -35,13 +80,19 @@ inline bool BeginsReference(std::string_view after, bool in_attribute = false) {
   std::size_t run = 0;
   while (run < after.size() && IsAsciiAlphanumeric(after[run])) ++run;
   if (run == 0) return false;
-  const auto known = [](const auto& names, std::string_view name) {
-    return std::binary_search(std::begin(names), std::end(names), name);
-  };
-  if (run < after.size() && after[run] == ';' && known(tables::kReferenceNames, after.substr(0, run))) return true;
-  // The longest older name is six letters; a value takes the longest.
-  for (std::size_t n = std::min<std::size_t>(run, 6); n >= 2; --n) {
-    if (!known(tables::kLegacyReferenceNames, after.substr(0, n))) continue;
+  if (run < after.size() && after[run] == ';' &&
+      std::binary_search(std::begin(tables::kReferenceNames), std::end(tables::kReferenceNames), after.substr(0, run))) {
+    return true;
+  }
+  if (run < 2) return false;
+  const unsigned pair = static_cast<unsigned>(after[0]) * 128 + static_cast<unsigned>(after[1]);
+  if ((kLegacyStarts[pair / 64] >> (pair % 64) & 1) == 0) return false;
+  // A value takes the longest older name: the letters packed once, then
+  // fewer of them kept.
+  const std::uint64_t letters = PackedName(after.substr(0, std::min(run, kLongestLegacyName)));
+  for (std::size_t n = std::min(run, kLongestLegacyName); n >= 2; --n) {
+    const std::uint64_t key = letters & ~(~std::uint64_t{0} >> (8 * n));
+    if (!IsLegacyName(key)) continue;
     return !in_attribute || n == after.size() || (!IsAsciiAlphanumeric(after[n]) && after[n] != '=');
   }
   return false;
