@@ -298,6 +298,31 @@ TEST_F(ProgramTest, APictureSentWithItsNotesIsRefusedAndTheNotesGetThePage) {
   EXPECT_NE(ReadFile(Path("写真.html")).find("<body>\r\n\x89PNG<br>\r\n"), std::string::npos);
 }
 
+// Notepad's "Unicode" and "Unicode big endian" files give UTF-8 pages of
+// their text, as does Send To's "Marbrook (UTF-8)" for Shift_JIS, with the
+// ～ that a browser shows.
+TEST_F(ProgramTest, NotepadsUnicodeAndSendToUtf8GiveUtf8Pages) {
+  const struct {
+    const wchar_t* options;
+    std::string text;
+  } cases[] = {
+      {L"", std::string("\xFF\xFE\xE1\x30\xE2\x30\x67\x30\x59\x30\r\0\n\0", 14)},  // メモです
+      {L"", std::string("\xFE\xFF\x30\xE1\x30\xE2\x30\x67\x30\x59\0\r\0\n", 14)},
+      {L"--to utf-8 ", "\x83\x81\x83\x82\x82\xC5\x82\xB7\r\n"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(Path("メモ.txt"), c.text);
+    const Result r = RunMarbrook(c.options + Name("メモ.txt"));
+    EXPECT_EQ(r.status, 0u) << r.err;
+    const std::string page = ReadFile(Path("メモ.html"));
+    EXPECT_TRUE(page.starts_with("\xEF\xBB\xBF<html>")) << page;
+    EXPECT_NE(page.find("<body>\r\nメモです<br>\r\n</body>"), std::string::npos) << page;
+  }
+  WriteFile(Path("メモ.txt"), "\x81\x60\r\n");
+  EXPECT_EQ(RunMarbrook(L"--to utf-8 " + Name("メモ.txt")).status, 0u);
+  EXPECT_NE(ReadFile(Path("メモ.html")).find("～<br>"), std::string::npos);
+}
+
 // Random bytes, weighted towards those that need a decision, give what the
 // reference converter gives, through small files and large ones, which are
 // converted in pieces on two threads.
