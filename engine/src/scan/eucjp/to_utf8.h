@@ -65,6 +65,17 @@ struct EucJpToUtf8Text : MultiByteText<MarkupOnlyRules, V> {
         while (p < end && *p < 0x80) *to++ = static_cast<char>(*p++);
         continue;
       }
+      // Pairs that decode, one after another, as Japanese text runs; the
+      // first that does not is taken as any character below.
+      if (const Byte* const first = p; IsPairByte(b)) {
+        while (end - p >= 2 && IsPairByte(p[0]) && IsPairByte(p[1])) {
+          const std::uint32_t form = kJis0208Forms[(p[0] - 0xA1) * 94 + p[1] - 0xA1];
+          if (IsReplacement(form)) break;
+          to = PutPacked(to, form);
+          p += 2;
+        }
+        if (p != first) continue;
+      }
       // How many bytes the character needs, and whether they are here.
       const std::size_t needs = b == 0x8F ? 3 : b == 0x8E || IsPairByte(b) ? 2 : 1;
       if (!whole && static_cast<std::size_t>(end - p) < needs) {
