@@ -54,15 +54,7 @@ struct EucJpToUtf8Text : MultiByteText<MarkupOnlyRules, V> {
     while (p < end) {
       const unsigned b = *p;
       if (b < 0x80) {
-        while (end - p >= 8) {
-          std::uint64_t w;
-          std::memcpy(&w, p, 8);
-          if ((w & 0x8080808080808080ULL) != 0) break;
-          std::memcpy(to, &w, 8);
-          to += 8;
-          p += 8;
-        }
-        while (p < end && *p < 0x80) *to++ = static_cast<char>(*p++);
+        CopyAscii(p, end, to);
         continue;
       }
       // Pairs that decode, one after another, as Japanese text runs; the

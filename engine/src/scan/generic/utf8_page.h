@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "scan/scan.h"
 #include "scan/utf8/rules.h"
 #include "tables/jis0208.h"
 #include "tables/jis0212.h"
@@ -33,6 +34,20 @@ inline char* PutPacked(char* to, std::uint32_t packed) {
   std::memcpy(to, &packed, 4);
   return to + (packed >> 24);
 }
+// Copies the ASCII bytes from `p` on, a word at a time where it can, up to
+// the first byte that is not or `end`; advances both.
+inline void CopyAscii(const Byte*& p, const Byte* end, char*& to) {
+  while (end - p >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    if ((w & 0x8080808080808080ULL) != 0) break;
+    std::memcpy(to, &w, 8);
+    to += 8;
+    p += 8;
+  }
+  while (p < end && *p < 0x80) *to++ = static_cast<char>(*p++);
+}
+
 // Any code point, also one of four bytes.
 inline char* PutCodePoint(char* to, char32_t c) {
   if (c < 0x10000) return PutPacked(to, Utf8Packed(c));
