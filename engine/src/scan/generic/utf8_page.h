@@ -6,7 +6,9 @@
 // forms of the WHATWG Encoding Standard's indexes, made at compile time.
 // A byte that does not decode is written as U+FFFD, as a browser shows it.
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -34,18 +36,21 @@ inline char* PutPacked(char* to, std::uint32_t packed) {
   std::memcpy(to, &packed, 4);
   return to + (packed >> 24);
 }
-// Copies the ASCII bytes from `p` on, a word at a time where it can, up to
-// the first byte that is not or `end`; advances both.
+// Copies the ASCII bytes from `p` on, up to the first byte that is not or
+// `end`, and advances both: eight at a time, a short run too, which the
+// input's padding and the page's room past its limit allow.
 inline void CopyAscii(const Byte*& p, const Byte* end, char*& to) {
-  while (end - p >= 8) {
+  while (p < end) {
     std::uint64_t w;
     std::memcpy(&w, p, 8);
-    if ((w & 0x8080808080808080ULL) != 0) break;
     std::memcpy(to, &w, 8);
-    to += 8;
-    p += 8;
+    const std::uint64_t high = w & 0x8080808080808080ULL;
+    const auto ascii = std::min<std::size_t>(high == 0 ? 8 : std::countr_zero(high) / 8,
+                                             static_cast<std::size_t>(end - p));
+    p += ascii;
+    to += ascii;
+    if (ascii < 8) return;
   }
-  while (p < end && *p < 0x80) *to++ = static_cast<char>(*p++);
 }
 
 // Any code point, also one of four bytes.
