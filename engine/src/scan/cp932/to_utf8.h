@@ -25,24 +25,12 @@ constexpr unsigned ShiftJisPointer(unsigned lead, unsigned trail) {
 constexpr bool IsShiftJisTrail(unsigned b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 static_assert(ShiftJisPointer(0xFC, 0xFC) < std::size(kShiftJisForms));
 
-// The pointer's two halves by byte, kNoHalf where the byte is no lead or no
-// trail: a pair is then two loads and an add.
-constexpr std::uint16_t kNoHalf = 0x8000;
-constexpr auto kLeadHalves = [] {
-  std::array<std::uint16_t, 256> t{};
-  for (unsigned b = 0; b < 256; ++b) {
-    t[b] = cp932::IsLeadByte(b) ? static_cast<std::uint16_t>(ShiftJisPointer(b, 0x40)) : kNoHalf;
-  }
-  return t;
-}();
-constexpr auto kTrailHalves = [] {
-  std::array<std::uint16_t, 256> t{};
-  for (unsigned b = 0; b < 256; ++b) {
-    t[b] = IsShiftJisTrail(b) ? static_cast<std::uint16_t>(ShiftJisPointer(0x81, b)) : kNoHalf;
-  }
-  return t;
-}();
+inline constexpr Halves kLeadHalves =
+    MakeHalves(cp932::IsLeadByte, [](unsigned b) { return ShiftJisPointer(b, 0x40); }, kShiftJisPointers);
+inline constexpr Halves kTrailHalves =
+    MakeHalves(IsShiftJisTrail, [](unsigned b) { return ShiftJisPointer(0x81, b); }, kShiftJisPointers);
 static_assert(kLeadHalves[0xE0] + kTrailHalves[0x80] == ShiftJisPointer(0xE0, 0x80));
+static_assert(2 * kShiftJisPointers < std::size(kShiftJisForms));
 
 // What the page is written in, and how often a byte did not decode.
 struct TranscodingState {
@@ -83,15 +71,7 @@ struct Cp932ToUtf8Text : Cp932Text<ClassifyBlock, V> {
         to = PutPacked(to, kWidened[b - 0xA1]);
         ++p;
       } else if (cp932::IsLeadByte(b)) {
-        // Pairs that decode, one after another, as Japanese text runs.
-        while (end - p >= 2) {
-          const unsigned pointer = kLeadHalves[p[0]] + kTrailHalves[p[1]];
-          if (pointer >= kNoHalf) break;
-          const std::uint32_t form = kShiftJisForms[pointer];
-          if (IsReplacement(form)) break;
-          to = PutPacked(to, form);
-          p += 2;
-        }
+        DecodePairs(p, end, to, kLeadHalves, kTrailHalves, kShiftJisForms);
         if (p == end || !cp932::IsLeadByte(*p)) continue;
         if (end - p == 1 && !whole) break;
         const unsigned trail = end - p > 1 ? p[1] : 0;

@@ -41,6 +41,9 @@ struct EucJpToUtf8Text : MultiByteText<MarkupOnlyRules, V> {
     std::size_t taken;
   };
   static constexpr bool IsPairByte(unsigned b) { return b >= 0xA1 && b <= 0xFE; }
+  static constexpr Halves kRowHalves = MakeHalves(IsPairByte, [](unsigned b) { return (b - 0xA1) * 94; }, kRowPointers);
+  static constexpr Halves kCellHalves = MakeHalves(IsPairByte, [](unsigned b) { return b - 0xA1; }, kRowPointers);
+  static_assert(2 * kRowPointers < std::size(kJis0208Forms));
 
   // Decodes the n bytes at p onto the page. `whole`: nothing of them goes on
   // past their end; else the first bytes of a character at their end wait
@@ -60,12 +63,7 @@ struct EucJpToUtf8Text : MultiByteText<MarkupOnlyRules, V> {
       // Pairs that decode, one after another, as Japanese text runs; the
       // first that does not is taken as any character below.
       if (const Byte* const first = p; IsPairByte(b)) {
-        while (end - p >= 2 && IsPairByte(p[0]) && IsPairByte(p[1])) {
-          const std::uint32_t form = kJis0208Forms[(p[0] - 0xA1) * 94 + p[1] - 0xA1];
-          if (IsReplacement(form)) break;
-          to = PutPacked(to, form);
-          p += 2;
-        }
+        DecodePairs(p, end, to, kRowHalves, kCellHalves, kJis0208Forms);
         if (p != first) continue;
       }
       // How many bytes the character needs, and whether they are here.

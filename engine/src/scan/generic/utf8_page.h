@@ -78,31 +78,60 @@ constexpr std::uint32_t PageForm(char32_t c) {
 
 // Index jis0208 by pointer as Shift_JIS reads it, every pointer a lead and
 // a trail give (up to FC FC): the user-defined area (pointers 8836 to 10715)
-// in the Private Use Area, U+FFFD where the index has none.
+// in the Private Use Area, U+FFFD where the index has none, and U+FFFD past
+// the pointers too (see DecodePairs).
 inline constexpr std::size_t kShiftJisPointers = 60 * 188;
-constexpr std::array<std::uint32_t, kShiftJisPointers> MakeShiftJisForms() {
-  std::array<std::uint32_t, kShiftJisPointers> t{};
+constexpr std::array<std::uint32_t, 2 * kShiftJisPointers + 1> MakeShiftJisForms() {
+  std::array<std::uint32_t, 2 * kShiftJisPointers + 1> t{};
   for (std::size_t p = 0; p < t.size(); ++p) {
-    t[p] = p >= 8836 && p <= 10715    ? Utf8Packed(static_cast<char32_t>(0xE000 - 8836 + p))
+    t[p] = p >= kShiftJisPointers            ? kReplacementPacked
+           : p >= 8836 && p <= 10715         ? Utf8Packed(static_cast<char32_t>(0xE000 - 8836 + p))
            : p < std::size(tables::kJis0208) ? PageForm(tables::kJis0208[p])
-                                            : kReplacementPacked;
+                                             : kReplacementPacked;
   }
   return t;
 }
 inline constexpr auto kShiftJisForms = MakeShiftJisForms();
 
 // Index jis0208 and jis0212 by pointer, as EUC-JP and ISO-2022-JP read
-// them (pointers of 94 rows of 94).
-constexpr std::array<std::uint32_t, 94 * 94> MakeForms(const std::uint16_t* index) {
-  std::array<std::uint32_t, 94 * 94> t{};
-  for (std::size_t p = 0; p < t.size(); ++p) t[p] = PageForm(index[p]);
+// them (pointers of 94 rows of 94), with `past` more entries of U+FFFD.
+inline constexpr std::size_t kRowPointers = 94 * 94;
+template <std::size_t past = 0>
+constexpr std::array<std::uint32_t, kRowPointers + past> MakeForms(const std::uint16_t* index) {
+  std::array<std::uint32_t, kRowPointers + past> t{};
+  for (std::size_t p = 0; p < t.size(); ++p) t[p] = p < kRowPointers ? PageForm(index[p]) : kReplacementPacked;
   return t;
 }
-inline constexpr auto kJis0208Forms = MakeForms(tables::kJis0208);
+inline constexpr auto kJis0208Forms = MakeForms<kRowPointers + 1>(tables::kJis0208);
 inline constexpr auto kJis0212Forms = MakeForms(tables::kJis0212);
 
 // Whether a packed form is U+FFFD, which counts a byte that did not decode.
 constexpr bool IsReplacement(std::uint32_t packed) { return packed == kReplacementPacked; }
+
+// Each byte's half of a pair's pointer: `past`, the index's size, where the
+// byte cannot stand there, so that a pair with such a byte reads U+FFFD from
+// the forms' padding, and a pair costs two loads, an add and a load.
+using Halves = std::array<std::uint16_t, 256>;
+template <class IsPart, class Half>
+constexpr Halves MakeHalves(IsPart is_part, Half half, std::size_t past) {
+  Halves t{};
+  for (unsigned b = 0; b < 256; ++b) t[b] = static_cast<std::uint16_t>(is_part(b) ? half(b) : past);
+  return t;
+}
+
+// Decodes the pairs at p that make characters, one after another, as
+// Japanese text runs, and stops before the first that does not, or before a
+// lone byte at `end`.
+template <std::size_t N>
+inline void DecodePairs(const Byte*& p, const Byte* end, char*& to, const Halves& first, const Halves& second,
+                        const std::array<std::uint32_t, N>& forms) {
+  while (end - p >= 2) {
+    const std::uint32_t form = forms[std::size_t{first[p[0]]} + second[p[1]]];
+    if (IsReplacement(form)) return;
+    to = PutPacked(to, form);
+    p += 2;
+  }
+}
 
 }  // namespace
 }  // namespace marbrook::scan
