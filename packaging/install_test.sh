@@ -25,7 +25,6 @@ $datadir/applications/$app_id.desktop
 $datadir/metainfo/$app_id.metainfo.xml
 $datadir/doc/marbrook/copyright
 $datadir/doc/marbrook/changelog.gz
-$datadir/lintian/overrides/marbrook
 $icons/scalable/apps/$app_id.svg
 $icons/16x16/apps/$app_id.png
 $icons/32x32/apps/$app_id.png
