@@ -94,11 +94,11 @@ constexpr std::array<std::uint32_t, 2 * kShiftJisPointers + 1> MakeShiftJisForms
 inline constexpr auto kShiftJisForms = MakeShiftJisForms();
 
 // Index jis0208 and jis0212 by pointer, as EUC-JP and ISO-2022-JP read
-// them (pointers of 94 rows of 94), with `past` more entries of U+FFFD.
+// them (pointers of 94 rows of 94), with `padding` more entries of U+FFFD.
 inline constexpr std::size_t kRowPointers = 94 * 94;
-template <std::size_t past = 0>
-constexpr std::array<std::uint32_t, kRowPointers + past> MakeForms(const std::uint16_t* index) {
-  std::array<std::uint32_t, kRowPointers + past> t{};
+template <std::size_t padding = 0>
+constexpr std::array<std::uint32_t, kRowPointers + padding> MakeForms(const std::uint16_t* index) {
+  std::array<std::uint32_t, kRowPointers + padding> t{};
   for (std::size_t p = 0; p < t.size(); ++p) t[p] = p < kRowPointers ? PageForm(index[p]) : kReplacementPacked;
   return t;
 }
