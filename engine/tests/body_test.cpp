@@ -128,9 +128,20 @@ TEST(ConvertBody, ALinkLeadsToAndShowsItsAddress) {
       {"http://a/&hellip;&hellip&Aacute", "http://a/&amp;hellip;&hellip&amp;Aacute",
        "http://a/&amp;hellip;&hellip&amp;Aacute"},
       {long_path + "&copy", long_path + "&amp;copy", long_path + "&amp;copy"},
+      {"http://&amp", "http://&amp;amp", "http://&amp;amp"},
   };
   for (const auto& c : cases) {
     ExpectBody(c.address + " x\r\n", "<a href=\"" + c.href + "\">" + c.text + "</a> x<br>\r\n");
+  }
+  // An address's "&"s are looked for as its end is, a vector at a time: a
+  // reference is found around the vectors' and the block's edges.
+  for (const std::size_t length : std::initializer_list<std::size_t>{31, 32, 33, 62, 63, 64, 65, 66, 96, 97, 129}) {
+    const std::string path = "http://a/" + std::string(length - 12, 'p');
+    for (const std::string tail : {"&lt", "&zz"}) {
+      const std::string written = path + (tail == "&lt" ? "&amp;lt" : tail);
+      SCOPED_TRACE(path + tail);
+      ExpectBody(path + tail + " x\r\n", "<a href=\"" + written + "\">" + written + "</a> x<br>\r\n");
+    }
   }
 }
 

@@ -40,8 +40,14 @@ using Byte = unsigned char;
 // Converts every line of a body; returns how often a byte or more did not
 // decode and was written as U+FFFD (on a page in another encoding).
 using ConvertFn = std::uint64_t (*)(OutputFile& out, InputFile& in);
-// The first byte in [p, end) that no address holds, or end.
-using UrlEndFn = const Byte* (*)(const Byte* p, const Byte* end);
+
+// An address's bytes after its scheme: where they end, and the "&"s among
+// the first 64 of them, a bit each, which a link may have to write apart
+// (any further one sets the top bit).
+struct UrlRun {
+  const Byte* end;
+  std::uint64_t ampersands;
+};
 
 // The kernel families, as indices.
 enum class Path { kPortable, kAvx2 };

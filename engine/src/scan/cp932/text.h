@@ -96,7 +96,7 @@ struct Cp932Text : StatelessText {
   static bool EndsLine(const Byte* from, const Byte* at) {
     return at[-1] == '\r' || (at[-1] == '\n' && at - 2 >= from && at[-2] == '\r');
   }
-  static const Byte* UrlEnd(const Byte* p, const Byte* end) { return scan::UrlEnd<V>(p, end); }
+  static UrlRun UrlRunFrom(const Byte* p, const Byte* end) { return scan::UrlRunFrom<V>(p, end); }
 };
 
 }  // namespace

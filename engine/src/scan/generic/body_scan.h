@@ -46,7 +46,7 @@
 //   TakeBack(state, to, n), MayBeginScheme(state)
 //                         letters written taken back, and whether the set
 //                         has any
-//   EndsLine(from, at), UrlEnd(p, end), kLookahead, kLongestAction
+//   EndsLine(from, at), UrlRunFrom(p, end), kLookahead, kLongestAction
 
 #include <algorithm>
 #include <array>
@@ -305,7 +305,8 @@ class BodyScan {
       to = WriteRun(state, to, from, static_cast<std::size_t>(first - from));
     }
     to = Text::Enter(state, kAsciiSet, to);
-    const Byte* const end = Text::UrlEnd(colon + 1 + scheme->slashes.size(), end_);
+    const UrlRun rest = Text::UrlRunFrom(colon + 1 + scheme->slashes.size(), end_);
+    const Byte* const end = rest.end;
     const auto n = static_cast<std::size_t>(end - first);
     if (end == end_ && !in_.ended()) {
       // It goes on past what was read: gathered, then written.
@@ -316,7 +317,7 @@ class BodyScan {
       while (Ensure(1)) {
         const Byte* const run = at_;
         floor_ = {run, Carry{}};
-        at_ = Text::UrlEnd(at_, end_);
+        at_ = Text::UrlRunFrom(at_, end_).end;
         address.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(at_ - run));
         if (at_ < end_) break;
       }
@@ -325,8 +326,14 @@ class BodyScan {
       return {kReadOn, nullptr, state};
     }
     // An "&" that the text would read as a reference is rare: written apart.
-    if (n <= 64 && (std::memchr(first, '&', n) == nullptr ||
-                    !HasReference(std::string_view(reinterpret_cast<const char*>(first), n)))) {
+    // (A value reads one only where a text would.)
+    bool apart = n > 64;
+    const auto skipped = static_cast<std::size_t>(colon + 1 + scheme->slashes.size() - first);
+    for (std::uint64_t a = rest.ampersands; a != 0 && !apart; a &= a - 1) {
+      const std::size_t k = skipped + static_cast<std::size_t>(__builtin_ctzll(a)) + 1;
+      apart = BeginsReference(std::string_view(reinterpret_cast<const char*>(first + k), n - std::min(k, n)));
+    }
+    if (!apart) {
       to = WriteAnchor(to, first, n);
     } else {
       out_.Commit(to);

@@ -4,8 +4,10 @@
 // (avx2/vector.h, portable/vector.h): each kernel's unit includes this with
 // its own `Vector`, so everything here has internal linkage.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "scan/generic/rules.h"
 #include "scan/scan.h"
@@ -33,16 +35,32 @@ constexpr bool UrlBytesAgree() {
 }
 static_assert(UrlBytesAgree());
 
-// The first byte from p on that no address holds, but at most `end`: the
-// bytes past the data are zeros, which none holds.
+// The bytes of an address from p on: the first that no address holds, but
+// at most `end` (the bytes past the data are zeros, which none holds), and
+// the "&"s among them. Words of eight bytes would pay more to look for "&"
+// than the C library's search, which has the machine's vectors.
 template <class V>
-const Byte* UrlEnd(const Byte* p, const Byte* end) {
-  for (;; p += V::kBytes) {
-    const std::uint64_t outside = ~std::uint64_t{UrlBytes(V::Load(p)).Bits()} & kWidthMask<V>;
-    if (outside != 0) {
-      const Byte* const found = p + __builtin_ctzll(outside);
-      return found < end ? found : end;
+[[gnu::always_inline]] inline UrlRun UrlRunFrom(const Byte* const p, const Byte* const end) {
+  constexpr bool kAlongside = V::kBytes >= 32;
+  std::uint64_t ampersands = 0;
+  for (unsigned k = 0;; k += V::kBytes) {
+    const V v = V::Load(p + k);
+    const std::uint64_t outside = ~std::uint64_t{UrlBytes(v).Bits()} & kWidthMask<V>;
+    if constexpr (kAlongside) {
+      std::uint64_t here = (v == '&').Bits();
+      if (outside != 0) here &= (outside & -outside) - 1;
+      ampersands |= k < 64 ? here << k : std::uint64_t{here != 0} << 63;
     }
+    if (outside == 0) continue;
+    const Byte* const found = std::min(p + k + __builtin_ctzll(outside), end);
+    if constexpr (!kAlongside) {
+      for (const Byte* a = p;; ++a) {
+        a = static_cast<const Byte*>(std::memchr(a, '&', static_cast<std::size_t>(found - a)));
+        if (a == nullptr) break;
+        ampersands |= std::uint64_t{1} << std::min<std::ptrdiff_t>(a - p, 63);
+      }
+    }
+    return {found, ampersands};
   }
 }
 

@@ -81,7 +81,7 @@ struct MultiByteText : StatelessText {
   }
   // Whether the bytes up to `at`, from `from` on, end with a line end.
   static bool EndsLine(const Byte*, const Byte* at) { return at[-1] == '\r' || at[-1] == '\n'; }
-  static const Byte* UrlEnd(const Byte* p, const Byte* end) { return scan::UrlEnd<V>(p, end); }
+  static UrlRun UrlRunFrom(const Byte* p, const Byte* end) { return scan::UrlRunFrom<V>(p, end); }
 };
 
 }  // namespace

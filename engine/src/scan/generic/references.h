@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -55,15 +56,16 @@ constexpr bool IsLegacyName(std::uint64_t key) {
 static_assert(std::all_of(std::begin(tables::kLegacyReferenceNames), std::end(tables::kLegacyReferenceNames),
                           [](std::string_view name) { return IsLegacyName(PackedName(name)); }));
 constexpr std::size_t kLongestLegacyName = 6;
-// The first two letters of each older name, a bit for each pair: most of
-// an address's parameters begin none and need no search.
-constexpr auto kLegacyStarts = [] {
-  std::array<std::uint64_t, 128 * 128 / 64> bits{};
+// The lengths of the older names that begin with each pair of letters, a
+// bit for each: most of an address's parameters begin none, or none as
+// short as their letters, and need no search.
+constexpr auto kLegacyLengths = [] {
+  std::array<std::uint8_t, 128 * 128> lengths{};
   for (std::string_view name : tables::kLegacyReferenceNames) {
-    const unsigned pair = static_cast<unsigned>(name[0]) * 128 + static_cast<unsigned>(name[1]);
-    bits[pair / 64] |= std::uint64_t{1} << (pair % 64);
+    lengths[static_cast<unsigned>(name[0]) * 128 + static_cast<unsigned>(name[1])] |=
+        static_cast<std::uint8_t>(1u << name.size());
   }
-  return bits;
+  return lengths;
 }();
 static_assert(std::all_of(std::begin(tables::kLegacyReferenceNames), std::end(tables::kLegacyReferenceNames),
                           [](std::string_view name) { return name.size() >= 2 && name.size() <= kLongestLegacyName; }));
@@ -86,23 +88,17 @@ inline bool BeginsReference(std::string_view after, bool in_attribute = false) {
   }
   if (run < 2) return false;
   const unsigned pair = static_cast<unsigned>(after[0]) * 128 + static_cast<unsigned>(after[1]);
-  if ((kLegacyStarts[pair / 64] >> (pair % 64) & 1) == 0) return false;
+  const std::size_t most = std::min(run, kLongestLegacyName);
+  unsigned lengths = kLegacyLengths[pair] & ((2u << most) - 1);
+  if (lengths == 0) return false;
   // A value takes the longest older name: the letters packed once, then
   // fewer of them kept.
-  const std::uint64_t letters = PackedName(after.substr(0, std::min(run, kLongestLegacyName)));
-  for (std::size_t n = std::min(run, kLongestLegacyName); n >= 2; --n) {
+  const std::uint64_t letters = PackedName(after.substr(0, most));
+  for (; lengths != 0; lengths ^= 1u << (std::bit_width(lengths) - 1)) {
+    const std::size_t n = static_cast<std::size_t>(std::bit_width(lengths) - 1);
     const std::uint64_t key = letters & ~(~std::uint64_t{0} >> (8 * n));
     if (!IsLegacyName(key)) continue;
     return !in_attribute || n == after.size() || (!IsAsciiAlphanumeric(after[n]) && after[n] != '=');
-  }
-  return false;
-}
-
-// Whether the address needs more than itself in a link: an attribute's
-// value reads a reference only where a text would.
-inline bool HasReference(std::string_view address) {
-  for (std::size_t at = address.find('&'); at != std::string_view::npos; at = address.find('&', at + 1)) {
-    if (BeginsReference(address.substr(at + 1))) return true;
   }
   return false;
 }

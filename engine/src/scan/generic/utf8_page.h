@@ -45,7 +45,7 @@ inline void CopyAscii(const Byte*& p, const Byte* end, char*& to) {
     std::memcpy(&w, p, 8);
     std::memcpy(to, &w, 8);
     const std::uint64_t high = w & 0x8080808080808080ULL;
-    const auto ascii = std::min<std::size_t>(high == 0 ? 8 : std::countr_zero(high) / 8,
+    const auto ascii = std::min<std::size_t>(high == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(high)) / 8,
                                              static_cast<std::size_t>(end - p));
     p += ascii;
     to += ascii;

@@ -136,11 +136,19 @@ static_assert(iso2022jp::DesignationOf(Set::kAscii).size() == kDesignationLength
 struct State {
   std::uint8_t set = Index(Set::kAscii);  // designated by the input
   std::uint8_t shifted = 0;               // by SO, until SI
+  std::uint8_t current = Index(Set::kAscii);  // where kept: shifted ? kHalfKana : set
   std::uint8_t page = Index(Set::kAscii);
   std::uint8_t before = Index(Set::kAscii);  // the page's set before its last designation
   std::uint64_t replaced = 0;                // on a UTF-8 page, the bytes that did not decode
 
-  unsigned Current() const { return shifted != 0 ? Index(Set::kHalfKana) : set; }
+  void Designate(std::uint8_t s, bool keep) {
+    set = s;
+    if (keep) current = shifted != 0 ? Index(Set::kHalfKana) : set;
+  }
+  void Shift(bool out, bool keep) {
+    shifted = out;
+    if (keep) current = shifted != 0 ? Index(Set::kHalfKana) : set;
+  }
 };
 
 }  // namespace iso
@@ -156,6 +164,14 @@ struct Iso2022JpText {
   static constexpr bool kStateful = true;
   static constexpr bool kTranscodes = kToUtf8;
   static std::uint64_t Replaced(const State& s) { return s.replaced; }
+  // The set the text is in, which every stop asks for: kept for a page in
+  // its own encoding (a twentieth fewer instructions), worked out for a
+  // UTF-8 page, whose decoding the compiler lays out a tenth worse around
+  // the kept one.
+  static unsigned Current(const State& s) {
+    if constexpr (kToUtf8) return s.shifted != 0 ? iso::Index(iso2022jp::Set::kHalfKana) : s.set;
+    return s.current;
+  }
   static constexpr std::ptrdiff_t kLookahead = 0;
   // An action's text, after the page's designations before the run and
   // before the text.
@@ -192,20 +208,20 @@ struct Iso2022JpText {
     const std::uint64_t after_cr = b.lf & (b.cr << 1);
     return {{(b.single | b.cr | b.lf) & ~after_cr, ~b.pair & ~after_cr, ~after_cr}, b.colons};
   }
-  static std::uint64_t Stops(const Masks& m, const State& s) { return m.by_kind[iso::kStopsOf[s.Current()]]; }
+  static std::uint64_t Stops(const Masks& m, const State& s) { return m.by_kind[iso::kStopsOf[Current(s)]]; }
   static std::uint64_t Colons(const Masks& m, const State& s) {
-    return iso::kStopsOf[s.Current()] == 0 ? m.colons : 0;
+    return iso::kStopsOf[Current(s)] == 0 ? m.colons : 0;
   }
   static Carry CarryAt(const Masks&, Carry, std::size_t) { return {}; }
   static Carry CarryBefore(const Byte*, const Byte*, Carry) { return {}; }
   static bool OddLeadRunBefore(const Byte*, const Byte*, Carry) { return false; }
 
   static const Action& ActionAt(const Byte* s, const State& state) {
-    return (kToUtf8 ? iso::kUtf8Tables : iso::kTables)[iso::kTableOf[state.Current()]][*s];
+    return (kToUtf8 ? iso::kUtf8Tables : iso::kTables)[iso::kTableOf[Current(state)]][*s];
   }
 
   // A set of pairs' run is written by whole pairs.
-  static std::size_t PairParity(const State& s) { return iso::kStopsOf[s.Current()] & 1; }
+  static std::size_t PairParity(const State& s) { return iso::kStopsOf[Current(s)] & 1; }
 
   // The page's designation of `set`, where it is in another.
   static char* Enter(State& s, std::uint8_t set, char* to) {
@@ -251,8 +267,8 @@ struct Iso2022JpText {
   // JIS-Roman's yen sign and overline, pairs by index jis0208. A set of
   // pairs' run comes whole (PairParity).
   static Written Decode(State& s, char* to, const Byte* p, std::size_t n, bool) {
-    if (iso::kStopsOf[s.Current()] == 0) {
-      const bool roman = s.Current() == iso::Index(iso2022jp::Set::kJisRoman);
+    if (iso::kStopsOf[Current(s)] == 0) {
+      const bool roman = Current(s) == iso::Index(iso2022jp::Set::kJisRoman);
       for (std::size_t k = 0; k < n; ++k) {
         const unsigned b = p[k];
         if (roman && (b == 0x5C || b == 0x7E)) {
@@ -264,7 +280,7 @@ struct Iso2022JpText {
       return {to, n};
     }
     for (std::size_t k = 0; k + 1 < n; k += 2) {
-      const std::uint32_t form = kJis0208Forms[(p[k] - 0x21) * 94 + p[k + 1] - 0x21];
+      const std::uint32_t form = kJis0208Forms[static_cast<std::size_t>((p[k] - 0x21) * 94 + p[k + 1] - 0x21)];
       s.replaced += IsReplacement(form);
       to = PutPacked(to, form);
     }
@@ -286,7 +302,7 @@ struct Iso2022JpText {
     if constexpr (kToUtf8) {
       if (b != iso2022jp::kEsc && b != iso2022jp::kShiftOut && b != iso2022jp::kShiftIn) {
         // JIS X 0212, or a byte that does not decode.
-        if (s.Current() != iso::Index(iso2022jp::Set::kJisX0212) || !iso2022jp::IsPairByte(b)) return {1, Replace(s, to)};
+        if (Current(s) != iso::Index(iso2022jp::Set::kJisX0212) || !iso2022jp::IsPairByte(b)) return {1, Replace(s, to)};
         if (!iso2022jp::IsPairByte(p[1])) return {1, Replace(s, to)};
         const std::uint32_t form = kJis0212Forms[(b - 0x21) * 94 + p[1] - 0x21];
         s.replaced += IsReplacement(form);
@@ -297,7 +313,7 @@ struct Iso2022JpText {
       const iso2022jp::Parsed d =
           iso2022jp::ParseDesignation(std::string_view(reinterpret_cast<const char*>(p), iso2022jp::kLongestDesignation));
       if (d.length != 0) {
-        s.set = iso::Index(d.set);
+        s.Designate(iso::Index(d.set), !kToUtf8);
         return {d.length, to};
       }
       if constexpr (kToUtf8) return {1, Replace(s, to)};
@@ -309,7 +325,7 @@ struct Iso2022JpText {
       return {1, to + 1};
     }
     if (b == iso2022jp::kShiftOut || b == iso2022jp::kShiftIn) {
-      s.shifted = b == iso2022jp::kShiftOut;
+      s.Shift(b == iso2022jp::kShiftOut, !kToUtf8);
       return {1, to};
     }
     // JIS X 0212: a character as its reference; a pair that the set lacks,
@@ -340,10 +356,10 @@ struct Iso2022JpText {
     }
     return to;
   }
-  static bool MayBeginScheme(const State& s) { return iso::kStopsOf[s.Current()] == 0; }
+  static bool MayBeginScheme(const State& s) { return iso::kStopsOf[Current(s)] == 0; }
 
   static bool EndsLine(const Byte*, const Byte* at) { return at[-1] == '\r' || at[-1] == '\n'; }
-  static const Byte* UrlEnd(const Byte* p, const Byte* end) { return scan::UrlEnd<V>(p, end); }
+  static UrlRun UrlRunFrom(const Byte* p, const Byte* end) { return scan::UrlRunFrom<V>(p, end); }
 };
 
 }  // namespace
