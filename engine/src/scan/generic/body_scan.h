@@ -305,7 +305,8 @@ class BodyScan {
       to = WriteRun(state, to, from, static_cast<std::size_t>(first - from));
     }
     to = Text::Enter(state, kAsciiSet, to);
-    const UrlRun rest = Text::UrlRunFrom(colon + 1 + scheme->slashes.size(), end_);
+    const Byte* const after = colon + 1 + scheme->slashes.size();
+    const UrlRun rest = Text::UrlRunFrom(after, end_);
     const Byte* const end = rest.end;
     const auto n = static_cast<std::size_t>(end - first);
     if (end == end_ && !in_.ended()) {
@@ -328,7 +329,7 @@ class BodyScan {
     // An "&" that the text would read as a reference is rare: written apart.
     // (A value reads one only where a text would.)
     bool apart = n > 64;
-    const auto skipped = static_cast<std::size_t>(colon + 1 + scheme->slashes.size() - first);
+    const auto skipped = static_cast<std::size_t>(after - first);
     for (std::uint64_t a = rest.ampersands; a != 0 && !apart; a &= a - 1) {
       const std::size_t k = skipped + static_cast<std::size_t>(__builtin_ctzll(a)) + 1;
       apart = BeginsReference(std::string_view(reinterpret_cast<const char*>(first + k), n - std::min(k, n)));

@@ -136,19 +136,10 @@ static_assert(iso2022jp::DesignationOf(Set::kAscii).size() == kDesignationLength
 struct State {
   std::uint8_t set = Index(Set::kAscii);  // designated by the input
   std::uint8_t shifted = 0;               // by SO, until SI
-  std::uint8_t current = Index(Set::kAscii);  // where kept: shifted ? kHalfKana : set
+  std::uint8_t current = Index(Set::kAscii);  // the set in force, where kept (Iso2022JpText::Current)
   std::uint8_t page = Index(Set::kAscii);
   std::uint8_t before = Index(Set::kAscii);  // the page's set before its last designation
   std::uint64_t replaced = 0;                // on a UTF-8 page, the bytes that did not decode
-
-  void Designate(std::uint8_t s, bool keep) {
-    set = s;
-    if (keep) current = shifted != 0 ? Index(Set::kHalfKana) : set;
-  }
-  void Shift(bool out, bool keep) {
-    shifted = out;
-    if (keep) current = shifted != 0 ? Index(Set::kHalfKana) : set;
-  }
 };
 
 }  // namespace iso
@@ -171,6 +162,9 @@ struct Iso2022JpText {
   static unsigned Current(const State& s) {
     if constexpr (kToUtf8) return s.shifted != 0 ? iso::Index(iso2022jp::Set::kHalfKana) : s.set;
     return s.current;
+  }
+  static void Keep(State& s) {
+    if constexpr (!kToUtf8) s.current = s.shifted != 0 ? iso::Index(iso2022jp::Set::kHalfKana) : s.set;
   }
   static constexpr std::ptrdiff_t kLookahead = 0;
   // An action's text, after the page's designations before the run and
@@ -313,7 +307,8 @@ struct Iso2022JpText {
       const iso2022jp::Parsed d =
           iso2022jp::ParseDesignation(std::string_view(reinterpret_cast<const char*>(p), iso2022jp::kLongestDesignation));
       if (d.length != 0) {
-        s.Designate(iso::Index(d.set), !kToUtf8);
+        s.set = iso::Index(d.set);
+        Keep(s);
         return {d.length, to};
       }
       if constexpr (kToUtf8) return {1, Replace(s, to)};
@@ -325,7 +320,8 @@ struct Iso2022JpText {
       return {1, to + 1};
     }
     if (b == iso2022jp::kShiftOut || b == iso2022jp::kShiftIn) {
-      s.Shift(b == iso2022jp::kShiftOut, !kToUtf8);
+      s.shifted = b == iso2022jp::kShiftOut;
+      Keep(s);
       return {1, to};
     }
     // JIS X 0212: a character as its reference; a pair that the set lacks,
