@@ -35,49 +35,41 @@ struct Block {
 // lead bytes only, which leaves the parity as it was, the one before it.
 inline bool OddAfter(std::uint64_t lead, bool odd) { return lead == ~0ULL ? odd : (__builtin_clzll(~lead) & 1) != 0; }
 
-// The positions that follow an odd run of lead bytes. A run's carry, added at
-// its start, lands just past its end; runs that start at even and at odd
-// positions are added apart, so that the end's position tells the length's
-// parity. `odd` carries the run that crosses into the next block.
+// The second bytes of a block's characters of two, `odd` carried to its
+// start (byte 0 is one) and then to the next block's. This is the parity of
+// runs of backslashes before a quote, as simdjson finds it, with lead bytes
+// for backslashes: in a run of leads that begins a character, the bytes at
+// its odd offsets are second bytes, and so is the byte after it where the
+// run is odd in length.
 //
 // Worked example, the first 12 bytes of a block (bit i is byte i, written
-// here from the left; L a lead byte, k a kana byte, . any other), with no
-// run carried in:
+// here from the left; L a lead byte, k a kana byte, . any other), with
+// nothing carried in (kOdd has the bits at odd offsets):
 //
 //   bytes                    L k L L k L L L k . L .
 //   lead                     1 0 1 1 0 1 1 1 0 0 1 0
-//   starts = lead & ~(lead << 1)
-//                            1 0 1 0 0 1 0 0 0 0 1 0
-//   even_starts (kEven)      1 0 1 0 0 0 0 0 0 0 1 0   runs at 0, 2, 10
-//   odd_starts               0 0 0 0 0 1 0 0 0 0 0 0   the run at 5
-//   lead + even_starts       0 1 0 0 1 1 1 1 0 0 0 1   carries land at 1, 4, 11
-//     & ~lead & ~kEven       0 1 0 0 0 0 0 0 0 0 0 1   kept where odd: 1, 11
-//   lead + odd_starts        1 0 1 1 0 0 0 0 1 0 1 0   the carry lands at 8
-//     & ~lead & kEven        0 0 0 0 0 0 0 0 1 0 0 0   kept where even: 8
-//   ends                     0 1 0 0 0 0 0 0 1 0 0 1
+//   lead << 1 | kOdd         0 1 0 1 1 1 1 1 1 1 0 1
+//     - lead                 1 0 1 1 0 0 0 0 1 1 1 0
+//     ^ kOdd = code          1 1 1 0 0 1 0 1 1 0 1 1
+//   code ^ lead = seconds    0 1 0 1 0 0 1 0 1 0 0 1
 //
-// 1. A run of one lead (at 0) ends at 1, an odd position: the k at 1 is the
-//    lead's second byte.
-// 2. The run of two at 2 ends at 4, even for an even start: the k at 4
-//    begins a character and is a stop.
-// 3. The run of three at 5 ends at 8, even for an odd start: the k at 8 is
-//    a second byte.
-// 4. The run of one at 10 ends at 11: whatever byte 11 is, it is a second
-//    byte, which matters only for a kana byte.
-inline std::uint64_t OddRunEnds(std::uint64_t lead, bool& odd) {
-  constexpr std::uint64_t kEven = 0x5555555555555555ULL;
-  const std::uint64_t starts = lead & ~(lead << 1);
-  std::uint64_t even_starts = starts & kEven;
-  std::uint64_t odd_starts = starts & ~kEven;
-  // An odd run from the last block either goes on here, and counts as
-  // starting at an odd position, or ended just before this block.
+// A run of leads that begins at an even offset borrows through the bits
+// kOdd sets there, one at an odd offset (the run at 5) sets those it
+// clears: after the xor, code holds 1 at each lead that begins a character
+// and at each other byte that is a second byte.
+// 1. The lead at 0 begins a character: the k at 1 is its second byte.
+// 2. The run of two at 2 is one character: the k at 4 begins one, a stop.
+// 3. The run of three at 5 is a character and a lead: the k at 8 is a
+//    second byte.
+// 4. The lead at 10 takes byte 11, whatever it is, as its second.
+inline std::uint64_t SecondBytes(std::uint64_t lead, bool& odd) {
+  constexpr std::uint64_t kOdd = 0xAAAAAAAAAAAAAAAAULL;
   const std::uint64_t carried = odd ? 1 : 0;
-  const std::uint64_t goes_on = carried & lead;
-  even_starts &= ~goes_on;
-  odd_starts |= goes_on;
-  const std::uint64_t ends = (carried & ~lead) | ((lead + even_starts) & ~lead & ~kEven) | ((lead + odd_starts) & ~lead & kEven);
-  odd = OddAfter(lead, odd);
-  return ends;
+  // A lead that is a second byte begins nothing.
+  const std::uint64_t may_begin = lead & ~carried;
+  const std::uint64_t code = (((may_begin << 1) | kOdd) - may_begin) ^ kOdd;
+  odd = ((code & lead) >> 63) != 0;
+  return code ^ (lead | carried);
 }
 
 }  // namespace

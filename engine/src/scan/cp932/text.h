@@ -68,7 +68,7 @@ struct Cp932Text : StatelessText {
       odd = OddAfter(b.lead, odd);
       return {b.candidates, b.colon, b.lead};
     }
-    return {b.candidates & ~(OddRunEnds(b.lead, odd) & b.high), b.colon, b.lead};
+    return {b.candidates & ~(SecondBytes(b.lead, odd) & b.high), b.colon, b.lead};
   }
   static std::uint64_t Stops(const Masks& m, const auto&) { return m.stops; }
   static std::uint64_t Colons(const Masks& m, const auto&) { return m.colons; }
