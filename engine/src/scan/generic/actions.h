@@ -14,8 +14,9 @@ namespace {
 // A CR takes the LF after it along (kLineEnd), a LF alone in UTF-8 does not
 // (kBareLineEnd); a ":" may end a scheme's letters (kColon); the traits'
 // rule takes the rest that an encoding with a state has (kRule). The
-// others only put their text in place of their bytes.
-enum ActionKind : std::uint8_t { kReplace, kLineEnd, kColon, kBareLineEnd, kRule };
+// others only put their text in place of their bytes; the two that need
+// more come last, so that one compare sends a stop aside.
+enum ActionKind : std::uint8_t { kReplace, kLineEnd, kBareLineEnd, kColon, kRule };
 
 // The set a text must be written in, for an encoding with a state: ASCII
 // for markup, or whatever set the page is in.

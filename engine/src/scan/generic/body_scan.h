@@ -193,25 +193,6 @@ class BodyScan {
         }
         const std::size_t i = static_cast<std::size_t>(__builtin_ctzll(stops));
         stops &= stops - 1;
-        if ((Text::Colons(masks, state) >> i & 1) != 0) [[unlikely]] {
-          const Step step = Colon(block, i, done, to, done == 0 ? carried : Carry{}, state);
-          to = step.to;
-          state = step.state;
-          if (step.done == kReadOn) {
-            Sync(at_, Carry{}, state, at_, nullptr);
-            return true;
-          }
-          if (to > room) to = Drain(to);
-          done = step.done;
-          if (done >= valid) {
-            at = segment = block + done;
-            carry = Carry{};
-            break;
-          }
-          // What the colon took in the block: its later stops hold.
-          stops &= ~Below(done);
-          continue;
-        }
         if constexpr (Text::kStateful) {
           if (((i - done) & Text::PairParity(state)) != 0) {
             to = WriteRun(state, to, block + done, i - 1 - done);
@@ -223,8 +204,27 @@ class BodyScan {
           }
         }
         const Action& action = Text::ActionAt(block + i, state);
-        if constexpr (Text::kStateful) {
-          if (action.kind == kRule) {
+        if (action.kind >= kColon) [[unlikely]] {
+          if (action.kind == kColon) {
+            const Step step = Colon(block, i, done, to, done == 0 ? carried : Carry{}, state);
+            to = step.to;
+            state = step.state;
+            if (step.done == kReadOn) {
+              Sync(at_, Carry{}, state, at_, nullptr);
+              return true;
+            }
+            if (to > room) to = Drain(to);
+            done = step.done;
+            if (done >= valid) {
+              at = segment = block + done;
+              carry = Carry{};
+              break;
+            }
+            // What the colon took in the block: its later stops hold.
+            stops &= ~Below(done);
+            continue;
+          }
+          if constexpr (Text::kStateful) {
             to = WriteRun(state, to, block + done, i - done);
             const auto taken = Text::Rule(state, block + i, to);
             done = i + taken.bytes;
@@ -233,6 +233,8 @@ class BodyScan {
             stops = Text::Stops(masks, state) & Below(valid) & ~Below(done);
             continue;
           }
+        }
+        if constexpr (Text::kStateful) {
           to = WriteRun(state, to, block + done, i - done);
           to = Text::Enter(state, action.set, to);
         } else if constexpr (Text::kTranscodes) {
@@ -284,8 +286,8 @@ class BodyScan {
   // `to`, and `carry` carried to `done`: an address where the letters of a
   // scheme end just before it, and begin a character, and what must follow
   // the ":" does; else a plain ":".
-  [[gnu::noinline]] Step Colon(const Byte* block, std::size_t i, std::size_t done, char* to, Carry carry,
-                               State state) {
+  [[gnu::always_inline]] Step Colon(const Byte* block, std::size_t i, std::size_t done, char* to, Carry carry,
+                                    State state) {
     const Byte* const colon = block + i;
     const Byte* const from = block + done;
     const Scheme* const scheme = SchemeEndingWord(LoadWord(colon - 8));
@@ -309,39 +311,55 @@ class BodyScan {
     const UrlRun rest = Text::UrlRunFrom(after, end_);
     const Byte* const end = rest.end;
     const auto n = static_cast<std::size_t>(end - first);
-    if (end == end_ && !in_.ended()) {
-      // It goes on past what was read: gathered, then written.
-      out_.Commit(to);
-      std::string& address = out_.scratch();
-      address.assign(reinterpret_cast<const char*>(first), n);
-      at_ = end;
-      while (Ensure(1)) {
-        const Byte* const run = at_;
-        floor_ = {run, Carry{}};
-        at_ = Text::UrlRunFrom(at_, end_).end;
-        address.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(at_ - run));
-        if (at_ < end_) break;
-      }
-      EmitAnchor(address);
-      last_open_ = true;
+    if (end == end_ && !in_.ended()) [[unlikely]] {
+      Gather(first, end, to);
       return {kReadOn, nullptr, state};
     }
     // An "&" that the text would read as a reference is rare: written apart.
     // (A value reads one only where a text would.)
-    bool apart = n > 64;
-    const auto skipped = static_cast<std::size_t>(after - first);
-    for (std::uint64_t a = rest.ampersands; a != 0 && !apart; a &= a - 1) {
-      const std::size_t k = skipped + static_cast<std::size_t>(__builtin_ctzll(a)) + 1;
-      apart = BeginsReference(std::string_view(reinterpret_cast<const char*>(first + k), n - std::min(k, n)));
-    }
-    if (!apart) {
-      to = WriteAnchor(to, first, n);
+    if (n > 64 || (rest.ampersands != 0 && ReadsReference(first, n, static_cast<std::size_t>(after - first),
+                                                          rest.ampersands))) [[unlikely]] {
+      to = WriteApart(first, n, to);
     } else {
-      out_.Commit(to);
-      EmitAnchor(std::string_view(reinterpret_cast<const char*>(first), n));
-      to = out_.Reserve(kBlockRoom);
+      to = WriteAnchor(to, first, n);
     }
     return {static_cast<std::size_t>(end - block), to, state};
+  }
+
+  // Whether an "&" of the n bytes at `first`, the first `skipped` of which
+  // are a scheme, begins a reference: those after the scheme are
+  // `ampersands` (UrlRun).
+  [[gnu::noinline]] static bool ReadsReference(const Byte* first, std::size_t n, std::size_t skipped,
+                                               std::uint64_t ampersands) {
+    for (std::uint64_t a = ampersands; a != 0; a &= a - 1) {
+      const std::size_t k = skipped + static_cast<std::size_t>(__builtin_ctzll(a)) + 1;
+      if (BeginsReference(std::string_view(reinterpret_cast<const char*>(first + k), n - std::min(k, n)))) return true;
+    }
+    return false;
+  }
+
+  [[gnu::noinline]] char* WriteApart(const Byte* first, std::size_t n, char* to) {
+    out_.Commit(to);
+    EmitAnchor(std::string_view(reinterpret_cast<const char*>(first), n));
+    return out_.Reserve(kBlockRoom);
+  }
+
+  // An address from `first` that goes on past what was read, its bytes up
+  // to `end` read: gathered, then written; the cursor is left past it.
+  [[gnu::noinline]] void Gather(const Byte* first, const Byte* end, char* to) {
+    out_.Commit(to);
+    std::string& address = out_.scratch();
+    address.assign(reinterpret_cast<const char*>(first), static_cast<std::size_t>(end - first));
+    at_ = end;
+    while (Ensure(1)) {
+      const Byte* const run = at_;
+      floor_ = {run, Carry{}};
+      at_ = Text::UrlRunFrom(at_, end_).end;
+      address.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(at_ - run));
+      if (at_ < end_) break;
+    }
+    EmitAnchor(address);
+    last_open_ = true;
   }
 
   // Writes the anchor for the n <= 64 bytes at `first`, which must be

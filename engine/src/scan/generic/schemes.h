@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-#include <utility>
 
 #include "scan/generic/rules.h"
 #include "scan/scan.h"
@@ -37,8 +36,6 @@ struct Scheme {
   constexpr explicit Scheme(std::string_view scheme)
       : name(SchemeLetters(scheme)),
         slashes(SchemeAfterColon(scheme)),
-        whole(scheme),
-        name_word(Word(name)),
         slash_word(Word(slashes)),
         slash_mask((std::uint64_t{1} << (8 * slashes.size())) - 1) {}
   // Whether the bytes from p on begin with what follows the ":".
@@ -46,8 +43,7 @@ struct Scheme {
 
   std::string_view name;     // the letters before ":"
   std::string_view slashes;  // what must follow ":"
-  std::string_view whole;
-  std::uint64_t name_word = 0, slash_word = 0, slash_mask = 0;
+  std::uint64_t slash_word = 0, slash_mask = 0;
 };
 
 // Index 0 is no scheme, then kSchemes in order.
@@ -58,19 +54,60 @@ constexpr std::array<Scheme, kSchemeCount + 1> MakeSchemesByIndex() {
 }
 constexpr std::array<Scheme, kSchemeCount + 1> kSchemesByIndex = MakeSchemesByIndex();
 
-// The index of the scheme whose letters end `before`, the 8 bytes just
-// before a ":", or 0. No two can both match (rules.h), so their tests are
-// added up without a branch to guess.
-template <std::size_t... I>
-inline unsigned SchemeIndexEnding(std::uint64_t before, std::index_sequence<I...>) {
-  return ((unsigned{(before >> (64 - 8 * kSchemesByIndex[I + 1].name.size())) == kSchemesByIndex[I + 1].name_word} *
-           unsigned{I + 1}) +
-          ...);
+// The scheme whose letters end `before`, the 8 bytes just before a ":", is
+// told by the last three of them: a multiplication takes those to a slot
+// that at most one scheme has, and one compare of the word tells whether
+// its letters are there.
+constexpr std::size_t ShortestSchemeLetters() {
+  std::size_t n = 8;
+  for (std::string_view s : kSchemes) n = SchemeLetters(s).size() < n ? SchemeLetters(s).size() : n;
+  return n;
 }
+static_assert(ShortestSchemeLetters() >= 3, "a scheme is told by its last three letters");
+constexpr std::uint64_t SchemeKey(std::uint64_t before) { return before >> 40; }
+constexpr unsigned kSchemeSlotBits = 3;
+constexpr unsigned SchemeSlot(std::uint64_t key, std::uint64_t multiplier) {
+  return static_cast<unsigned>((key * multiplier) >> (64 - kSchemeSlotBits));
+}
+// The word of a scheme's letters as they end the 8 bytes before its ":".
+constexpr std::uint64_t EndingWord(std::string_view letters) { return Word(letters) << (64 - 8 * letters.size()); }
+
+constexpr std::uint64_t FindSchemeMultiplier() {
+  for (std::uint64_t m = 0x9E3779B97F4A7C15u;; m += 2) {
+    unsigned taken = 0;
+    bool apart = true;
+    for (std::string_view s : kSchemes) {
+      const unsigned bit = 1u << SchemeSlot(SchemeKey(EndingWord(SchemeLetters(s))), m);
+      apart = apart && (taken & bit) == 0;
+      taken |= bit;
+    }
+    if (apart) return m;
+  }
+}
+constexpr std::uint64_t kSchemeMultiplier = FindSchemeMultiplier();
+
+// What a slot holds: the bytes of the word that a scheme's letters fill,
+// what they must be, and the scheme's index; an empty slot matches nothing.
+struct SchemeSlotEntry {
+  std::uint64_t mask = 0, word = 1;
+  std::size_t index = 0;
+};
+constexpr std::array<SchemeSlotEntry, 1u << kSchemeSlotBits> MakeSchemeSlots() {
+  std::array<SchemeSlotEntry, 1u << kSchemeSlotBits> t{};
+  for (std::size_t i = 0; i < kSchemeCount; ++i) {
+    const std::string_view letters = SchemeLetters(kSchemes[i]);
+    SchemeSlotEntry& e = t[SchemeSlot(SchemeKey(EndingWord(letters)), kSchemeMultiplier)];
+    e.mask = ~std::uint64_t{0} << (64 - 8 * letters.size());
+    e.word = EndingWord(letters);
+    e.index = i + 1;
+  }
+  return t;
+}
+constexpr auto kSchemeSlots = MakeSchemeSlots();
 
 inline const Scheme* SchemeEndingWord(std::uint64_t before) {
-  const unsigned index = SchemeIndexEnding(before, std::make_index_sequence<kSchemeCount>());
-  return index == 0 ? nullptr : &kSchemesByIndex[index];
+  const SchemeSlotEntry& e = kSchemeSlots[SchemeSlot(SchemeKey(before), kSchemeMultiplier)];
+  return (before & e.mask) == e.word ? &kSchemesByIndex[e.index] : nullptr;
 }
 
 }  // namespace
