@@ -8,12 +8,15 @@
 namespace marbrook::scan {
 namespace {
 
-Path Fastest() {
+bool HasAvx2() {
 #if MARBROOK_HAVE_AVX2
-  if (__builtin_cpu_supports("avx2")) return Path::kAvx2;
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+#else
+  return false;
 #endif
-  return Path::kPortable;
 }
+
+Path Fastest() { return HasAvx2() ? Path::kAvx2 : Path::kPortable; }
 
 Path g_path = Fastest();
 
@@ -39,12 +42,7 @@ std::size_t PlainPrefix(const Byte* p, std::size_t n) {
 }
 
 bool PathAvailable(Path path) {
-  if (path == Path::kPortable) return true;
-#if MARBROOK_HAVE_AVX2
-  return __builtin_cpu_supports("avx2");
-#else
-  return false;
-#endif
+  return path == Path::kPortable || HasAvx2();
 }
 
 bool UsePath(Path path) {

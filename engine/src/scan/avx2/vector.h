@@ -7,12 +7,22 @@
 
 #include <immintrin.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
+#include "scan/generic/byte_set.h"
 #include "scan/scan.h"
 
 namespace marbrook::scan {
 namespace {
+
+// A table of 16 bytes in both lanes, as constants.
+template <std::size_t... I>
+inline __m256i Broadcast(const std::array<std::uint8_t, 16>& t, std::index_sequence<I...>) {
+  return _mm256_setr_epi8(static_cast<char>(t[I])..., static_cast<char>(t[I])...);
+}
 
 struct Vector {
   static constexpr unsigned kBytes = 32;
@@ -27,6 +37,16 @@ struct Vector {
   Vector InRange(unsigned lo, unsigned hi) const {
     const __m256i d = _mm256_sub_epi8(v, Splat(lo).v);
     return {_mm256_cmpeq_epi8(_mm256_min_epu8(d, Splat(hi - lo).v), d)};
+  }
+  // The byte is below lo (lo <= 0x80), or 0x80 and above.
+  Vector BelowOrHigh(unsigned lo) const { return {_mm256_cmpgt_epi8(Splat(lo).v, v)}; }
+  // The byte is one of the set's, by one shuffle: a byte above 0x7F
+  // shuffles to 0, which it is not.
+  template <ByteSet kSet>
+  Vector AnyOf() const {
+    static_assert(OneByNibble(kSet), "a set that a shuffle tells");
+    static constexpr std::array<std::uint8_t, 16> kTable = NibbleTable(kSet);
+    return {_mm256_cmpeq_epi8(_mm256_shuffle_epi8(Broadcast(kTable, std::make_index_sequence<16>()), v), v)};
   }
   // The byte is 0x80 or above: only its top bit is set, which Bits() reads.
   Vector High() const { return *this; }

@@ -27,7 +27,7 @@ constexpr bool StopBytesNeverTrail() {
 static_assert(StopBytesNeverTrail());
 
 struct Block {
-  std::uint64_t lead, candidates, high, colon;  // one bit a byte
+  std::uint64_t lead, candidates, high;  // one bit a byte
 };
 
 // Whether an odd run of lead bytes ends with a block whose lead bytes are

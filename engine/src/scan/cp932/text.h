@@ -53,25 +53,24 @@ struct Cp932Text : StatelessText {
   static constexpr std::size_t kLongestAction = LongestAction(kCp932Actions);
 
   struct Masks {
-    std::uint64_t stops, colons, lead;
+    std::uint64_t stops, lead;
   };
   static Masks Classify(const Byte* p, bool& odd) {
     const Block b = ClassifyBlock(p);
     // ASCII only, as much text is: no lead byte, no kana.
     if (b.high == 0) {
       odd = false;
-      return {b.candidates, b.colon, 0};
+      return {b.candidates, 0};
     }
     // A kana byte after an odd run of leads is a second byte; a special
     // byte there (never 0x80 or above) follows a lead that stands alone.
     if ((b.candidates & b.high) == 0) {
       odd = OddAfter(b.lead, odd);
-      return {b.candidates, b.colon, b.lead};
+      return {b.candidates, b.lead};
     }
-    return {b.candidates & ~(SecondBytes(b.lead, odd) & b.high), b.colon, b.lead};
+    return {b.candidates & ~(SecondBytes(b.lead, odd) & b.high), b.lead};
   }
   static std::uint64_t Stops(const Masks& m, const auto&) { return m.stops; }
-  static std::uint64_t Colons(const Masks& m, const auto&) { return m.colons; }
   // Whether an odd run of lead bytes ends just before byte n (0 < n < 64)
   // of a block, `odd` carried to its start.
   static bool CarryAt(const Masks& m, bool odd, std::size_t n) {

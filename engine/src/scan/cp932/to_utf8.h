@@ -49,7 +49,7 @@ struct Cp932ToUtf8Text : Cp932Text<ClassifyBlock, V> {
   static Masks Classify(const Byte* p, bool& odd) {
     const Block b = ClassifyBlock(p);
     odd = b.high == 0 ? false : OddAfter(b.lead, odd);
-    return {b.candidates & ~b.high, b.colon, b.lead};
+    return {b.candidates & ~b.high, b.lead};
   }
 
   struct Written {

@@ -27,8 +27,7 @@
 //   Carry, Masks, Classify(p, carry)
 //                         a block's classification, with what is carried
 //                         from block to block (CP932's lead-run parity)
-//   Stops(masks, state), Colons(masks, state)
-//                         the stops for the state, and the ":" among them
+//   Stops(masks, state)   the stops for the state
 //   CarryAt(masks, carry, n), CarryBefore(at, from, carry),
 //   OddLeadRunBefore(at, from, carry)
 //                         what is carried to byte n of a block, or to a

@@ -9,31 +9,28 @@
 #include <cstdint>
 #include <cstring>
 
+#include "scan/generic/byte_set.h"
 #include "scan/generic/rules.h"
 #include "scan/scan.h"
 
 namespace marbrook::scan {
 namespace {
 
-// The vector's bytes, as a mask of its width.
+// The bytes that no address holds: below "!", above "~", and the double
+// quote, "<" and ">" between them, which one shuffle tells.
+inline constexpr ByteSet kInnerNonUrlBytes =
+    ByteSet::Of([](unsigned b) { return b >= '!' && b <= 0x7F && !IsUrlByte(b); });
 template <class V>
-constexpr std::uint64_t kWidthMask = V::kBytes >= 64 ? ~0ULL : (1ULL << V::kBytes) - 1;
-
-// The URL characters among a vector's bytes: from "!" to "~", but not the
-// double quote, "<" or ">".
-template <class V>
-inline V UrlBytes(V v) {
-  static_assert(('<' | 2) == '>');
-  return v.InRange('!', '~').Except((v == '"') | (v.With(2) == '>'));
+inline V NonUrlBytes(V v) {
+  return v.BelowOrHigh('!') | v.template AnyOf<kInnerNonUrlBytes>();
 }
-constexpr bool UrlBytesAgree() {
+constexpr bool NonUrlBytesAgree() {
   for (unsigned b = 0; b < 256; ++b) {
-    const bool url = b >= '!' && b <= '~' && b != '"' && (b | 2) != '>';
-    if (url != IsUrlByte(b)) return false;
+    if ((b < '!' || b >= 0x80 || kInnerNonUrlBytes.Has(b)) == IsUrlByte(b)) return false;
   }
   return true;
 }
-static_assert(UrlBytesAgree());
+static_assert(NonUrlBytesAgree());
 
 // The bytes of an address from p on: the first that no address holds, but
 // at most `end` (the bytes past the data are zeros, which none holds), and
@@ -45,7 +42,7 @@ template <class V>
   std::uint64_t ampersands = 0;
   for (unsigned k = 0;; k += V::kBytes) {
     const V v = V::Load(p + k);
-    const std::uint64_t outside = ~std::uint64_t{UrlBytes(v).Bits()} & kWidthMask<V>;
+    const std::uint64_t outside = NonUrlBytes(v).Bits();
     if constexpr (kAlongside) {
       std::uint64_t here = (v == '&').Bits();
       if (outside != 0) here &= (outside & -outside) - 1;
@@ -66,9 +63,10 @@ template <class V>
 
 // The stops that every encoding has among a vector's bytes ("<", ">", "&"
 // and ":") but the line ends, which differ.
+inline constexpr ByteSet kMarkupStops = ByteSet::Of([](unsigned b) { return IsStopByte(b) && b != '\r'; });
 template <class V>
 inline V Specials(V v) {
-  return (v == '&') | (v == ':') | (v.With(2) == '>');
+  return v.template AnyOf<kMarkupStops>();
 }
 
 // The masks of a block of 64 bytes, a vector at a time: `test(p, v)` gives

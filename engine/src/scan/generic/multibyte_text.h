@@ -50,28 +50,26 @@ struct MultiByteText : StatelessText {
   static constexpr std::size_t kLongestAction = LongestAction(kActions);
 
   struct Masks {
-    std::uint64_t stops = 0, cr = 0, lf = 0, colons = 0;
+    std::uint64_t stops = 0, cr = 0, lf = 0;
     struct Tests {
-      V stops, cr, lf, colons;
+      V stops, cr, lf;
     };
     void Add(const Tests& t, unsigned k) {
       stops |= std::uint64_t{t.stops.Bits()} << k;
       cr |= std::uint64_t{t.cr.Bits()} << k;
       lf |= std::uint64_t{t.lf.Bits()} << k;
-      colons |= std::uint64_t{t.colons.Bits()} << k;
     }
   };
 
   static Masks Classify(const Byte* p, Carry&) {
     return ForEachVector<V, Masks>(p, [](const Byte* q, V v) {
-      return typename Masks::Tests{Specials(v) | Rules::Kana(q, v), v == '\r', v == '\n', v == ':'};
+      return typename Masks::Tests{Specials(v) | Rules::Kana(q, v), v == '\r', v == '\n'};
     });
   }
   // A LF just after a CR is part of that line end. A CR at the end of one
   // block takes its LF at the start of the next along, so that LF is never
   // where a scan resumes.
   static std::uint64_t Stops(const Masks& m, const auto&) { return m.stops | m.cr | (m.lf & ~(m.cr << 1)); }
-  static std::uint64_t Colons(const Masks& m, const auto&) { return m.colons; }
   static Carry CarryAt(const Masks&, Carry, std::size_t) { return {}; }
   static Carry CarryBefore(const Byte*, const Byte*, Carry) { return {}; }
   static bool OddLeadRunBefore(const Byte*, const Byte*, Carry) { return false; }

@@ -172,22 +172,20 @@ struct Iso2022JpText {
   static constexpr std::size_t kLongestAction =
       LongestAction(iso::kTables[iso::kSingleTable]) + 2 * iso::kDesignationLength;
 
-  // The stops of each kind of set (iso::kStopsOf), and the ":" bytes.
+  // The stops of each kind of set (iso::kStopsOf).
   struct Masks {
     std::uint64_t by_kind[3];
-    std::uint64_t colons;
   };
   struct Tests {
-    V single, pair, cr, lf, colons;
+    V single, pair, cr, lf;
   };
   struct Bits {
-    std::uint64_t single = 0, pair = 0, cr = 0, lf = 0, colons = 0;
+    std::uint64_t single = 0, pair = 0, cr = 0, lf = 0;
     void Add(const Tests& t, unsigned k) {
       single |= std::uint64_t{t.single.Bits()} << k;
       pair |= std::uint64_t{t.pair.Bits()} << k;
       cr |= std::uint64_t{t.cr.Bits()} << k;
       lf |= std::uint64_t{t.lf.Bits()} << k;
-      colons |= std::uint64_t{t.colons.Bits()} << k;
     }
   };
 
@@ -196,16 +194,13 @@ struct Iso2022JpText {
     const Bits b = ForEachVector<V, Bits>(p, [](const Byte*, V v) {
       const V cr = v == '\r', lf = v == '\n';
       return Tests{Specials(v) | (v == iso2022jp::kEsc) | (v.With(1) == iso2022jp::kShiftIn) | v.High(),
-                   v.InRange(0x21, 0x7E), cr, lf, v == ':'};
+                   v.InRange(0x21, 0x7E), cr, lf};
     });
     // A LF just after a CR is part of that line end, in every set.
     const std::uint64_t after_cr = b.lf & (b.cr << 1);
-    return {{(b.single | b.cr | b.lf) & ~after_cr, ~b.pair & ~after_cr, ~after_cr}, b.colons};
+    return {{(b.single | b.cr | b.lf) & ~after_cr, ~b.pair & ~after_cr, ~after_cr}};
   }
   static std::uint64_t Stops(const Masks& m, const State& s) { return m.by_kind[iso::kStopsOf[Current(s)]]; }
-  static std::uint64_t Colons(const Masks& m, const State& s) {
-    return iso::kStopsOf[Current(s)] == 0 ? m.colons : 0;
-  }
   static Carry CarryAt(const Masks&, Carry, std::size_t) { return {}; }
   static Carry CarryBefore(const Byte*, const Byte*, Carry) { return {}; }
   static bool OddLeadRunBefore(const Byte*, const Byte*, Carry) { return false; }

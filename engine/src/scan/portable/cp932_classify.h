@@ -20,7 +20,7 @@ static_assert(cp932::kLeadRanges[0].first >= 0x80 && cp932::kLeadRanges[1].last 
 
 inline Block ClassifyPortable(const Byte* p) {
   using namespace swar;
-  Block b{0, 0, 0, 0};
+  Block b{0, 0, 0};
   for (unsigned i = 0; i < 64; i += 8) {
     std::uint64_t x;
     __builtin_memcpy(&x, p + i, 8);
@@ -31,12 +31,10 @@ inline Block ClassifyPortable(const Byte* p) {
     const std::uint64_t kana = high & InHighRange(y, cp932::kKanaRange);
     // "<" and ">" differ in one bit only.
     static_assert(('<' | 2) == '>');
-    const std::uint64_t colon = ~high & Equal(x, ':');
-    const std::uint64_t special = colon | (~high & (Equal(x, '\r') | Equal(x, '&') | Equal(x | (2 * kOnes), '>')));
+    const std::uint64_t special = ~high & (Equal(x, ':') | Equal(x, '\r') | Equal(x, '&') | Equal(x | (2 * kOnes), '>'));
     b.lead |= Gather(lead) << i;
     b.candidates |= Gather(kana | special) << i;
     b.high |= Gather(high) << i;
-    b.colon |= Gather(colon) << i;
   }
   return b;
 }

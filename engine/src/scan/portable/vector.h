@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "scan/generic/byte_set.h"
 #include "scan/generic/swar.h"
 #include "scan/scan.h"
 
@@ -30,6 +31,15 @@ struct Vector {
     const std::uint64_t y = v | swar::kHigh;
     const std::uint64_t in = swar::AtLeast(y, lo & 0x7F) & ~swar::AtLeast(y, (hi & 0x7F) + 1);
     return {in & (lo >= 0x80 ? v : ~v)};
+  }
+  // The byte is below lo (lo <= 0x80), or 0x80 and above.
+  Vector BelowOrHigh(unsigned lo) const { return {v | ~swar::AtLeast(v | swar::kHigh, lo)}; }
+  template <ByteSet kSet>
+  Vector AnyOf() const {
+    static constexpr auto kMembers = kSet.Members<kSet.Count()>();
+    std::uint64_t any = 0;
+    for (const std::uint8_t b : kMembers) any |= swar::Equal(v, b);
+    return {any};
   }
   Vector High() const { return {v}; }
 
