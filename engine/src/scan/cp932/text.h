@@ -36,6 +36,7 @@ constexpr std::array<Action, 256> MakeCp932Actions() {
   return t;
 }
 constexpr std::array<Action, 256> kCp932Actions = MakeCp932Actions();
+static_assert(OnlyCrEndsWithItsLf(kCp932Actions));
 // Every stop the scan reports has its action.
 constexpr bool EveryStopHasAnAction() {
   for (unsigned b = 0; b < 256; ++b) {

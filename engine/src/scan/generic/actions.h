@@ -6,7 +6,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
+
+#include "scan/scan.h"
 
 namespace marbrook::scan {
 namespace {
@@ -24,17 +27,14 @@ inline constexpr std::uint8_t kAsciiSet = 0;
 inline constexpr std::uint8_t kAnySet = 0xFF;
 
 // The text is padded to 8 bytes, so that it is written in one move. A stop
-// takes `advance` bytes, and one more where the next is `then` (a CR's LF;
-// a value no byte has where nothing follows).
+// takes `advance` bytes, and a CR the LF after it too (TakesLf).
 struct alignas(16) Action {
   char text[8];
   std::uint8_t length;
   std::uint8_t advance;
-  std::uint16_t then;
   ActionKind kind;
   std::uint8_t set;
 };
-inline constexpr std::uint16_t kNothingFollows = 0x100;
 
 template <std::size_t N>
 constexpr void SetAction(std::array<Action, N>& t, unsigned i, std::string_view text, ActionKind kind,
@@ -42,9 +42,23 @@ constexpr void SetAction(std::array<Action, N>& t, unsigned i, std::string_view 
   for (std::size_t k = 0; k < 8; ++k) t[i].text[k] = k < text.size() ? text[k] : '\0';
   t[i].length = static_cast<std::uint8_t>(text.size());
   t[i].advance = static_cast<std::uint8_t>(advance);
-  t[i].then = kind == kLineEnd ? std::uint16_t{'\n'} : kNothingFollows;
   t[i].kind = kind;
   t[i].set = set;
+}
+
+// Whether the stop at p is a CR with its LF after it, which the line end
+// takes along; a table gives a CR, and a CR alone, kLineEnd.
+inline bool TakesLf(const Byte* p) {
+  std::uint16_t pair;
+  std::memcpy(&pair, p, 2);
+  return pair == ('\r' | '\n' << 8);
+}
+template <std::size_t N>
+constexpr bool OnlyCrEndsWithItsLf(const std::array<Action, N>& t) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if ((t[i].kind == kLineEnd) != (i == '\r')) return false;
+  }
+  return true;
 }
 
 // The most output one stop of a table writes.

@@ -244,7 +244,7 @@ class BodyScan {
         }
         std::memcpy(to, action.text, 8);
         to += action.length;
-        done = i + action.advance + (block[i + 1] == action.then);
+        done = i + action.advance + TakesLf(block + i);
       }
     }
     Sync(at, carry, state, segment, to);
@@ -290,7 +290,7 @@ class BodyScan {
     const Byte* const colon = block + i;
     const Byte* const from = block + done;
     const Scheme* const scheme = SchemeEndingWord(LoadWord(colon - 8));
-    const Byte* const first = scheme == nullptr ? colon : colon - scheme->name.size();
+    const Byte* const first = scheme == nullptr ? colon : colon - scheme->letters;
     const bool begins = scheme != nullptr && first >= floor_.at &&
                         !(first < from ? Text::OddLeadRunBefore(first, floor_.at, floor_.carry)
                                        : Text::OddLeadRunBefore(first, from, carry)) &&
@@ -306,7 +306,7 @@ class BodyScan {
       to = WriteRun(state, to, from, static_cast<std::size_t>(first - from));
     }
     to = Text::Enter(state, kAsciiSet, to);
-    const Byte* const after = colon + 1 + scheme->slashes.size();
+    const Byte* const after = colon + 1 + scheme->slashes;
     const UrlRun rest = Text::UrlRunFrom(after, end_);
     const Byte* const end = rest.end;
     const auto n = static_cast<std::size_t>(end - first);
@@ -367,13 +367,16 @@ class BodyScan {
     static constexpr auto kOpen = Padded<16>(kAnchorOpen);
     static constexpr auto kMiddle = Padded<8>(kAnchorMiddle);
     static constexpr auto kClose = Padded<8>(kAnchorClose);
+    // Read once, written twice.
+    std::array<Byte, 64> address;
+    std::memcpy(address.data(), first, 64);
     std::memcpy(to, kOpen.data(), kOpen.size());
     to += kAnchorOpen.size();
-    std::memcpy(to, first, 64);
+    std::memcpy(to, address.data(), 64);
     to += n;
     std::memcpy(to, kMiddle.data(), kMiddle.size());
     to += kAnchorMiddle.size();
-    std::memcpy(to, first, 64);
+    std::memcpy(to, address.data(), 64);
     to += n;
     std::memcpy(to, kClose.data(), kClose.size());
     return to + kAnchorClose.size();

@@ -47,6 +47,7 @@ struct MultiByteText : StatelessText {
   using Carry = Nothing;
   static constexpr std::ptrdiff_t kLookahead = Rules::kKanaTail;
   static constexpr std::array<Action, 256 + Rules::kKanaCount> kActions = MakeMultiByteActions<Rules>();
+  static_assert(OnlyCrEndsWithItsLf(kActions));
   static constexpr std::size_t kLongestAction = LongestAction(kActions);
 
   struct Masks {

@@ -31,28 +31,29 @@ inline std::uint64_t LoadWord(const Byte* p) {
   return w;
 }
 
-struct Scheme {
-  constexpr Scheme() = default;
-  constexpr explicit Scheme(std::string_view scheme)
-      : name(SchemeLetters(scheme)),
-        slashes(SchemeAfterColon(scheme)),
-        slash_word(Word(slashes)),
-        slash_mask((std::uint64_t{1} << (8 * slashes.size())) - 1) {}
+// A scheme as the scan matches it at its ":": the word its letters make as
+// they end the 8 bytes before the ":" (`ending`, in the bytes of `mask`),
+// and what must follow the ":".
+struct alignas(64) Scheme {
+  std::uint64_t mask = 0, ending = 1;  // matches no word where there is none
+  std::uint64_t slash_word = 0, slash_mask = 0;
+  std::uint8_t letters = 0, slashes = 0;  // their lengths
+
   // Whether the bytes from p on begin with what follows the ":".
   bool SlashesAt(const Byte* p) const { return (LoadWord(p) & slash_mask) == slash_word; }
-
-  std::string_view name;     // the letters before ":"
-  std::string_view slashes;  // what must follow ":"
-  std::uint64_t slash_word = 0, slash_mask = 0;
 };
 
-// Index 0 is no scheme, then kSchemes in order.
-constexpr std::array<Scheme, kSchemeCount + 1> MakeSchemesByIndex() {
-  std::array<Scheme, kSchemeCount + 1> t{};
-  for (std::size_t i = 0; i < kSchemeCount; ++i) t[i + 1] = Scheme(kSchemes[i]);
-  return t;
+constexpr Scheme MakeScheme(std::string_view scheme) {
+  const std::string_view letters = SchemeLetters(scheme), slashes = SchemeAfterColon(scheme);
+  Scheme s;
+  s.mask = ~std::uint64_t{0} << (64 - 8 * letters.size());
+  s.ending = Word(letters) << (64 - 8 * letters.size());
+  s.slash_word = Word(slashes);
+  s.slash_mask = (std::uint64_t{1} << (8 * slashes.size())) - 1;
+  s.letters = static_cast<std::uint8_t>(letters.size());
+  s.slashes = static_cast<std::uint8_t>(slashes.size());
+  return s;
 }
-constexpr std::array<Scheme, kSchemeCount + 1> kSchemesByIndex = MakeSchemesByIndex();
 
 // The scheme whose letters end `before`, the 8 bytes just before a ":", is
 // told by the last three of them: a multiplication takes those to a slot
@@ -69,15 +70,13 @@ constexpr unsigned kSchemeSlotBits = 3;
 constexpr unsigned SchemeSlot(std::uint64_t key, std::uint64_t multiplier) {
   return static_cast<unsigned>((key * multiplier) >> (64 - kSchemeSlotBits));
 }
-// The word of a scheme's letters as they end the 8 bytes before its ":".
-constexpr std::uint64_t EndingWord(std::string_view letters) { return Word(letters) << (64 - 8 * letters.size()); }
 
 constexpr std::uint64_t FindSchemeMultiplier() {
   for (std::uint64_t m = 0x9E3779B97F4A7C15u;; m += 2) {
     unsigned taken = 0;
     bool apart = true;
     for (std::string_view s : kSchemes) {
-      const unsigned bit = 1u << SchemeSlot(SchemeKey(EndingWord(SchemeLetters(s))), m);
+      const unsigned bit = 1u << SchemeSlot(SchemeKey(MakeScheme(s).ending), m);
       apart = apart && (taken & bit) == 0;
       taken |= bit;
     }
@@ -86,28 +85,19 @@ constexpr std::uint64_t FindSchemeMultiplier() {
 }
 constexpr std::uint64_t kSchemeMultiplier = FindSchemeMultiplier();
 
-// What a slot holds: the bytes of the word that a scheme's letters fill,
-// what they must be, and the scheme's index; an empty slot matches nothing.
-struct SchemeSlotEntry {
-  std::uint64_t mask = 0, word = 1;
-  std::size_t index = 0;
-};
-constexpr std::array<SchemeSlotEntry, 1u << kSchemeSlotBits> MakeSchemeSlots() {
-  std::array<SchemeSlotEntry, 1u << kSchemeSlotBits> t{};
-  for (std::size_t i = 0; i < kSchemeCount; ++i) {
-    const std::string_view letters = SchemeLetters(kSchemes[i]);
-    SchemeSlotEntry& e = t[SchemeSlot(SchemeKey(EndingWord(letters)), kSchemeMultiplier)];
-    e.mask = ~std::uint64_t{0} << (64 - 8 * letters.size());
-    e.word = EndingWord(letters);
-    e.index = i + 1;
+constexpr std::array<Scheme, 1u << kSchemeSlotBits> MakeSchemeSlots() {
+  std::array<Scheme, 1u << kSchemeSlotBits> t{};
+  for (std::string_view s : kSchemes) {
+    const Scheme scheme = MakeScheme(s);
+    t[SchemeSlot(SchemeKey(scheme.ending), kSchemeMultiplier)] = scheme;
   }
   return t;
 }
 constexpr auto kSchemeSlots = MakeSchemeSlots();
 
 inline const Scheme* SchemeEndingWord(std::uint64_t before) {
-  const SchemeSlotEntry& e = kSchemeSlots[SchemeSlot(SchemeKey(before), kSchemeMultiplier)];
-  return (before & e.mask) == e.word ? &kSchemesByIndex[e.index] : nullptr;
+  const Scheme& s = kSchemeSlots[SchemeSlot(SchemeKey(before), kSchemeMultiplier)];
+  return (before & s.mask) == s.ending ? &s : nullptr;
 }
 
 }  // namespace

@@ -117,6 +117,10 @@ constexpr std::array<std::array<Action, 256>, 4> MakeUtf8Tables() {
   return t;
 }
 constexpr auto kUtf8Tables = MakeUtf8Tables();
+static_assert(OnlyCrEndsWithItsLf(kTables[0]) && OnlyCrEndsWithItsLf(kTables[1]) && OnlyCrEndsWithItsLf(kTables[2]) &&
+              OnlyCrEndsWithItsLf(kTables[3]) && OnlyCrEndsWithItsLf(kUtf8Tables[0]) &&
+              OnlyCrEndsWithItsLf(kUtf8Tables[1]) && OnlyCrEndsWithItsLf(kUtf8Tables[2]) &&
+              OnlyCrEndsWithItsLf(kUtf8Tables[3]));
 
 // The designations that the page writes, by set, padded for one move.
 constexpr std::array<std::array<char, 8>, 6> MakeDesignations() {
