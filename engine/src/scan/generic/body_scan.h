@@ -130,125 +130,144 @@ class BodyScan {
     Carry carry;
   };
 
-  // The blocks from the cursor while it is before `limit`, with the state
-  // in locals, which no store through a char* may change; leaves where the
+  // The block loop's cursor, state and output, in locals, which no store
+  // through a char* may change.
+  struct Cursor {
+    const Byte* at;
+    Carry carry;
+    State state;
+    const Byte* segment;  // where the bytes since the last stop begin
+    char* to;
+  };
+  // Where a block leaves the loop: on to the next, or to read on first,
+  // before the block or (kReadOn) past the cursor, where it was read on.
+  enum class Left { kNext, kReadFirst, kReadOn };
+
+  // The blocks from the cursor while it is before `limit`; leaves where the
   // input must be read on first, false when before `limit`.
   bool Blocks(const Byte* const limit) {
-    const Byte* at = at_;
-    Carry carry = carry_;
-    State state = state_;
-    const Byte* segment = segment_;  // where the bytes since the last stop begin
-    char* to = out_.Reserve(kBlockRoom);
-    const char* room = out_.limit();
-    while (at < limit) {
-      if (to > room) to = Drain(to);
-      const Byte* const block = at;
-      const std::size_t valid = static_cast<std::size_t>(std::min<std::ptrdiff_t>(limit - block, 64));
-      const Carry carried = carry;
-      const Masks masks = Text::Classify(block, carry);
-      std::uint64_t stops = Text::Stops(masks, state) & Below(valid);
-      std::size_t done = 0;  // the block's bytes before this are written
-      for (;;) {
-        if (stops == 0) {
-          // The rest of the block is one run; a stop's bytes may have
-          // taken the scan a byte or two past it.
-          if (done != 0) segment = block + done;
-          if (done >= valid) {
-            at = block + done;
-            carry = Carry{};
-            break;
-          }
-          std::size_t end = valid;
-          if constexpr (Text::kStateful) {
-            // The first byte of a pair whose second is still to come.
-            if (((valid - done) & Text::PairParity(state)) != 0) {
-              if (block + valid != end_) {
-                --end;
-              } else {
-                to = WriteRun(state, to, block + done, valid - 1 - done);
-                to = Text::Unpaired(state, block + valid - 1, to, false).to;
-                at = block + valid;
-                break;
-              }
-            }
-          }
-          if constexpr (Text::kTranscodes) {
-            // A character that the block's end cuts waits for the next,
-            // but at the data's end.
-            const auto written = Text::Decode(state, to, block + done, end - done, block + end == end_);
-            to = written.to;
-            end = done + written.taken;
-          } else {
-            to = WriteRun(state, to, block + done, end - done);
-          }
-          at = block + end;
-          if (end != 64) carry = Text::CarryAt(masks, carried, end);
-          if (at == block) {
-            // Nothing to do here before the input is read on.
-            Sync(at, carry, state, segment, to);
-            return false;
-          }
-          break;
-        }
-        const std::size_t i = static_cast<std::size_t>(__builtin_ctzll(stops));
-        stops &= stops - 1;
-        if constexpr (Text::kStateful) {
-          if (((i - done) & Text::PairParity(state)) != 0) {
-            to = WriteRun(state, to, block + done, i - 1 - done);
-            // The stop's byte may go with it, as one that does not decode.
-            const auto unpaired = Text::Unpaired(state, block + i - 1, to, true);
-            to = unpaired.to;
-            done = i - 1 + unpaired.bytes;
-            if (done > i) continue;
-          }
-        }
-        const Action& action = Text::ActionAt(block + i, state);
-        if (action.kind >= kColon) [[unlikely]] {
-          if (action.kind == kColon) {
-            const Step step = Colon(block, i, done, to, done == 0 ? carried : Carry{}, state);
-            to = step.to;
-            state = step.state;
-            if (step.done == kReadOn) {
-              Sync(at_, Carry{}, state, at_, nullptr);
-              return true;
-            }
-            if (to > room) to = Drain(to);
-            done = step.done;
-            if (done >= valid) {
-              at = segment = block + done;
-              carry = Carry{};
-              break;
-            }
-            // What the colon took in the block: its later stops hold.
-            stops &= ~Below(done);
-            continue;
-          }
-          if constexpr (Text::kStateful) {
-            to = WriteRun(state, to, block + done, i - done);
-            const auto taken = Text::Rule(state, block + i, to);
-            done = i + taken.bytes;
-            to = taken.to;
-            // The state, and so the stops, may have changed.
-            stops = Text::Stops(masks, state) & Below(valid) & ~Below(done);
-            continue;
-          }
-        }
-        if constexpr (Text::kStateful) {
-          to = WriteRun(state, to, block + done, i - done);
-          to = Text::Enter(state, action.set, to);
-        } else if constexpr (Text::kTranscodes) {
-          to = WriteRun(state, to, block + done, i - done);
-        } else {
-          std::memcpy(to, block + done, 64);
-          to += i - done;
-        }
-        std::memcpy(to, action.text, 8);
-        to += action.length;
-        done = i + action.advance + TakesLf(block + i);
+    Cursor c{at_, carry_, state_, segment_, out_.Reserve(kBlockRoom)};
+    const char* const room = out_.limit();
+    while (c.at < limit) {
+      if (c.to > room) c.to = Drain(c.to);
+      const auto rest = static_cast<std::size_t>(limit - c.at);
+      // A whole block, which most are, without the tests of a part.
+      const Left left = !Text::kStateful && rest >= 64 ? Block<true>(c, room, 64)
+                                                       : Block<false>(c, room, std::min<std::size_t>(rest, 64));
+      if (left == Left::kNext) continue;
+      if (left == Left::kReadOn) {
+        Sync(at_, Carry{}, c.state, at_, nullptr);
+        return true;
       }
+      Sync(c.at, c.carry, c.state, c.segment, c.to);
+      return false;
     }
-    Sync(at, carry, state, segment, to);
+    Sync(c.at, c.carry, c.state, c.segment, c.to);
     return true;
+  }
+
+  // The block at the cursor, whose first `valid` bytes are converted now:
+  // all 64 where `kWhole`, which the compiler then knows.
+  template <bool kWhole>
+  [[gnu::always_inline]] Left Block(Cursor& c, const char* const room, const std::size_t valid_bytes) {
+    const std::size_t valid = kWhole ? 64 : valid_bytes;
+    const Byte* const block = c.at;
+    const Carry carried = c.carry;
+    const Masks masks = Text::Classify(block, c.carry);
+    std::uint64_t stops = Text::Stops(masks, c.state);
+    if constexpr (!kWhole) stops &= Below(valid);
+    std::size_t done = 0;  // the block's bytes before this are written
+    for (;;) {
+      if (stops == 0) {
+        // The rest of the block is one run; a stop's bytes may have taken
+        // the scan a byte or two past it.
+        if (done != 0) c.segment = block + done;
+        if (done >= valid) {
+          c.at = block + done;
+          c.carry = Carry{};
+          return Left::kNext;
+        }
+        std::size_t end = valid;
+        if constexpr (Text::kStateful) {
+          // The first byte of a pair whose second is still to come.
+          if (((valid - done) & Text::PairParity(c.state)) != 0) {
+            if (block + valid != end_) {
+              --end;
+            } else {
+              c.to = WriteRun(c.state, c.to, block + done, valid - 1 - done);
+              c.to = Text::Unpaired(c.state, block + valid - 1, c.to, false).to;
+              c.at = block + valid;
+              return Left::kNext;
+            }
+          }
+        }
+        if constexpr (Text::kTranscodes) {
+          // A character that the block's end cuts waits for the next, but
+          // at the data's end.
+          const auto written = Text::Decode(c.state, c.to, block + done, end - done, block + end == end_);
+          c.to = written.to;
+          end = done + written.taken;
+        } else {
+          c.to = WriteRun(c.state, c.to, block + done, end - done);
+        }
+        c.at = block + end;
+        if (end != 64) c.carry = Text::CarryAt(masks, carried, end);
+        // Nothing to do here before the input is read on.
+        return c.at == block ? Left::kReadFirst : Left::kNext;
+      }
+      const std::size_t i = static_cast<std::size_t>(__builtin_ctzll(stops));
+      stops &= stops - 1;
+      if constexpr (Text::kStateful) {
+        if (((i - done) & Text::PairParity(c.state)) != 0) {
+          c.to = WriteRun(c.state, c.to, block + done, i - 1 - done);
+          // The stop's byte may go with it, as one that does not decode.
+          const auto unpaired = Text::Unpaired(c.state, block + i - 1, c.to, true);
+          c.to = unpaired.to;
+          done = i - 1 + unpaired.bytes;
+          if (done > i) continue;
+        }
+      }
+      const Action& action = Text::ActionAt(block + i, c.state);
+      if (action.kind >= kColon) [[unlikely]] {
+        if (action.kind == kColon) {
+          const Step step = Colon(block, i, done, c.to, done == 0 ? carried : Carry{}, c.state);
+          c.to = step.to;
+          c.state = step.state;
+          if (step.done == kReadOn) return Left::kReadOn;
+          if (c.to > room) c.to = Drain(c.to);
+          done = step.done;
+          if (done >= valid) {
+            c.at = c.segment = block + done;
+            c.carry = Carry{};
+            return Left::kNext;
+          }
+          // What the colon took in the block: its later stops hold.
+          stops &= ~Below(done);
+          continue;
+        }
+        if constexpr (Text::kStateful) {
+          c.to = WriteRun(c.state, c.to, block + done, i - done);
+          const auto taken = Text::Rule(c.state, block + i, c.to);
+          done = i + taken.bytes;
+          c.to = taken.to;
+          // The state, and so the stops, may have changed.
+          stops = Text::Stops(masks, c.state) & Below(valid) & ~Below(done);
+          continue;
+        }
+      }
+      if constexpr (Text::kStateful) {
+        c.to = WriteRun(c.state, c.to, block + done, i - done);
+        c.to = Text::Enter(c.state, action.set, c.to);
+      } else if constexpr (Text::kTranscodes) {
+        c.to = WriteRun(c.state, c.to, block + done, i - done);
+      } else {
+        std::memcpy(c.to, block + done, 64);
+        c.to += i - done;
+      }
+      std::memcpy(c.to, action.text, 8);
+      c.to += action.length;
+      done = i + action.advance + TakesLf(block + i);
+    }
   }
 
   // The n bytes at `from` as they are, in the set in force, or decoded and
