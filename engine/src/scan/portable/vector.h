@@ -5,6 +5,8 @@
 // bits are not defined), which Bits() gathers. Its operations are those of
 // avx2/vector.h, so that the scan's generic code serves both.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "scan/generic/byte_set.h"
@@ -13,6 +15,35 @@
 
 namespace marbrook::scan {
 namespace {
+
+// A test of AnyOf: a byte, with a bit or-ed in where it stands for two.
+struct Test {
+  std::uint8_t byte = 0, bit = 0;
+};
+inline constexpr std::uint8_t kNone = 0xFF;
+
+template <ByteSet kSet, std::size_t N>
+constexpr std::array<Test, N> PairedTests() {
+  const auto members = kSet.Members<N>();
+  std::array<Test, N> tests{};
+  std::array<bool, N> taken{};
+  for (auto& t : tests) t.bit = kNone;
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < N; ++i) {
+    if (taken[i]) continue;
+    tests[n] = {members[i], 0};
+    for (std::size_t k = i + 1; k < N; ++k) {
+      const unsigned differ = members[i] ^ members[k];
+      if (!taken[k] && (differ & (differ - 1)) == 0) {
+        tests[n].bit = static_cast<std::uint8_t>(differ);
+        taken[k] = true;
+        break;
+      }
+    }
+    ++n;
+  }
+  return tests;
+}
 
 struct Vector {
   static constexpr unsigned kBytes = 8;
@@ -34,11 +65,15 @@ struct Vector {
   }
   // The byte is below lo (lo <= 0x80), or 0x80 and above.
   Vector BelowOrHigh(unsigned lo) const { return {v | ~swar::AtLeast(v | swar::kHigh, lo)}; }
+  // Two members that differ in one bit are one test, with that bit set
+  // ("<" and ">").
   template <ByteSet kSet>
   Vector AnyOf() const {
-    static constexpr auto kMembers = kSet.Members<kSet.Count()>();
+    static constexpr auto kTests = PairedTests<kSet, kSet.Count()>();
     std::uint64_t any = 0;
-    for (const std::uint8_t b : kMembers) any |= swar::Equal(v, b);
+    for (const Test& t : kTests) {
+      if (t.bit != kNone) any |= swar::Equal(v | t.bit * swar::kOnes, t.byte | t.bit);
+    }
     return {any};
   }
   Vector High() const { return {v}; }
