@@ -30,11 +30,6 @@ struct Block {
   std::uint64_t lead, candidates, high;  // one bit a byte
 };
 
-// Whether an odd run of lead bytes ends with a block whose lead bytes are
-// `lead`, `odd` carried to its start: the run at its end, or, in a block of
-// lead bytes only, which leaves the parity as it was, the one before it.
-inline bool OddAfter(std::uint64_t lead, bool odd) { return lead == ~0ULL ? odd : (__builtin_clzll(~lead) & 1) != 0; }
-
 // The second bytes of a block's characters of two, `odd` carried to its
 // start (byte 0 is one) and then to the next block's. This is the parity of
 // runs of backslashes before a quote, as simdjson finds it, with lead bytes

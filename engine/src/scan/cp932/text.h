@@ -53,33 +53,26 @@ struct Cp932Text : StatelessText {
   static constexpr std::ptrdiff_t kLookahead = 0;
   static constexpr std::size_t kLongestAction = LongestAction(kCp932Actions);
 
+  // The stops, and the second bytes of characters of two.
   struct Masks {
-    std::uint64_t stops, lead;
+    std::uint64_t stops, seconds;
   };
   static Masks Classify(const Byte* p, bool& odd) {
     const Block b = ClassifyBlock(p);
     // ASCII only, as much text is: no lead byte, no kana.
     if (b.high == 0) {
+      const Masks m{b.candidates, odd ? 1u : 0u};
       odd = false;
-      return {b.candidates, 0};
+      return m;
     }
-    // A kana byte after an odd run of leads is a second byte; a special
-    // byte there (never 0x80 or above) follows a lead that stands alone.
-    if ((b.candidates & b.high) == 0) {
-      odd = OddAfter(b.lead, odd);
-      return {b.candidates, b.lead};
-    }
-    return {b.candidates & ~(SecondBytes(b.lead, odd) & b.high), b.lead};
+    // A kana byte that is a second byte is no stop; a special byte there
+    // (never 0x80 or above) follows a lead that stands alone.
+    const std::uint64_t seconds = SecondBytes(b.lead, odd);
+    return {b.candidates & ~(seconds & b.high), seconds};
   }
   static std::uint64_t Stops(const Masks& m, const auto&) { return m.stops; }
-  // Whether an odd run of lead bytes ends just before byte n (0 < n < 64)
-  // of a block, `odd` carried to its start.
-  static bool CarryAt(const Masks& m, bool odd, std::size_t n) {
-    const std::uint64_t others = ~m.lead & ((1ULL << n) - 1);
-    if (others == 0) return ((n & 1) != 0) != odd;
-    const std::size_t last_other = 63 - static_cast<std::size_t>(__builtin_clzll(others));
-    return ((n - 1 - last_other) & 1) != 0;
-  }
+  // Whether byte n of a block is a second byte.
+  static bool CarryAt(const Masks& m, bool, std::size_t n) { return (m.seconds >> n & 1) != 0; }
   static bool CarryBefore(const Byte* at, const Byte* from, bool odd) { return OddLeadRunBefore(at, from, odd); }
   // Whether the lead bytes just before `at`, back to `from`, and the run
   // carried in from before it (`odd`) are odd in number.

@@ -48,8 +48,10 @@ struct Cp932ToUtf8Text : Cp932Text<ClassifyBlock, V> {
   // parity is still carried, for the letters of a scheme.
   static Masks Classify(const Byte* p, bool& odd) {
     const Block b = ClassifyBlock(p);
-    odd = b.high == 0 ? false : OddAfter(b.lead, odd);
-    return {b.candidates & ~b.high, b.lead};
+    const std::uint64_t carried = odd ? 1 : 0;
+    const std::uint64_t seconds = b.high == 0 ? carried : SecondBytes(b.lead, odd);
+    if (b.high == 0) odd = false;
+    return {b.candidates & ~b.high, seconds};
   }
 
   struct Written {
