@@ -22,9 +22,13 @@
 namespace marbrook::scan {
 
 inline bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-inline bool IsAsciiAlphanumeric(char c) {
-  return IsAsciiDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+// By a table: the run of a reference's letters is looked at byte by byte.
+inline constexpr auto kAlphanumeric = [] {
+  std::array<bool, 256> t{};
+  for (unsigned b = 0; b < 256; ++b) t[b] = (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
+  return t;
+}();
+inline bool IsAsciiAlphanumeric(char c) { return kAlphanumeric[static_cast<unsigned char>(c)]; }
 
 // An older name of at most six letters as one number, its letters from the
 // top byte down: compared without a call.
@@ -93,7 +97,8 @@ inline bool BeginsReference(std::string_view after, bool in_attribute = false) {
   if (lengths == 0) return false;
   // A value takes the longest older name: the letters packed once, then
   // fewer of them kept.
-  const std::uint64_t letters = PackedName(after.substr(0, most));
+  std::uint64_t letters = 0;
+  for (std::size_t i = 0; i < most; ++i) letters |= std::uint64_t{static_cast<unsigned char>(after[i])} << (56 - 8 * i);
   for (; lengths != 0; lengths ^= 1u << (std::bit_width(lengths) - 1)) {
     const std::size_t n = static_cast<std::size_t>(std::bit_width(lengths) - 1);
     const std::uint64_t key = letters & ~(~std::uint64_t{0} >> (8 * n));
