@@ -25,6 +25,7 @@
 #include <string_view>
 
 #include "scan/generic/actions.h"
+#include "scan/generic/byte_set.h"
 #include "scan/generic/classify.h"
 #include "scan/generic/rules.h"
 #include "scan/generic/utf8_page.h"
@@ -180,6 +181,7 @@ struct Iso2022JpText {
   struct Masks {
     std::uint64_t by_kind[3];
   };
+  // The bytes that are no pair's are `pair`'s.
   struct Tests {
     V single, pair, cr, lf;
   };
@@ -193,17 +195,20 @@ struct Iso2022JpText {
     }
   };
 
+  // The stops of ASCII and JIS-Roman but SO and LF, which one shuffle tells.
+  static constexpr ByteSet kSingleStops =
+      ByteSet::Of([](unsigned b) { return IsStopByte(b) || b == iso2022jp::kEsc || b == iso2022jp::kShiftIn; });
   static Masks Classify(const Byte* p, Carry&) {
     static_assert((iso2022jp::kShiftOut | 1) == iso2022jp::kShiftIn);
     const Bits b = ForEachVector<V, Bits>(p, [](const Byte*, V v) {
-      const V cr = v == '\r', lf = v == '\n';
-      return Tests{Specials(v) | (v == iso2022jp::kEsc) | (v.With(1) == iso2022jp::kShiftIn) | v.High(),
-                   v.InRange(0x21, 0x7E), cr, lf};
+      return Tests{v.template AnyOf<kSingleStops>() | (v.With(1) == iso2022jp::kShiftIn) | v.High(),
+                   v.BelowOrHigh(0x21) | (v == 0x7F), v == '\r', v == '\n'};
     });
     // A LF just after a CR is part of that line end, in every set.
     const std::uint64_t after_cr = b.lf & (b.cr << 1);
-    return {{(b.single | b.cr | b.lf) & ~after_cr, ~b.pair & ~after_cr, ~after_cr}};
+    return {{(b.single | b.lf) & ~after_cr, b.pair & ~after_cr, ~after_cr}};
   }
+  static_assert(iso2022jp::IsPairByte(0x21) && iso2022jp::IsPairByte(0x7E) && !iso2022jp::IsPairByte(0x7F));
   static std::uint64_t Stops(const Masks& m, const State& s) { return m.by_kind[iso::kStopsOf[Current(s)]]; }
   static Carry CarryAt(const Masks&, Carry, std::size_t) { return {}; }
   static Carry CarryBefore(const Byte*, const Byte*, Carry) { return {}; }
