@@ -351,7 +351,7 @@ class BodyScan {
                                                std::uint64_t ampersands) {
     for (std::uint64_t a = ampersands; a != 0; a &= a - 1) {
       const std::size_t k = skipped + static_cast<std::size_t>(__builtin_ctzll(a)) + 1;
-      if (BeginsReference(std::string_view(reinterpret_cast<const char*>(first + k), n - std::min(k, n)))) return true;
+      if (BeginsReferenceInText(reinterpret_cast<const char*>(first + k), n - std::min(k, n))) return true;
     }
     return false;
   }

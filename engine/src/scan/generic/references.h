@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 
@@ -74,6 +75,17 @@ constexpr auto kLegacyLengths = [] {
 static_assert(std::all_of(std::begin(tables::kLegacyReferenceNames), std::end(tables::kLegacyReferenceNames),
                           [](std::string_view name) { return name.size() >= 2 && name.size() <= kLongestLegacyName; }));
 
+// The longest older name, of the `lengths` that may match, that the letters
+// `packed` (from the top byte down) begin with, or 0: the letters are
+// packed once, then fewer of them kept.
+inline std::size_t LongestLegacyName(std::uint64_t packed, unsigned lengths) {
+  for (; lengths != 0; lengths ^= 1u << (std::bit_width(lengths) - 1)) {
+    const auto n = static_cast<std::size_t>(std::bit_width(lengths) - 1);
+    if (IsLegacyName(packed & ~(~std::uint64_t{0} >> (8 * n)))) return n;
+  }
+  return 0;
+}
+
 // Whether what comes `after` an "&", up to the text's or the value's end,
 // begins a reference there.
 inline bool BeginsReference(std::string_view after, bool in_attribute = false) {
@@ -95,17 +107,37 @@ inline bool BeginsReference(std::string_view after, bool in_attribute = false) {
   const std::size_t most = std::min(run, kLongestLegacyName);
   unsigned lengths = kLegacyLengths[pair] & ((2u << most) - 1);
   if (lengths == 0) return false;
-  // A value takes the longest older name: the letters packed once, then
-  // fewer of them kept.
+  // A value takes the longest older name.
   std::uint64_t letters = 0;
   for (std::size_t i = 0; i < most; ++i) letters |= std::uint64_t{static_cast<unsigned char>(after[i])} << (56 - 8 * i);
-  for (; lengths != 0; lengths ^= 1u << (std::bit_width(lengths) - 1)) {
-    const std::size_t n = static_cast<std::size_t>(std::bit_width(lengths) - 1);
-    const std::uint64_t key = letters & ~(~std::uint64_t{0} >> (8 * n));
-    if (!IsLegacyName(key)) continue;
-    return !in_attribute || n == after.size() || (!IsAsciiAlphanumeric(after[n]) && after[n] != '=');
-  }
-  return false;
+  const std::size_t n = LongestLegacyName(letters, lengths);
+  if (n == 0) return false;
+  return !in_attribute || n == after.size() || (!IsAsciiAlphanumeric(after[n]) && after[n] != '=');
+}
+
+// The same in a text, for the n bytes after an "&" at p inside an address,
+// where 8 bytes at p may be read: most are a parameter, letters and "=",
+// which its first word settles; the rest go to BeginsReference.
+inline bool BeginsReferenceInText(const char* p, std::size_t n) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);  // the first byte lowest
+  // Bit 7 of each byte whose low seven bits are from lo up (bytes of an
+  // address have no bit 7 of their own).
+  const auto at_least = [](std::uint64_t y, unsigned lo) { return (y - lo * kOnes) & kHigh; };
+  const std::uint64_t y = w | kHigh, lower = y | 0x20 * kOnes;
+  const std::uint64_t alphanumeric = (at_least(lower, 'a') & ~at_least(lower, 'z' + 1)) |
+                                     (at_least(y, '0') & ~at_least(y, '9' + 1));
+  const std::uint64_t others = ~alphanumeric & kHigh;
+  const std::size_t run = std::min<std::size_t>(others == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(others)) / 8, n);
+  if (run == 0) return p[0] == '#' && BeginsReference(std::string_view(p, n));
+  if (run == 8 || (run < n && p[run] == ';')) return BeginsReference(std::string_view(p, n));
+  if (run < 2) return false;
+  const unsigned pair = static_cast<unsigned>(p[0]) * 128 + static_cast<unsigned>(p[1]);
+  const unsigned lengths = kLegacyLengths[pair] & ((2u << std::min(run, kLongestLegacyName)) - 1);
+  // A text reads the older name whatever follows it.
+  return lengths != 0 && LongestLegacyName(__builtin_bswap64(w), lengths) != 0;
 }
 
 // Appends the address as a link's text, or as its href's value, through
