@@ -17,10 +17,7 @@ struct EucJpRules {
   static constexpr unsigned kKanaFirst = eucjp::kKanaFirst;
   static constexpr std::size_t kKanaTail = 1;
   static constexpr std::size_t kKanaCount = std::size(eucjp::kFullWidth);
-  template <class V>
-  static V Kana(const Byte* p, V v) {
-    return (v == eucjp::kKanaFirst) & V::Load(p + 1).InRange(0xA1, 0xDF);
-  }
+  static bool IsKana(const Byte* s) { return eucjp::IsKana(s[0], s[1]); }
   static std::size_t KanaSlot(const Byte* s) { return s[1] - 0xA1u; }
   static constexpr std::string_view FullWidthOfSlot(std::size_t slot) {
     return {eucjp::kFullWidth[slot].data(), eucjp::kFullWidth[slot].size()};

@@ -22,10 +22,7 @@ struct MarkupOnlyRules {
   static constexpr unsigned kKanaFirst = 0x100;
   static constexpr std::size_t kKanaTail = 0;
   static constexpr std::size_t kKanaCount = 0;
-  template <class V>
-  static V Kana(const Byte*, V v) {
-    return v.Except(v);
-  }
+  static bool IsKana(const Byte*) { return false; }
   static std::size_t KanaSlot(const Byte*) { return 0; }
   static constexpr std::string_view FullWidthOfSlot(std::size_t) { return {}; }
 };

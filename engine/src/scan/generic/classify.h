@@ -61,14 +61,6 @@ template <class V>
   }
 }
 
-// The stops that every encoding has among a vector's bytes ("<", ">", "&"
-// and ":") but the line ends, which differ.
-inline constexpr ByteSet kMarkupStops = ByteSet::Of([](unsigned b) { return IsStopByte(b) && b != '\r'; });
-template <class V>
-inline V Specials(V v) {
-  return v.template AnyOf<kMarkupStops>();
-}
-
 // The masks of a block of 64 bytes, a vector at a time: `test(p, v)` gives
 // the tests for the vector at p, which `Add` folds in at bit offset k.
 template <class V, class Masks, class Test>

@@ -18,12 +18,7 @@ struct Utf8Rules {
   static constexpr unsigned kKanaFirst = utf8::kKanaFirst;
   static constexpr std::size_t kKanaTail = 2;
   static constexpr std::size_t kKanaCount = std::size(utf8::kFullWidth);
-  template <class V>
-  static V Kana(const Byte* p, V v) {
-    const V second = V::Load(p + 1), third = V::Load(p + 2);
-    return (v == utf8::kKanaFirst) &
-           (((second == 0xBD) & third.InRange(0xA1, 0xBF)) | ((second == 0xBE) & third.InRange(0x80, 0x9F)));
-  }
+  static bool IsKana(const Byte* s) { return utf8::IsKana(s[0], s[1], s[2]); }
   static std::size_t KanaSlot(const Byte* s) { return utf8::KanaIndex(s[1], s[2]); }
   static constexpr std::string_view FullWidthOfSlot(std::size_t slot) {
     return {utf8::kFullWidth[slot].data(), utf8::kFullWidth[slot].size()};
