@@ -25,6 +25,7 @@ enum ActionKind : std::uint8_t { kReplace, kLineEnd, kBareLineEnd, kColon, kRule
 // for markup, or whatever set the page is in.
 inline constexpr std::uint8_t kAsciiSet = 0;
 inline constexpr std::uint8_t kAnySet = 0xFF;
+inline constexpr unsigned kNoDesignation = 0xFF;
 
 // The text is padded to 8 bytes, so that it is written in one move. A stop
 // takes `advance` bytes, and a CR the LF after it too (TakesLf).

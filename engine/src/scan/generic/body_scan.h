@@ -36,6 +36,9 @@
 //   ActionAt(s, state)    what the stop at s becomes (actions.h); a kRule
 //                         goes to Rule(state, s, to), which may change the
 //                         state
+//   ShortDesignationAt(p), Designate(state, set)
+//                         the set that three bytes at p designate, or
+//                         kNoDesignation, and the state it leaves
 //   EnterRun(state, to), Enter(state, set, to)
 //                         the page's designation of the set a run or a
 //                         text is in, where it is in another
@@ -225,6 +228,15 @@ class BodyScan {
           c.to = unpaired.to;
           done = i - 1 + unpaired.bytes;
           if (done > i) continue;
+        }
+        // A designation of three bytes, as often as text changes its set:
+        // the run before it in the set it ends, and the stops of the next.
+        if (const unsigned set = Text::ShortDesignationAt(block + i); set != kNoDesignation) {
+          c.to = WriteRun(c.state, c.to, block + done, i - done);
+          Text::Designate(c.state, set);
+          done = i + 3;
+          stops = Text::Stops(masks, c.state) & Below(valid) & ~Below(done);
+          continue;
         }
       }
       const Action& action = Text::ActionAt(block + i, c.state);

@@ -55,6 +55,9 @@ struct StatelessText {
   static Taken Rule(S&, const Byte*, char* to) {
     return {1, to};
   }
+  static unsigned ShortDesignationAt(const Byte*) { return kNoDesignation; }
+  template <class S>
+  static void Designate(S&, unsigned) {}
 };
 
 }  // namespace

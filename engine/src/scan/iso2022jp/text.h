@@ -123,6 +123,34 @@ static_assert(OnlyCrEndsWithItsLf(kTables[0]) && OnlyCrEndsWithItsLf(kTables[1])
               OnlyCrEndsWithItsLf(kUtf8Tables[1]) && OnlyCrEndsWithItsLf(kUtf8Tables[2]) &&
               OnlyCrEndsWithItsLf(kUtf8Tables[3]));
 
+// The set that each designation of three bytes (ESC, "(" or "$", a byte)
+// designates, by its second byte ("$" or not) and its third.
+constexpr std::array<std::array<std::uint8_t, 256>, 2> MakeShortDesignations() {
+  std::array<std::array<std::uint8_t, 256>, 2> t{};
+  for (auto& row : t) {
+    for (auto& e : row) e = kNoDesignation;
+  }
+  for (const iso2022jp::Designation& d : iso2022jp::kDesignations) {
+    if (d.bytes.size() != 3) continue;
+    t[d.bytes[1] == '$'][static_cast<unsigned char>(d.bytes[2])] = Index(d.set);
+  }
+  return t;
+}
+constexpr auto kShortDesignations = MakeShortDesignations();
+// Each as the parser reads it, and no other.
+constexpr bool ShortDesignationsAgree() {
+  for (const unsigned second : {unsigned{'('}, unsigned{'$'}}) {
+    for (unsigned third = 0; third < 256; ++third) {
+      const char bytes[] = {static_cast<char>(iso2022jp::kEsc), static_cast<char>(second), static_cast<char>(third), 0};
+      const iso2022jp::Parsed d = iso2022jp::ParseDesignation(std::string_view(bytes, 4));
+      const unsigned set = kShortDesignations[second == '$'][third];
+      if ((d.length == 3) != (set != kNoDesignation) || (d.length == 3 && Index(d.set) != set)) return false;
+    }
+  }
+  return true;
+}
+static_assert(ShortDesignationsAgree());
+
 // The designations that the page writes, by set, padded for one move.
 constexpr std::array<std::array<char, 8>, 6> MakeDesignations() {
   std::array<std::array<char, 8>, 6> t{};
@@ -292,6 +320,15 @@ struct Iso2022JpText {
     const std::string_view text = Escaped(b).empty() ? std::string_view(reinterpret_cast<const char*>(&b), 1) : Escaped(b);
     std::memcpy(to, text.data(), text.size());
     return to + text.size();
+  }
+
+  static unsigned ShortDesignationAt(const Byte* p) {
+    if (p[0] != iso2022jp::kEsc || (p[1] != '(' && p[1] != '$')) return kNoDesignation;
+    return iso::kShortDesignations[p[1] == '$'][p[2]];
+  }
+  static void Designate(State& s, unsigned set) {
+    s.set = static_cast<std::uint8_t>(set);
+    Keep(s);
   }
 
   // A designation, a shift, or a pair of JIS X 0212, at s.
