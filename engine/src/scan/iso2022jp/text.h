@@ -170,6 +170,7 @@ struct State {
   std::uint8_t set = Index(Set::kAscii);  // designated by the input
   std::uint8_t shifted = 0;               // by SO, until SI
   std::uint8_t current = Index(Set::kAscii);  // the set in force, where kept (Iso2022JpText::Current)
+  std::uint8_t stops = kStopsOf[Index(Set::kAscii)];  // those of the set in force, which every stop asks for
   std::uint8_t page = Index(Set::kAscii);
   std::uint8_t before = Index(Set::kAscii);  // the page's set before its last designation
   std::uint64_t replaced = 0;                // on a UTF-8 page, the bytes that did not decode
@@ -188,16 +189,18 @@ struct Iso2022JpText {
   static constexpr bool kStateful = true;
   static constexpr bool kTranscodes = kToUtf8;
   static std::uint64_t Replaced(const State& s) { return s.replaced; }
-  // The set the text is in, which every stop asks for: kept for a page in
-  // its own encoding (a twentieth fewer instructions), worked out for a
-  // UTF-8 page, whose decoding the compiler lays out a tenth worse around
-  // the kept one.
+  // The set the text is in: kept for a page in its own encoding (a
+  // twentieth fewer instructions), worked out for a UTF-8 page, whose
+  // decoding the compiler lays out a tenth worse around the kept one. The
+  // kind of its stops, which every stop asks for, is kept for both.
   static unsigned Current(const State& s) {
     if constexpr (kToUtf8) return s.shifted != 0 ? iso::Index(iso2022jp::Set::kHalfKana) : s.set;
     return s.current;
   }
   static void Keep(State& s) {
-    if constexpr (!kToUtf8) s.current = s.shifted != 0 ? iso::Index(iso2022jp::Set::kHalfKana) : s.set;
+    const std::uint8_t current = s.shifted != 0 ? iso::Index(iso2022jp::Set::kHalfKana) : s.set;
+    if constexpr (!kToUtf8) s.current = current;
+    s.stops = iso::kStopsOf[current];
   }
   static constexpr std::ptrdiff_t kLookahead = 0;
   // An action's text, after the page's designations before the run and
@@ -237,7 +240,7 @@ struct Iso2022JpText {
     return {{(b.single | b.lf) & ~after_cr, b.pair & ~after_cr, ~after_cr}};
   }
   static_assert(iso2022jp::IsPairByte(0x21) && iso2022jp::IsPairByte(0x7E) && !iso2022jp::IsPairByte(0x7F));
-  static std::uint64_t Stops(const Masks& m, const State& s) { return m.by_kind[iso::kStopsOf[Current(s)]]; }
+  static std::uint64_t Stops(const Masks& m, const State& s) { return m.by_kind[s.stops]; }
   static Carry CarryAt(const Masks&, Carry, std::size_t) { return {}; }
   static Carry CarryBefore(const Byte*, const Byte*, Carry) { return {}; }
   static bool OddLeadRunBefore(const Byte*, const Byte*, Carry) { return false; }
@@ -247,7 +250,7 @@ struct Iso2022JpText {
   }
 
   // A set of pairs' run is written by whole pairs.
-  static std::size_t PairParity(const State& s) { return iso::kStopsOf[Current(s)] & 1; }
+  static std::size_t PairParity(const State& s) { return s.stops & 1; }
 
   // The page's designation of `set`, where it is in another.
   static char* Enter(State& s, std::uint8_t set, char* to) {
@@ -293,7 +296,7 @@ struct Iso2022JpText {
   // JIS-Roman's yen sign and overline, pairs by index jis0208. A set of
   // pairs' run comes whole (PairParity).
   static Written Decode(State& s, char* to, const Byte* p, std::size_t n, bool) {
-    if (iso::kStopsOf[Current(s)] == 0) {
+    if (s.stops == 0) {
       const bool roman = Current(s) == iso::Index(iso2022jp::Set::kJisRoman);
       for (std::size_t k = 0; k < n; ++k) {
         const unsigned b = p[k];
@@ -393,7 +396,7 @@ struct Iso2022JpText {
     }
     return to;
   }
-  static bool MayBeginScheme(const State& s) { return iso::kStopsOf[Current(s)] == 0; }
+  static bool MayBeginScheme(const State& s) { return s.stops == 0; }
 
   static bool EndsLine(const Byte*, const Byte* at) { return at[-1] == '\r' || at[-1] == '\n'; }
   static UrlRun UrlRunFrom(const Byte* p, const Byte* end) { return scan::UrlRunFrom<V>(p, end); }
