@@ -19,10 +19,12 @@
 // for itself.
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "scan/generic/actions.h"
 #include "scan/generic/byte_set.h"
@@ -123,27 +125,42 @@ static_assert(OnlyCrEndsWithItsLf(kTables[0]) && OnlyCrEndsWithItsLf(kTables[1])
               OnlyCrEndsWithItsLf(kUtf8Tables[1]) && OnlyCrEndsWithItsLf(kUtf8Tables[2]) &&
               OnlyCrEndsWithItsLf(kUtf8Tables[3]));
 
-// The set that each designation of three bytes (ESC, "(" or "$", a byte)
-// designates, by its second byte ("$" or not) and its third.
-constexpr std::array<std::array<std::uint8_t, 256>, 2> MakeShortDesignations() {
-  std::array<std::array<std::uint8_t, 256>, 2> t{};
-  for (auto& row : t) {
-    for (auto& e : row) e = kNoDesignation;
-  }
+// The designations of three bytes, by the two bytes after their ESC as a
+// little-endian word, and the set of each.
+struct ShortDesignation {
+  std::uint16_t after_esc;
+  std::uint8_t set;
+};
+constexpr std::size_t kShortDesignationCount = [] {
+  std::size_t n = 0;
+  for (const iso2022jp::Designation& d : iso2022jp::kDesignations) n += d.bytes.size() == 3 ? 1u : 0u;
+  return n;
+}();
+constexpr std::array<ShortDesignation, kShortDesignationCount> kShortDesignations = [] {
+  std::array<ShortDesignation, kShortDesignationCount> t{};
+  std::size_t n = 0;
   for (const iso2022jp::Designation& d : iso2022jp::kDesignations) {
     if (d.bytes.size() != 3) continue;
-    t[d.bytes[1] == '$'][static_cast<unsigned char>(d.bytes[2])] = Index(d.set);
+    t[n++] = {static_cast<std::uint16_t>(static_cast<unsigned char>(d.bytes[1]) |
+                                         static_cast<unsigned char>(d.bytes[2]) << 8),
+              Index(d.set)};
   }
   return t;
-}
-constexpr auto kShortDesignations = MakeShortDesignations();
-// Each as the parser reads it, and no other.
+}();
+// Each as the parser reads it, and no other (which all begin ESC "(" or
+// ESC "$").
 constexpr bool ShortDesignationsAgree() {
+  for (const ShortDesignation& s : kShortDesignations) {
+    if ((s.after_esc & 0xFF) != '(' && (s.after_esc & 0xFF) != '$') return false;
+  }
   for (const unsigned second : {unsigned{'('}, unsigned{'$'}}) {
     for (unsigned third = 0; third < 256; ++third) {
       const char bytes[] = {static_cast<char>(iso2022jp::kEsc), static_cast<char>(second), static_cast<char>(third), 0};
       const iso2022jp::Parsed d = iso2022jp::ParseDesignation(std::string_view(bytes, 4));
-      const unsigned set = kShortDesignations[second == '$'][third];
+      unsigned set = kNoDesignation;
+      for (const ShortDesignation& s : kShortDesignations) {
+        if (s.after_esc == (second | third << 8)) set = s.set;
+      }
       if ((d.length == 3) != (set != kNoDesignation) || (d.length == 3 && Index(d.set) != set)) return false;
     }
   }
@@ -325,9 +342,21 @@ struct Iso2022JpText {
     return to + text.size();
   }
 
+  // By a compare for each, not a table: a branch that is guessed right lets
+  // the scan go on before the bytes are read, as text changes its set.
   static unsigned ShortDesignationAt(const Byte* p) {
-    if (p[0] != iso2022jp::kEsc || (p[1] != '(' && p[1] != '$')) return kNoDesignation;
-    return iso::kShortDesignations[p[1] == '$'][p[2]];
+    if (p[0] != iso2022jp::kEsc) return kNoDesignation;
+    std::uint16_t after;
+    std::memcpy(&after, p + 1, 2);
+    if constexpr (std::endian::native == std::endian::big) after = __builtin_bswap16(after);
+    return ShortDesignationOf(after, std::make_index_sequence<iso::kShortDesignationCount>());
+  }
+  template <std::size_t... I>
+  static unsigned ShortDesignationOf(std::uint16_t after, std::index_sequence<I...>) {
+    unsigned set = kNoDesignation;
+    (void)((after == iso::kShortDesignations[I].after_esc ? (set = iso::kShortDesignations[I].set, true) : false) ||
+           ...);
+    return set;
   }
   static void Designate(State& s, unsigned set) {
     s.set = static_cast<std::uint8_t>(set);
