@@ -257,7 +257,11 @@ struct Iso2022JpText {
     return {{(b.single | b.lf) & ~after_cr, b.pair & ~after_cr, ~after_cr}};
   }
   static_assert(iso2022jp::IsPairByte(0x21) && iso2022jp::IsPairByte(0x7E) && !iso2022jp::IsPairByte(0x7F));
-  static std::uint64_t Stops(const Masks& m, const State& s) { return m.by_kind[s.stops]; }
+  static std::uint64_t Stops(const Masks& m, const State& s) {
+    // By branches, not an index: guessed right, they do not wait for the
+    // state.
+    return s.stops == 0 ? m.by_kind[0] : s.stops == 1 ? m.by_kind[1] : m.by_kind[2];
+  }
   static Carry CarryAt(const Masks&, Carry, std::size_t) { return {}; }
   static Carry CarryBefore(const Byte*, const Byte*, Carry) { return {}; }
   static bool OddLeadRunBefore(const Byte*, const Byte*, Carry) { return false; }
