@@ -9,6 +9,7 @@
 
 #include "body.h"
 #include "byte_doubles.h"
+#include "scan/generic/references.h"
 #include "scan/scan.h"
 #include "test_support.h"
 
@@ -141,6 +142,27 @@ TEST(ConvertBody, ALinkLeadsToAndShowsItsAddress) {
       const std::string written = path + (tail == "&lt" ? "&amp;lt" : tail);
       SCOPED_TRACE(path + tail);
       ExpectBody(path + tail + " x\r\n", "<a href=\"" + written + "\">" + written + "</a> x<br>\r\n");
+    }
+  }
+}
+
+// Inside an address, what follows an "&" is settled by its first word where
+// it can be: the same answer as the whole rule, at every length the address
+// may cut it to, whatever lies past its end.
+TEST(ConvertBody, AnAddressParameterIsAReferenceByTheWholeRule) {
+  const char* const names[] = {"copy", "amp", "lt", "para", "not", "notin", "AElig", "lang", "page", "x", "zz",
+                               "abcdefgh", "abcdefghij", "12", "#", "#1", "#x", "#xA", ""};
+  const char* const after[] = {"", ";", "=", "x", "1", "&", "#", "/"};
+  for (const char* name : names) {
+    for (const char* next : after) {
+      const std::string text = std::string(name) + next;
+      for (std::size_t n = 0; n <= text.size(); ++n) {
+        // The bytes past the address's end are letters, which must not
+        // lengthen its run.
+        std::string padded = text.substr(0, n) + "qqqqqqqqqqqqqqqq";
+        SCOPED_TRACE(text.substr(0, n));
+        EXPECT_EQ(scan::BeginsReferenceInText(padded.data(), n), scan::BeginsReference(std::string_view(padded).substr(0, n)));
+      }
     }
   }
 }
