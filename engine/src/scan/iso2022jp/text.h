@@ -136,14 +136,19 @@ constexpr std::size_t kShortDesignationCount = [] {
   for (const iso2022jp::Designation& d : iso2022jp::kDesignations) n += d.bytes.size() == 3 ? 1u : 0u;
   return n;
 }();
+// ASCII and JIS X 0208-1983 first, which nearly all text designates: each
+// is tried by a compare of its own.
+constexpr bool IsCommon(Set s) { return s == Set::kAscii || s == Set::kJis1983; }
 constexpr std::array<ShortDesignation, kShortDesignationCount> kShortDesignations = [] {
   std::array<ShortDesignation, kShortDesignationCount> t{};
   std::size_t n = 0;
-  for (const iso2022jp::Designation& d : iso2022jp::kDesignations) {
-    if (d.bytes.size() != 3) continue;
-    t[n++] = {static_cast<std::uint16_t>(static_cast<unsigned char>(d.bytes[1]) |
-                                         static_cast<unsigned char>(d.bytes[2]) << 8),
-              Index(d.set)};
+  for (const bool common : {true, false}) {
+    for (const iso2022jp::Designation& d : iso2022jp::kDesignations) {
+      if (d.bytes.size() != 3 || IsCommon(d.set) != common) continue;
+      t[n++] = {static_cast<std::uint16_t>(static_cast<unsigned char>(d.bytes[1]) |
+                                           static_cast<unsigned char>(d.bytes[2]) << 8),
+                Index(d.set)};
+    }
   }
   return t;
 }();
@@ -276,12 +281,19 @@ struct Iso2022JpText {
   // The page's designation of `set`, where it is in another.
   static char* Enter(State& s, std::uint8_t set, char* to) {
     if (kToUtf8 || set == kAnySet || set == s.page) return to;
+    return Designated(s, set, to);
+  }
+  // The set the input designated, never kAnySet, which a run asks for.
+  static char* EnterRun(State& s, char* to) {
+    if (kToUtf8 || s.set == s.page) return to;
+    return Designated(s, s.set, to);
+  }
+  static char* Designated(State& s, std::uint8_t set, char* to) {
     std::memcpy(to, iso::kDesignations[set].data(), 8);
     s.before = s.page;
     s.page = set;
     return to + iso::kDesignationLength;
   }
-  static char* EnterRun(State& s, char* to) { return Enter(s, s.set, to); }
 
   struct Taken {
     std::size_t bytes;
