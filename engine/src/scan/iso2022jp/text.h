@@ -137,25 +137,30 @@ constexpr std::size_t kShortDesignationCount = [] {
   return n;
 }();
 // ASCII and JIS X 0208-1983 first, which nearly all text designates: each
-// is tried by a compare of its own.
+// is tried by a compare of its own. A UTF-8 page tries them as the parser
+// lists them, since around the other order the compiler lays out its
+// decoder a fiftieth worse, in instructions and in time.
 constexpr bool IsCommon(Set s) { return s == Set::kAscii || s == Set::kJis1983; }
-constexpr std::array<ShortDesignation, kShortDesignationCount> kShortDesignations = [] {
+constexpr std::array<ShortDesignation, kShortDesignationCount> MakeShortDesignations(bool common_first) {
   std::array<ShortDesignation, kShortDesignationCount> t{};
   std::size_t n = 0;
   for (const bool common : {true, false}) {
     for (const iso2022jp::Designation& d : iso2022jp::kDesignations) {
-      if (d.bytes.size() != 3 || IsCommon(d.set) != common) continue;
+      if (d.bytes.size() != 3 || (common_first && IsCommon(d.set) != common)) continue;
       t[n++] = {static_cast<std::uint16_t>(static_cast<unsigned char>(d.bytes[1]) |
                                            static_cast<unsigned char>(d.bytes[2]) << 8),
                 Index(d.set)};
     }
+    if (!common_first) break;
   }
   return t;
-}();
+}
+constexpr auto kShortDesignations = MakeShortDesignations(true);
+constexpr auto kShortDesignationsAsParsed = MakeShortDesignations(false);
 // Each as the parser reads it, and no other (which all begin ESC "(" or
 // ESC "$").
-constexpr bool ShortDesignationsAgree() {
-  for (const ShortDesignation& s : kShortDesignations) {
+constexpr bool ShortDesignationsAgree(const std::array<ShortDesignation, kShortDesignationCount>& table) {
+  for (const ShortDesignation& s : table) {
     if ((s.after_esc & 0xFF) != '(' && (s.after_esc & 0xFF) != '$') return false;
   }
   for (const unsigned second : {unsigned{'('}, unsigned{'$'}}) {
@@ -163,7 +168,7 @@ constexpr bool ShortDesignationsAgree() {
       const char bytes[] = {static_cast<char>(iso2022jp::kEsc), static_cast<char>(second), static_cast<char>(third), 0};
       const iso2022jp::Parsed d = iso2022jp::ParseDesignation(std::string_view(bytes, 4));
       unsigned set = kNoDesignation;
-      for (const ShortDesignation& s : kShortDesignations) {
+      for (const ShortDesignation& s : table) {
         if (s.after_esc == (second | third << 8)) set = s.set;
       }
       if ((d.length == 3) != (set != kNoDesignation) || (d.length == 3 && Index(d.set) != set)) return false;
@@ -171,7 +176,7 @@ constexpr bool ShortDesignationsAgree() {
   }
   return true;
 }
-static_assert(ShortDesignationsAgree());
+static_assert(ShortDesignationsAgree(kShortDesignations) && ShortDesignationsAgree(kShortDesignationsAsParsed));
 
 // The designations that the page writes, by set, padded for one move.
 constexpr std::array<std::array<char, 8>, 6> MakeDesignations() {
@@ -370,8 +375,8 @@ struct Iso2022JpText {
   template <std::size_t... I>
   static unsigned ShortDesignationOf(std::uint16_t after, std::index_sequence<I...>) {
     unsigned set = kNoDesignation;
-    (void)((after == iso::kShortDesignations[I].after_esc ? (set = iso::kShortDesignations[I].set, true) : false) ||
-           ...);
+    constexpr auto& t = kToUtf8 ? iso::kShortDesignationsAsParsed : iso::kShortDesignations;
+    (void)((after == t[I].after_esc ? (set = t[I].set, true) : false) || ...);
     return set;
   }
   static void Designate(State& s, unsigned set) {
