@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "body.h"
 #include "buffers.h"
@@ -448,9 +449,85 @@ std::vector<std::string> CheckOnePath(std::string_view input) {
 
 }  // namespace
 
+namespace {
+
+// Whether `input` begins with a UTF-16 mark, and which.
+std::optional<Encoding> Utf16Marked(std::string_view input) {
+  for (const Encoding e : {Encoding::kUtf16Le, Encoding::kUtf16Be}) {
+    if (input.starts_with(Describe(e).mark)) return e;
+  }
+  return std::nullopt;
+}
+
+// UTF-16 past its mark, decoded as the WHATWG Encoding Standard's shared
+// UTF-16 decoder is written, step by step, with U+FFFD for each error.
+std::string DecodeUtf16(std::string_view bytes, bool big_endian) {
+  std::string text;
+  const auto put = [&text](char32_t c) {
+    static constexpr unsigned kLead[] = {0, 0, 0xC0, 0xE0, 0xF0};
+    char units[4];
+    const std::size_t n = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    for (std::size_t k = n - 1; k > 0; --k, c >>= 6) units[k] = static_cast<char>(0x80 | (c & 0x3F));
+    units[0] = static_cast<char>(kLead[n] | c);
+    text.append(units, n);
+  };
+  char32_t lead_surrogate = 0;
+  std::size_t k = 0;
+  for (; k + 1 < bytes.size(); k += 2) {
+    const auto first = static_cast<unsigned char>(bytes[k]), second = static_cast<unsigned char>(bytes[k + 1]);
+    const char32_t unit = big_endian ? first << 8 | second : second << 8 | first;
+    if (lead_surrogate != 0) {
+      const char32_t lead = lead_surrogate;
+      lead_surrogate = 0;
+      if (unit >= 0xDC00 && unit <= 0xDFFF) {
+        put(0x10000 + ((lead - 0xD800) << 10) + (unit - 0xDC00));
+        continue;
+      }
+      put(0xFFFD);  // and the unit is read again, as below
+    }
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      lead_surrogate = unit;
+    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+      put(0xFFFD);
+    } else {
+      put(unit);
+    }
+  }
+  // One error for a lead byte or a lead surrogate left at the end.
+  if (k < bytes.size() || lead_surrogate != 0) put(0xFFFD);
+  return text;
+}
+
+// UTF-16 is converted as the UTF-8 text it decodes to, mark and all: the
+// same page, which must keep that text's promises.
+std::vector<std::string> CheckUtf16(std::string_view input, Encoding marked) {
+  const std::string utf8 =
+      std::string(Describe(Encoding::kUtf8).mark) + DecodeUtf16(input.substr(2), marked == Encoding::kUtf16Be);
+  std::vector<std::string> problems = CheckConversion(utf8);
+  Report report(problems);
+  if (const Encoding decided = DecideInMemory(input); decided != marked) {
+    report.Add("the input is decided " + std::string(Describe(decided).name) + ", its mark says " +
+               std::string(Describe(marked).name));
+  }
+  const std::string expected = ConvertText(utf8, kTitle);
+  report.Add(Difference("UTF-16 whole, against its UTF-8 text's page", ConvertText(input, kTitle), expected));
+  MemorySource bytes(input, 1);
+  report.Add(Difference("UTF-16 byte by byte through the smallest buffers, against its UTF-8 text's page",
+                        Convert(bytes, InputFile::kMinBuffer, OutputFile::kMinBuffer), expected));
+  const std::uint64_t seed = Hash(input);
+  VaryingSource varying(input, seed);
+  report.Add(Difference("UTF-16 in pieces of 1 to 17 bytes, against its UTF-8 text's page",
+                        Convert(varying, InputFile::kMinBuffer + seed % 57, OutputFile::kMinBuffer + (seed >> 8) % 61),
+                        expected));
+  return problems;
+}
+
+}  // namespace
+
 // Every scan path that the processor has is held to the same promises, and
 // the choice of encoding to the reference's.
 std::vector<std::string> CheckConversion(std::string_view input) {
+  if (const std::optional<Encoding> marked = Utf16Marked(input)) return CheckUtf16(input, *marked);
   std::vector<std::string> problems;
   const Encoding decided = DecideInMemory(input);
   const Encoding expected = EngineEncoding(reference::Decide(input));
@@ -469,6 +546,11 @@ std::vector<std::string> CheckConversion(std::string_view input) {
 }
 
 std::string CheckConversionInPieces(std::string_view input) {
+  // UTF-16 is read as one stream, never in pieces: its UTF-8 text is.
+  if (const std::optional<Encoding> marked = Utf16Marked(input)) {
+    return CheckConversionInPieces(std::string(Describe(Encoding::kUtf8).mark) +
+                                   DecodeUtf16(input.substr(2), marked == Encoding::kUtf16Be));
+  }
   const std::string expected = reference::ConvertDocument(input, kTitle);
   const Encoding encoding = EngineEncoding(reference::Decide(input));
   if (input.starts_with(Describe(encoding).mark)) input.remove_prefix(Describe(encoding).mark.size());
