@@ -93,11 +93,16 @@ ReadAt ReaderOf(std::string_view text) {
 std::string ConvertText(std::string_view text, std::string_view title, std::optional<Encoding> encoding,
                         bool utf8_page) {
   const ReadAt read_at = ReaderOf(text);
-  const Encoding decided =
-      encoding ? ByItsMark(read_at, *encoding) : DecideEncoding(read_at).value_or(Encoding::kCp932);
+  Encoding decided = encoding ? ByItsMark(read_at, *encoding) : DecideEncoding(read_at).value_or(Encoding::kCp932);
   text.remove_prefix(TextStart(read_at, decided));
+  // Only the first mark is no text: a U+FEFF decoded after it is a
+  // character, as a file's page keeps it.
+  std::string decoded;
   if (const std::uint8_t utf16 = Describe(decided).utf16) {
-    return ConvertText(Utf16ToUtf8(text, utf16 == kBigEndian), title, Encoding::kUtf8, true);
+    decoded = Utf16ToUtf8(text, utf16 == kBigEndian);
+    text = decoded;
+    decided = Encoding::kUtf8;
+    utf8_page = true;
   }
   // Converted where it lies, in a copy with the padding that the scan reads
   // around it.
