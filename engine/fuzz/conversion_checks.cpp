@@ -97,6 +97,17 @@ reference::PageEncoding ReferenceEncoding(Encoding encoding) {
   }
 }
 
+// A code point in UTF-8, written here rather than taken from the engine,
+// which the decoders below check.
+void AppendUtf8(std::string& text, char32_t c) {
+  static constexpr unsigned kLead[] = {0, 0, 0xC0, 0xE0, 0xF0};
+  char units[4];
+  const std::size_t n = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+  for (std::size_t k = n - 1; k > 0; --k, c >>= 6) units[k] = static_cast<char>(0x80 | (c & 0x3F));
+  units[0] = static_cast<char>(kLead[n] | c);
+  text.append(units, n);
+}
+
 // What a browser reads of an ISO-2022-JP page, as UTF-8: the decoder of the
 // WHATWG Encoding Standard, step by step as it is written there, with
 // U+FFFD for each error. Only this tells whether bytes that the program
@@ -107,18 +118,7 @@ std::string DecodeIso2022Jp(std::string_view bytes) {
   unsigned lead = 0;
   bool output = false;
   std::string text;
-  const auto put = [&text](char32_t c) {
-    if (c < 0x80) {
-      text += static_cast<char>(c);
-    } else if (c < 0x800) {
-      text += static_cast<char>(0xC0 | c >> 6);
-      text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      text += static_cast<char>(0xE0 | c >> 12);
-      text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      text += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  };
+  const auto put = [&text](char32_t c) { AppendUtf8(text, c); };
   constexpr char32_t kError = 0xFFFD;
   // A byte "restored to the queue" is read again: the index stays.
   for (std::size_t i = 0; i <= bytes.size();) {
@@ -463,14 +463,7 @@ std::optional<Encoding> Utf16Marked(std::string_view input) {
 // UTF-16 decoder is written, step by step, with U+FFFD for each error.
 std::string DecodeUtf16(std::string_view bytes, bool big_endian) {
   std::string text;
-  const auto put = [&text](char32_t c) {
-    static constexpr unsigned kLead[] = {0, 0, 0xC0, 0xE0, 0xF0};
-    char units[4];
-    const std::size_t n = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-    for (std::size_t k = n - 1; k > 0; --k, c >>= 6) units[k] = static_cast<char>(0x80 | (c & 0x3F));
-    units[0] = static_cast<char>(kLead[n] | c);
-    text.append(units, n);
-  };
+  const auto put = [&text](char32_t c) { AppendUtf8(text, c); };
   char32_t lead_surrogate = 0;
   std::size_t k = 0;
   for (; k + 1 < bytes.size(); k += 2) {
@@ -500,9 +493,13 @@ std::string DecodeUtf16(std::string_view bytes, bool big_endian) {
 
 // UTF-16 is converted as the UTF-8 text it decodes to, mark and all: the
 // same page, which must keep that text's promises.
+// The UTF-8 text, after UTF-8's mark, of UTF-16 `input` with its mark.
+std::string Utf8TextOf(std::string_view input, Encoding marked) {
+  return std::string(Describe(Encoding::kUtf8).mark) + DecodeUtf16(input.substr(2), marked == Encoding::kUtf16Be);
+}
+
 std::vector<std::string> CheckUtf16(std::string_view input, Encoding marked) {
-  const std::string utf8 =
-      std::string(Describe(Encoding::kUtf8).mark) + DecodeUtf16(input.substr(2), marked == Encoding::kUtf16Be);
+  const std::string utf8 = Utf8TextOf(input, marked);
   std::vector<std::string> problems = CheckConversion(utf8);
   Report report(problems);
   if (const Encoding decided = DecideInMemory(input); decided != marked) {
@@ -546,10 +543,10 @@ std::vector<std::string> CheckConversion(std::string_view input) {
 }
 
 std::string CheckConversionInPieces(std::string_view input) {
-  // UTF-16 is read as one stream, never in pieces: its UTF-8 text is.
+  // UTF-16 is read as one stream, never in pieces: its UTF-8 text is
+  // checked in its place.
   if (const std::optional<Encoding> marked = Utf16Marked(input)) {
-    return CheckConversionInPieces(std::string(Describe(Encoding::kUtf8).mark) +
-                                   DecodeUtf16(input.substr(2), marked == Encoding::kUtf16Be));
+    return CheckConversionInPieces(Utf8TextOf(input, *marked));
   }
   const std::string expected = reference::ConvertDocument(input, kTitle);
   const Encoding encoding = EngineEncoding(reference::Decide(input));

@@ -144,14 +144,15 @@ constexpr bool IsCommon(Set s) { return s == Set::kAscii || s == Set::kJis1983; 
 constexpr std::array<ShortDesignation, kShortDesignationCount> MakeShortDesignations(bool common_first) {
   std::array<ShortDesignation, kShortDesignationCount> t{};
   std::size_t n = 0;
-  for (const bool common : {true, false}) {
+  // In the first pass those that come first, in the parser's order.
+  const auto later = [common_first](Set s) { return common_first && !IsCommon(s); };
+  for (const bool pass : {false, true}) {
     for (const iso2022jp::Designation& d : iso2022jp::kDesignations) {
-      if (d.bytes.size() != 3 || (common_first && IsCommon(d.set) != common)) continue;
+      if (d.bytes.size() != 3 || later(d.set) != pass) continue;
       t[n++] = {static_cast<std::uint16_t>(static_cast<unsigned char>(d.bytes[1]) |
                                            static_cast<unsigned char>(d.bytes[2]) << 8),
                 Index(d.set)};
     }
-    if (!common_first) break;
   }
   return t;
 }
