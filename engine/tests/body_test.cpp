@@ -97,6 +97,7 @@ TEST(ConvertBody, WorkedExamplesAndEdges) {
       {"&http://a?x&y", "&amp;" + A("http://a?x&y")},
       {"http://aｱ", A("http://a") + "ア"},
       {"http://a\"b http://a<b", A("http://a") + "\"b " + A("http://a") + "&lt;b"},
+      {"http://a\"http://b<ftp://c", A("http://a") + "\"" + A("http://b") + "&lt;" + A("ftp://c")},
       {"http://a\tb http://a b", A("http://a") + "\tb " + A("http://a") + " b"},
       {"mailto:me@x.jp, http://x/(1)'.", A("mailto:me@x.jp,") + " " + A("http://x/(1)'.")},
       {"file://c:\\x~y", A("file://c:\\x~y")},

@@ -52,6 +52,7 @@ struct Cp932Text : StatelessText {
   using Carry = bool;
   static constexpr std::ptrdiff_t kLookahead = 0;
   static constexpr std::size_t kLongestAction = LongestAction(kCp932Actions);
+  static constexpr bool kOneByteStops = EveryStopTakesOneByte(kCp932Actions);
 
   // The stops, and the second bytes of characters of two.
   struct Masks {

@@ -62,6 +62,16 @@ constexpr bool OnlyCrEndsWithItsLf(const std::array<Action, N>& t) {
   return true;
 }
 
+// Whether every stop of a table takes its own byte alone (and a CR its LF),
+// which the scan then need not read; a byte that is no stop has none.
+template <std::size_t N>
+constexpr bool EveryStopTakesOneByte(const std::array<Action, N>& t) {
+  for (const Action& a : t) {
+    if (a.advance > 1) return false;
+  }
+  return true;
+}
+
 // The most output one stop of a table writes.
 template <std::size_t N>
 constexpr std::size_t LongestAction(const std::array<Action, N>& t) {

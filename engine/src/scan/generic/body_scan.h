@@ -99,7 +99,6 @@ class BodyScan {
   std::uint64_t Run() {
     Sync();
     floor_ = {at_, Carry{}};
-    segment_ = at_;
     for (;;) {
       const Byte* const limit = in_.ended() ? end_ : end_ - kHold;
       if (at_ < limit && Blocks(limit)) continue;
@@ -139,7 +138,6 @@ class BodyScan {
     const Byte* at;
     Carry carry;
     State state;
-    const Byte* segment;  // where the bytes since the last stop begin
     char* to;
   };
   // Where a block leaves the loop: on to the next, or to read on first,
@@ -149,7 +147,7 @@ class BodyScan {
   // The blocks from the cursor while it is before `limit`; leaves where the
   // input must be read on first, false when before `limit`.
   bool Blocks(const Byte* const limit) {
-    Cursor c{at_, carry_, state_, segment_, out_.Reserve(kBlockRoom)};
+    Cursor c{at_, carry_, state_, out_.Reserve(kBlockRoom)};
     const char* const room = out_.limit();
     while (c.at < limit) {
       if (c.to > room) c.to = Drain(c.to);
@@ -159,13 +157,13 @@ class BodyScan {
                                                        : Block<false>(c, room, std::min<std::size_t>(rest, 64));
       if (left == Left::kNext) continue;
       if (left == Left::kReadOn) {
-        Sync(at_, Carry{}, c.state, at_, nullptr);
+        Sync(at_, Carry{}, c.state, nullptr);
         return true;
       }
-      Sync(c.at, c.carry, c.state, c.segment, c.to);
+      Sync(c.at, c.carry, c.state, c.to);
       return false;
     }
-    Sync(c.at, c.carry, c.state, c.segment, c.to);
+    Sync(c.at, c.carry, c.state, c.to);
     return true;
   }
 
@@ -184,7 +182,6 @@ class BodyScan {
       if (stops == 0) {
         // The rest of the block is one run; a stop's bytes may have taken
         // the scan a byte or two past it.
-        if (done != 0) c.segment = block + done;
         if (done >= valid) {
           c.at = block + done;
           c.carry = Carry{};
@@ -249,7 +246,7 @@ class BodyScan {
           if (c.to > room) c.to = Drain(c.to);
           done = step.done;
           if (done >= valid) {
-            c.at = c.segment = block + done;
+            c.at = block + done;
             c.carry = Carry{};
             return Left::kNext;
           }
@@ -278,7 +275,7 @@ class BodyScan {
       }
       std::memcpy(c.to, action.text, 8);
       c.to += action.length;
-      done = i + action.advance + TakesLf(block + i);
+      done = i + (Text::kOneByteStops ? 1 : action.advance) + TakesLf(block + i);
     }
   }
 
@@ -428,11 +425,14 @@ class BodyScan {
 
   // Reads on. The letters just written may begin a scheme whose ":" is
   // still to come: they are taken back, to be read again with it, where the
-  // byte after them, the first that waits, may go on with one.
+  // byte after them, the first that waits, may go on with one. They were
+  // written as they are, in a run: the last byte a stop takes (an escape
+  // sequence's too) is never a scheme letter, nor is the byte that ends an
+  // address.
   void Refill() {
     std::size_t letters = 0;
     if (Text::MayBeginScheme(state_) && at_ < end_ && (IsSchemeLetter(*at_) || *at_ == ':')) {
-      while (letters < kLongestSchemeLetters && at_ - letters > std::max(floor_.at, segment_) &&
+      while (letters < kLongestSchemeLetters && at_ - letters > floor_.at &&
              IsSchemeLetter(at_[-1 - static_cast<std::ptrdiff_t>(letters)])) {
         ++letters;
       }
@@ -447,7 +447,6 @@ class BodyScan {
     last_open_ = LineOpen();
     Ensure(static_cast<std::size_t>(end_ - at_) + 1);
     floor_ = {at_, carry_};
-    segment_ = at_;
   }
 
   // Makes n bytes from the cursor on available; everything before it is
@@ -464,11 +463,10 @@ class BodyScan {
     at_ = reinterpret_cast<const Byte*>(in_.cur());
     end_ = reinterpret_cast<const Byte*>(in_.end());
   }
-  void Sync(const Byte* at, Carry carry, State state, const Byte* segment, char* to) {
+  void Sync(const Byte* at, Carry carry, State state, char* to) {
     at_ = at;
     carry_ = carry;
     state_ = state;
-    segment_ = segment;
     if (to != nullptr) out_.Commit(to);
   }
 
@@ -480,9 +478,6 @@ class BodyScan {
   Carry carry_{};
   State state_{};
   Floor floor_{};
-  // Where the bytes since the last stop begin: letters before it are no
-  // scheme's.
-  const Byte* segment_ = nullptr;
   // Whether a line was open where the data before the floor ended.
   bool last_open_ = false;
 };

@@ -75,4 +75,15 @@ inline constexpr std::string_view kAnchorClose = "</a>";
 // an HTML special, CR, and the ":" of a scheme.
 inline constexpr bool IsStopByte(unsigned b) { return !Escaped(b).empty() || b == '\r' || b == ':'; }
 
+// Letters written before a read are taken back by looking back over them
+// alone: no stop byte is a scheme letter, and every scheme letter is a URL
+// character, so the byte that ends an address is none.
+constexpr bool NoStopOrAddressEndIsALetter() {
+  for (unsigned b = 0; b < 256; ++b) {
+    if (IsSchemeLetter(b) && (IsStopByte(b) || !IsUrlByte(b))) return false;
+  }
+  return true;
+}
+static_assert(NoStopOrAddressEndIsALetter());
+
 }  // namespace marbrook::scan

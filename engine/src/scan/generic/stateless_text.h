@@ -17,6 +17,8 @@ struct StatelessText {
   using State = Nothing;
   static constexpr bool kStateful = false;
   static constexpr bool kTranscodes = false;
+  // Whether every stop takes its own byte alone (and a CR its LF).
+  static constexpr bool kOneByteStops = false;
   // Each takes the state as a template, so that traits with a state of
   // their own (a transcoding page's count) may use them.
   template <class S>

@@ -18,11 +18,13 @@
 // half-width katakana or JIS X 0212 lack is copied in ASCII, where it stands
 // for itself.
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -124,6 +126,12 @@ static_assert(OnlyCrEndsWithItsLf(kTables[0]) && OnlyCrEndsWithItsLf(kTables[1])
               OnlyCrEndsWithItsLf(kTables[3]) && OnlyCrEndsWithItsLf(kUtf8Tables[0]) &&
               OnlyCrEndsWithItsLf(kUtf8Tables[1]) && OnlyCrEndsWithItsLf(kUtf8Tables[2]) &&
               OnlyCrEndsWithItsLf(kUtf8Tables[3]));
+// Letters are taken back by looking back over them alone (body_scan.h): no
+// designation ends in one.
+static_assert(std::none_of(std::begin(iso2022jp::kDesignations), std::end(iso2022jp::kDesignations),
+                           [](const iso2022jp::Designation& d) {
+                             return IsSchemeLetter(static_cast<unsigned char>(d.bytes.back()));
+                           }));
 
 // The designations of three bytes, by the two bytes after their ESC as a
 // little-endian word, and the set of each.
@@ -216,6 +224,12 @@ struct Iso2022JpText {
   using Carry = Nothing;
   static constexpr bool kStateful = true;
   static constexpr bool kTranscodes = kToUtf8;
+  static constexpr bool kOneByteStops = [] {
+    for (std::size_t t = 0; t < iso::kTables.size(); ++t) {
+      if (!EveryStopTakesOneByte(iso::kTables[t]) || !EveryStopTakesOneByte(iso::kUtf8Tables[t])) return false;
+    }
+    return true;
+  }();
   static std::uint64_t Replaced(const State& s) { return s.replaced; }
   // The set the text is in: kept for a page in its own encoding (a
   // twentieth fewer instructions), worked out for a UTF-8 page, whose
