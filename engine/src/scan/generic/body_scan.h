@@ -36,6 +36,8 @@
 //   ActionAt(s, state)    what the stop at s becomes (actions.h); a kRule
 //                         goes to Rule(state, s, to), which may change the
 //                         state
+//   kOneByteStops         whether every stop takes its own byte alone, so
+//                         that an action's advance need not be read
 //   ShortDesignationAt(p), Designate(state, set)
 //                         the set that three bytes at p designate, or
 //                         kNoDesignation, and the state it leaves
