@@ -447,10 +447,6 @@ std::vector<std::string> CheckOnePath(std::string_view input) {
   return problems;
 }
 
-}  // namespace
-
-namespace {
-
 // Whether `input` begins with a UTF-16 mark, and which.
 std::optional<Encoding> Utf16Marked(std::string_view input) {
   for (const Encoding e : {Encoding::kUtf16Le, Encoding::kUtf16Be}) {
@@ -467,7 +463,7 @@ std::string DecodeUtf16(std::string_view bytes, bool big_endian) {
   char32_t lead_surrogate = 0;
   std::size_t k = 0;
   for (; k + 1 < bytes.size(); k += 2) {
-    const auto first = static_cast<unsigned char>(bytes[k]), second = static_cast<unsigned char>(bytes[k + 1]);
+    const char32_t first = static_cast<unsigned char>(bytes[k]), second = static_cast<unsigned char>(bytes[k + 1]);
     const char32_t unit = big_endian ? first << 8 | second : second << 8 | first;
     if (lead_surrogate != 0) {
       const char32_t lead = lead_surrogate;
@@ -491,13 +487,14 @@ std::string DecodeUtf16(std::string_view bytes, bool big_endian) {
   return text;
 }
 
-// UTF-16 is converted as the UTF-8 text it decodes to, mark and all: the
-// same page, which must keep that text's promises.
 // The UTF-8 text, after UTF-8's mark, of UTF-16 `input` with its mark.
 std::string Utf8TextOf(std::string_view input, Encoding marked) {
-  return std::string(Describe(Encoding::kUtf8).mark) + DecodeUtf16(input.substr(2), marked == Encoding::kUtf16Be);
+  return std::string(Describe(Encoding::kUtf8).mark) +
+         DecodeUtf16(input.substr(Describe(marked).mark.size()), marked == Encoding::kUtf16Be);
 }
 
+// UTF-16 is converted as the UTF-8 text it decodes to, mark and all: the
+// same page, which must keep that text's promises.
 std::vector<std::string> CheckUtf16(std::string_view input, Encoding marked) {
   const std::string utf8 = Utf8TextOf(input, marked);
   std::vector<std::string> problems = CheckConversion(utf8);
