@@ -115,8 +115,8 @@ class PageFile final : public ByteSink {
 
   // Throws FileError when the write fails.
   void Write(const char* data, std::size_t size) override;
-  // Closes the complete page, then puts it in place; throws FileError, and
-  // then the old page is as it was.
+  // Puts the complete page in place, closed before it replaces an old one;
+  // throws FileError, and then the old page is as it was, or none is there.
   void Commit();
 
  private:
@@ -127,6 +127,7 @@ class PageFile final : public ByteSink {
   std::intptr_t handle_ = -1;
   std::intptr_t folder_ = -1;   // the page's folder, held open where the system can
   bool owns_folder_ = true;     // false for a run's folder, which the run holds
+  bool fresh_ = false;          // whether no page was there (Linux)
   std::uint64_t written_ = 0;   // the page's size so far
   std::uint64_t reserved_ = 0;  // where the blocks set aside for it end
 };

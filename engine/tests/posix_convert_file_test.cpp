@@ -171,6 +171,36 @@ TEST(ConvertFile, Utf8FromAFifo) {
   EXPECT_NE(page.find("\r\n" + std::string(100000, 'a') + "<br>\r\nア<br>\r\n</body>"), std::string::npos);
 }
 
+// A name taken while the page is made, after it was looked at and found
+// free, is replaced as an old page is: a link planted there is not followed.
+TEST(ConvertFile, ALinkPlantedWhileThePageIsMadeIsReplacedNotFollowed) {
+  TempDir tmp;
+  const std::string fifo = tmp / "in.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int fd = ::open(fifo.c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  const auto write_all = [fd](std::string_view text) {
+    while (!text.empty()) {
+      const ssize_t n = ::write(fd, text.data(), text.size());
+      if (n <= 0) return;
+      text.remove_prefix(static_cast<std::size_t>(n));
+    }
+  };
+  std::thread writer([&] {
+    // More than a pipe holds: written only as the conversion reads, so
+    // after the page's name was looked at.
+    write_all(std::string(1 << 20, 'a'));
+    fs::create_symlink(tmp / "victim", tmp / "out.html");
+    write_all("\r\nb\r\n");
+    ::close(fd);
+  });
+  ConvertFile(tmp / "out.html", fifo, "T");
+  writer.join();
+  EXPECT_FALSE(fs::exists(fs::symlink_status(tmp / "victim")));
+  ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(tmp / "out.html")));
+  EXPECT_TRUE(ReadFile(tmp / "out.html").ends_with("<br>\r\nb<br>\r\n</body>\r\n</html>\r\n"));
+}
+
 TEST(ConvertFile, ASymbolicLinkToTheInputIsNoOutput) {
   TempDir tmp;
   WriteFile(tmp / "in.txt", "input");

@@ -230,6 +230,9 @@ const Fault kFaults[] = {
        WriteFile(d / "memo.html", kOldPage);
      },
      "memo.txt", Way::kFailingClose, 2, Failure(kWrite, "memo.html", EIO)},
+    // Where no page was, the new one takes its name before the close, and
+    // a close that fails takes it away again.
+    {"CloseFailsWhereNoPageWas", Memo, "memo.txt", Way::kFailingClose, 2, Failure(kWrite, "memo.html", EIO)},
     // Once failed with "File name too long": the page's hidden name while it
     // was written was 14 bytes longer than its own.
     // The threads only make it faster: where none can be started, a large

@@ -303,6 +303,19 @@ PagePlace Locate(const std::string& name, RunRecord* run) {
 // before Linux 6.10; once refused, only its name under /proc is tried.
 std::atomic<bool> g_linked_by_descriptor_refused{false};
 
+// Gives the unnamed file `fd` the name `name` in `folder`, which a link
+// never replaces; false, and errno, where it cannot.
+bool LinkUnnamed(int fd, int folder, const std::string& name) {
+  const auto by_proc = [&] {
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, proc.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  };
+  if (g_linked_by_descriptor_refused.load(std::memory_order_relaxed)) return by_proc();
+  if (::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+  if (errno == ENOENT) g_linked_by_descriptor_refused.store(true, std::memory_order_relaxed);
+  return by_proc();
+}
+
 // A hidden name beside the page `name` for its new content.
 std::string NewTemporaryName(std::string base) {
   thread_local std::mt19937_64 random{std::random_device{}()};
@@ -390,6 +403,7 @@ PageFile::PageFile(const std::string& name, const FileId& input, RunRecord* run)
     }
     mode = st.st_mode & 07777;
   }
+  fresh_ = !place.exists;
 
   std::atomic<bool>* const no_unnamed_files = place.run_folder != nullptr ? &place.run_folder->no_unnamed_files : nullptr;
   int fd = -1;
@@ -467,24 +481,25 @@ void PageFile::Commit() {
   if (reserved_ > written_ && reserved_ != UINT64_MAX && ::ftruncate(fd, static_cast<off_t>(written_)) != 0) {
   }
   if (temporary_.empty()) {
-    // The unnamed file is given a hidden name through its descriptor, so
-    // before it is closed.
-    const auto link_by_proc = [&](const std::string& temp) {
-      const std::string proc = "/proc/self/fd/" + std::to_string(fd);
-      return ::linkat(AT_FDCWD, proc.c_str(), folder, temp.c_str(), AT_SYMLINK_FOLLOW) == 0;
-    };
+    // Where no page was there, the unnamed file takes the page's name
+    // itself, before it is closed: nothing that came there since is
+    // replaced (that goes the old page's way below), and the folder
+    // changes once, not twice, which is what a run of many small files
+    // waits for. A close that fails takes the page away again.
+    if (fresh_ && LinkUnnamed(fd, folder, target_)) {
+      handle_ = -1;
+      if (::close(fd) != 0) {
+        const Error error = LastError();
+        ::unlinkat(folder, target_.c_str(), 0);
+        throw Failure(kCannotWriteOutput, name_, error);
+      }
+      return;
+    }
+    // Else it is given a hidden name through its descriptor, so before it
+    // is closed.
     for (int attempt = 0; temporary_.empty(); ++attempt) {
       std::string temp = NewTemporaryName(target_);
-      bool linked = false;
-      if (g_linked_by_descriptor_refused.load(std::memory_order_relaxed)) {
-        linked = link_by_proc(temp);
-      } else if (::linkat(fd, "", folder, temp.c_str(), AT_EMPTY_PATH) == 0) {
-        linked = true;
-      } else {
-        if (errno == ENOENT) g_linked_by_descriptor_refused.store(true, std::memory_order_relaxed);
-        linked = link_by_proc(temp);
-      }
-      if (linked) {
+      if (LinkUnnamed(fd, folder, temp)) {
         temporary_ = std::move(temp);
       } else if (errno != EEXIST || attempt == 100) {
         throw Failure(kCannotCreateOutput, name_, LastError());
