@@ -10,9 +10,11 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "body.h"
 #include "encoding.h"
+#include "platform.h"
 #include "write_behind.h"
 
 namespace marbrook {
@@ -144,7 +146,7 @@ std::uint64_t ConvertPiece(Piece& piece, OutputFile& out, Encoding encoding, boo
 }
 
 // The rest of the input, from a line longer than a piece on, as one stream
-// written behind: the other worker has nothing left to do.
+// written behind: the other workers have nothing left to do.
 std::uint64_t ConvertStream(std::string_view read, ByteSource& rest, ByteSink& sink, Encoding encoding,
                             bool utf8_page) {
   PrefixedSource source(read, rest);
@@ -157,13 +159,20 @@ std::uint64_t ConvertStream(std::string_view read, ByteSource& rest, ByteSink& s
   return replaced;
 }
 
-// Two workers, each reading a piece, converting it and writing it: reads and
-// writes take turns in the input's order, and the one worker's conversion
-// goes on while the other reads or writes.
+// Workers, each reading a piece, converting it and writing it: reads and
+// writes take turns in the input's order, and the others' conversions go
+// on while one reads or writes. One a processor: two at least, so that the
+// reads and writes go on beside a conversion, and four at most, since more
+// gain little where reads and writes take turns, and each holds a piece
+// and its page. More workers than processors only wait for one another.
+std::size_t Workers() { return std::clamp<std::size_t>(platform::Processors(), 2, 4); }
+
 class Pipeline {
  public:
-  Pipeline(ByteSource& source, ByteSink& sink, std::size_t piece, Encoding encoding, bool utf8_page)
-      : reader_(source, piece, encoding),
+  Pipeline(ByteSource& source, ByteSink& sink, std::size_t piece, Encoding encoding, bool utf8_page,
+           std::size_t workers)
+      : workers_(workers),
+        reader_(source, piece, encoding),
         source_(source),
         sink_(sink),
         piece_(piece),
@@ -171,15 +180,15 @@ class Pipeline {
         utf8_page_(utf8_page) {}
 
   std::uint64_t Run() {
-    std::thread helper;
+    std::vector<std::thread> helpers;
     try {
-      helper = std::thread([this] { Work(); });
+      for (std::size_t k = 1; k < workers_; ++k) helpers.emplace_back([this] { Work(); });
     } catch (const std::system_error&) {
-      // Out of threads (a process limit): one worker takes every turn, and
-      // the page is the same.
+      // Out of threads (a process limit): the workers there are take every
+      // turn, this one alone at the least, and the page is the same.
     }
     Work();
-    if (helper.joinable()) helper.join();
+    for (std::thread& helper : helpers) helper.join();
     if (error_) std::rethrow_exception(error_);
     return replaced_;
   }
@@ -208,7 +217,7 @@ class Pipeline {
         if (failed_) return;
         lock.unlock();
         // Only this worker writes now, and for a long line reads too: the
-        // other finds the reading done.
+        // others find the reading done.
         if (cut == Cut::kPiece) {
           held.Open(sink_);
           out.Flush();
@@ -235,13 +244,14 @@ class Pipeline {
     written_.notify_all();
   }
 
+  const std::size_t workers_;
   PieceReader reader_;
   ByteSource& source_;
   ByteSink& sink_;
   const std::size_t piece_;
   const Encoding encoding_;
   const bool utf8_page_;
-  // Summed by both workers.
+  // Summed by every worker.
   std::atomic<std::uint64_t> replaced_{0};
 
   std::mutex read_mutex_;  // guards reader_ and the two below
@@ -258,8 +268,10 @@ class Pipeline {
 }  // namespace
 
 std::uint64_t ConvertBodyInPieces(ByteSource& source, ByteSink& sink, std::size_t piece, Encoding encoding,
-                                  bool utf8_page) {
-  return Pipeline(source, sink, std::max<std::size_t>(piece, 2), encoding, utf8_page).Run();
+                                  bool utf8_page, std::size_t workers) {
+  return Pipeline(source, sink, std::max<std::size_t>(piece, 2), encoding, utf8_page,
+                  workers != 0 ? workers : Workers())
+      .Run();
 }
 
 }  // namespace marbrook

@@ -23,6 +23,10 @@ std::string Reason(Error error);
 // The error that says memory ran out.
 Error OutOfMemory();
 
+// The processors this process may run on (those its affinity allows, which
+// taskset or a container may narrow), at least one.
+std::size_t Processors();
+
 // Which file a name leads to: device and inode, or volume and file index.
 struct FileId {
   std::uint64_t volume = 0;

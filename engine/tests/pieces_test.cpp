@@ -1,4 +1,4 @@
-// A large file's body in pieces cut at line ends, converted on two threads.
+// A large file's body in pieces cut at line ends, converted on several threads.
 
 #include <gtest/gtest.h>
 
@@ -25,9 +25,9 @@ std::string OneStream(std::string_view text, Encoding encoding) {
   return sink.text;
 }
 
-// Converting in pieces, two at a time, must give what one stream gives:
-// pieces of every size cut CR LF, lone CRs, long lines and addresses at
-// every place.
+// Converting in pieces, on one thread or several, must give what one
+// stream gives: pieces of every size cut CR LF, lone CRs, long lines and
+// addresses at every place.
 TEST(ConvertBodyInPieces, AsInOneStream) {
   std::string input;
   for (int i = 0; i < 40; ++i) {
@@ -62,10 +62,13 @@ TEST(ConvertBodyInPieces, AsInOneStream) {
     const std::string expected = OneStream(text, encoding);
     for (std::size_t piece : {2u, 3u, 5u, 16u, 64u, 333u, 100000u}) {
       for (std::size_t read : {std::size_t{1}, std::size_t{7}, SIZE_MAX}) {
-        MemorySource source(text, read);
-        StringSink sink;
-        ConvertBodyInPieces(source, sink, piece, encoding);
-        EXPECT_EQ(sink.text, expected) << "pieces of " << piece << ", reads of " << read;
+        for (std::size_t workers : {1u, 2u, 3u, 5u}) {
+          MemorySource source(text, read);
+          StringSink sink;
+          ConvertBodyInPieces(source, sink, piece, encoding, false, workers);
+          EXPECT_EQ(sink.text, expected) << "pieces of " << piece << ", reads of " << read << ", " << workers
+                                         << " workers";
+        }
       }
     }
   }
