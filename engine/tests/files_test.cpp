@@ -290,7 +290,7 @@ TEST(ConvertFile, EmptyTitleGivesThePageNameWithoutItsFolders) {
   }
 }
 
-// A file of some size is converted in pieces on two threads: its page must
+// A file of some size is converted in pieces on several threads: its page must
 // be what one stream gives, a line longer than a piece included, in either
 // encoding. CR LF, a lone CR and character 26 are bytes like any other to
 // the files.

@@ -198,7 +198,7 @@ const Fault kFaults[] = {
        WriteFile(d / "memo.html", kOldPage);
      },
      "memo.txt", Way::kFileSizeLimit, 2, Failure(kWrite, "memo.html", EFBIG)},
-    // Large enough to be converted in pieces on two threads.
+    // Large enough to be converted in pieces on several threads.
     {"DiskFullWhileConvertingInPieces",
      [](const ScratchDir& d) {
        WriteFile(d / "memo.txt", Big(6 << 20));

@@ -433,7 +433,7 @@ TEST(CommandLine, AFilePlainlyNotTextIsRefusedUnlessAnEncodingIsGiven) {
 }
 
 // One long line is converted as one stream, a larger file of lines in pieces
-// on two threads: a failure in either keeps the old page.
+// on several threads: a failure in either keeps the old page.
 TEST(CommandLine, FailedConversionKeepsTheOldOutput) {
   std::string lines;
   while (lines.size() < (8u << 20)) lines += "a line of text <&> http://example.jp/?q=1\r\n";

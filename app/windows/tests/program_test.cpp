@@ -325,7 +325,7 @@ TEST_F(ProgramTest, NotepadsUnicodeAndSendToUtf8GiveUtf8Pages) {
 
 // Random bytes, weighted towards those that need a decision, give what the
 // reference converter gives, through small files and large ones, which are
-// converted in pieces on two threads.
+// converted in pieces on several threads.
 std::string RandomText(std::uint64_t seed, std::size_t size) {
   static constexpr std::string_view kPieces[] = {
       "http://", "ftp://a.b/", "mailto:x@y", "news:", "file://", ":", "<", ">", "&", "\r", "\n", "\r\n", "\x1a",
