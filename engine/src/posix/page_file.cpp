@@ -312,7 +312,10 @@ bool LinkUnnamed(int fd, int folder, const std::string& name) {
   };
   if (g_linked_by_descriptor_refused.load(std::memory_order_relaxed)) return by_proc();
   if (::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0) return true;
-  if (errno == ENOENT) g_linked_by_descriptor_refused.store(true, std::memory_order_relaxed);
+  // Only the missing privilege says ENOENT; anything else (a name taken)
+  // the other way would say again.
+  if (errno != ENOENT) return false;
+  g_linked_by_descriptor_refused.store(true, std::memory_order_relaxed);
   return by_proc();
 }
 
