@@ -27,6 +27,7 @@ inline constexpr std::string_view kIsAFifo = "名前付きパイプ (FIFO) で�
 inline constexpr std::string_view kIsASocket = "ソケットです";
 inline constexpr std::string_view kIsAPipe = "パイプです";
 inline constexpr std::string_view kIsOthersLink = "誰でも書き込めるフォルダーにある, 他のユーザーのシンボリックリンクです";
+inline constexpr std::string_view kIsOthersFile = "誰でも書き込めるフォルダーにある, 他のユーザーのファイルです";
 inline constexpr std::string_view kIsOthersReparsePoint = "他のユーザーのシンボリックリンクかジャンクションです";
 inline constexpr std::string_view kChangedWhileChecked = "確かめている間に変わりました";
 

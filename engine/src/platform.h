@@ -103,7 +103,8 @@ std::string PageRefusal(const std::string& name, RunRecord* run = nullptr);
 // keeps its content; the destructor leaves nothing behind, nor, where the
 // file system allows, does a process that is killed (the new file has no
 // name, or the system deletes it with its handle). An existing page
-// keeps its permissions; a link that PageRefusal allows stays, and the file
+// keeps its permissions as far as the umask allows, without set-user and
+// set-group bits; a link that PageRefusal allows stays, and the file
 // it leads to gets the page. Only a file is ever written: what PageRefusal
 // refuses is refused here too, before anything is opened for writing.
 class PageFile final : public ByteSink {

@@ -340,20 +340,26 @@ TEST_P(FaultMatrix, ReportsAndLosesNothing) {
 INSTANTIATE_TEST_SUITE_P(Faults, FaultMatrix, testing::ValuesIn(kFaults),
                          [](const testing::TestParamInfo<Fault>& param) { return std::string(param.param.name); });
 
-// Links in a folder that others may write to, sticky as /tmp is, planted
-// by another user ("nobody"): the page never goes through one of theirs,
-// only through the user's own and the folder owner's, as the system's own
-// rule (fs.protected_symlinks) has it, whatever the system is set to. Run as
-// the folder's user (root here), each row tells its status and message and
-// the one file, if any, that got the page; nothing else may change.
+// Links and files in a folder that others may write to, sticky as /tmp is,
+// planted by another user ("nobody"): the page never goes through a link of
+// theirs, nor into a file of theirs, only through the user's own and the
+// folder owner's, as the system's own rules (fs.protected_symlinks,
+// fs.protected_regular) have it, whatever the system is set to. Run as the
+// folder's user (root here), or as another user, each row tells its status
+// and message and the one file, if any, that got the page; nothing else may
+// change.
 struct PlantedLink {
   const char* name;
   std::function<void(const ScratchDir&)> setup;
-  std::string argument;
+  std::vector<std::string> arguments;
   int status;
   std::string err;
   std::string gets_the_page = {};
+  bool as_a_user = false;  // run by an ordinary user, not root
 };
+
+// The ordinary user that runs the program where a row says so.
+constexpr char kUser[] = "4242";
 
 // Runs `command` (its program by its full name) in `d` as nobody.
 void AsNobody(const ScratchDir& d, std::vector<std::string> command) {
@@ -379,6 +385,13 @@ std::string Refused(std::string_view reason) {
 }
 
 constexpr char kOthersLink[] = "誰でも書き込めるフォルダーにある, 他のユーザーのシンボリックリンクです";
+constexpr char kOthersFile[] = "誰でも書き込めるフォルダーにある, 他のユーザーのファイルです";
+
+// A page that nobody put there, for anyone to write, before the user
+// converted the memo: whoever owned it would keep a hold on the new page.
+void PlantedPage(const ScratchDir& d, const std::string& page) {
+  AsNobody(d, {"/bin/sh", "-c", "echo x > " + page + " && chmod 6777 " + page});
+}
 
 const PlantedLink kPlantedLinks[] = {
     {"OthersLinkToAFile",
@@ -386,25 +399,25 @@ const PlantedLink kPlantedLinks[] = {
        Shared(d);
        AsNobody(d, {"/bin/ln", "-s", "../victim.cfg", "shared/memo.html"});
      },
-     "shared/memo.txt", 1, Refused(kOthersLink)},
+     {"shared/memo.txt"}, 1, Refused(kOthersLink)},
     {"OthersLinkToADevice",
      [](const ScratchDir& d) {
        Shared(d);
        AsNobody(d, {"/bin/ln", "-s", "/dev/null", "shared/memo.html"});
      },
-     "shared/memo.txt", 1, Refused(kOthersLink)},
+     {"shared/memo.txt"}, 1, Refused(kOthersLink)},
     {"OthersDanglingLink",
      [](const ScratchDir& d) {
        Shared(d);
        AsNobody(d, {"/bin/ln", "-s", "../new.cfg", "shared/memo.html"});
      },
-     "shared/memo.txt", 1, Refused(kOthersLink)},
+     {"shared/memo.txt"}, 1, Refused(kOthersLink)},
     {"OwnLink",
      [](const ScratchDir& d) {
        Shared(d);
        fs::create_symlink("../victim.cfg", d / "shared/memo.html");
      },
-     "shared/memo.txt", 0, "", "victim.cfg"},
+     {"shared/memo.txt"}, 0, "", "victim.cfg"},
     {"OthersLinkInAFolderNotSticky",
      [](const ScratchDir& d) {
        fs::create_directory(d / "open");
@@ -413,7 +426,7 @@ const PlantedLink kPlantedLinks[] = {
        WriteFile(d / "victim.cfg", kVictim);
        AsNobody(d, {"/bin/ln", "-s", "../victim.cfg", "open/memo.html"});
      },
-     "open/memo.txt", 0, "", "victim.cfg"},
+     {"open/memo.txt"}, 0, "", "victim.cfg"},
     // Nobody's own sticky folder: whoever may write there could as well
     // have renamed the page.
     {"LinkOfTheFoldersOwner",
@@ -423,7 +436,7 @@ const PlantedLink kPlantedLinks[] = {
        WriteFile(d / "shared/theirs/memo.txt", kInput);
        AsNobody(d, {"/bin/ln", "-s", "../../victim.cfg", "shared/theirs/memo.html"});
      },
-     "shared/theirs/memo.txt", 0, "", "victim.cfg"},
+     {"shared/theirs/memo.txt"}, 0, "", "victim.cfg"},
     // The user's own link leads on to one of theirs, which the message names.
     {"ChainOfOwnLinkAndOthers",
      [](const ScratchDir& d) {
@@ -431,21 +444,61 @@ const PlantedLink kPlantedLinks[] = {
        fs::create_symlink("next", d / "shared/memo.html");
        AsNobody(d, {"/bin/ln", "-s", "../victim.cfg", "shared/next"});
      },
-     "shared/memo.txt", 1, Refused("shared/next は" + std::string(kOthersLink))},
+     {"shared/memo.txt"}, 1, Refused("shared/next は" + std::string(kOthersLink))},
     {"ChainOfOwnLinks",
      [](const ScratchDir& d) {
        Shared(d);
        fs::create_symlink("next", d / "shared/memo.html");
        fs::create_symlink("../victim.cfg", d / "shared/next");
      },
-     "shared/memo.txt", 0, "", "victim.cfg"},
+     {"shared/memo.txt"}, 0, "", "victim.cfg"},
     // Opened for writing, a FIFO without a reader would wait for ever.
     {"OthersFifo",
      [](const ScratchDir& d) {
        Shared(d);
        AsNobody(d, {"/usr/bin/mkfifo", "shared/memo.html"});
      },
-     "shared/memo.txt", 1, Refused("名前付きパイプ (FIFO) です")},
+     {"shared/memo.txt"}, 1, Refused("名前付きパイプ (FIFO) です")},
+    {"OthersFile",
+     [](const ScratchDir& d) {
+       Shared(d);
+       PlantedPage(d, "shared/memo.html");
+     },
+     {"shared/memo.txt"}, 1, Refused(kOthersFile)},
+    {"OthersFileAsAUser",
+     [](const ScratchDir& d) {
+       Shared(d);
+       PlantedPage(d, "shared/memo.html");
+     },
+     {"shared/memo.txt"}, 1, Refused(kOthersFile), {}, true},
+    // A run of several files looks at each page in the folder it holds.
+    {"OthersFilesInARun",
+     [](const ScratchDir& d) {
+       Shared(d);
+       WriteFile(d / "shared/note.txt", kInput);
+       PlantedPage(d, "shared/memo.html");
+       PlantedPage(d, "shared/note.html");
+     },
+     {"shared/memo.txt", "shared/note.txt"}, 1,
+     "marbrook: shared/memo.txt: 出力ファイルには書き込みません. shared/memo.html: " + std::string(kOthersFile) +
+         "\nmarbrook: shared/note.txt: 出力ファイルには書き込みません. shared/note.html: " + std::string(kOthersFile) +
+         "\n"},
+    // Reached through the user's own link, and named.
+    {"OwnLinkToOthersFile",
+     [](const ScratchDir& d) {
+       Shared(d);
+       PlantedPage(d, "shared/theirs.html");
+       fs::create_symlink("theirs.html", d / "shared/memo.html");
+     },
+     {"shared/memo.txt"}, 1, Refused("shared/theirs.html は" + std::string(kOthersFile))},
+    {"FileOfTheFoldersOwner",
+     [](const ScratchDir& d) {
+       Shared(d);
+       AsNobody(d, {"/bin/mkdir", "-m", "1777", "shared/theirs"});
+       WriteFile(d / "shared/theirs/memo.txt", kInput);
+       PlantedPage(d, "shared/theirs/memo.html");
+     },
+     {"shared/theirs/memo.txt"}, 0, "", "shared/theirs/memo.html"},
 };
 
 void PrintTo(const PlantedLink& link, std::ostream* os) { *os << link.name; }
@@ -462,7 +515,12 @@ TEST_P(PlantedLinks, LeadThePageNowhereButWhereTheSystemAllows) {
   }
   ASSERT_NO_FATAL_FAILURE(link.setup(dir));
   Snapshot expected = Take(dir.path());
-  const ChildResult r = RunChild({.args = {link.argument}, .directory = dir.path(), .time_limit = 10s});
+  const ChildResult r = RunChild({.args = link.arguments,
+                                  .directory = dir.path(),
+                                  .unprivileged = link.as_a_user,
+                                  .user = kUser,
+                                  .group = kUser,
+                                  .time_limit = 10s});
   ASSERT_TRUE(r.in_time) << "still running after 10 s";
   EXPECT_EQ(r.exit_status, link.status) << r.err;
   EXPECT_EQ(r.err, link.err);

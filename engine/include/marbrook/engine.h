@@ -190,9 +190,10 @@ std::uint64_t FileSize(const std::string& name, Run* run = nullptr);
 // the way that someone else may have put there to lead the page onto a file
 // of the user's. On POSIX that is a link in a sticky folder that anyone may
 // write to (as /tmp), unless it is the user's own or the folder owner's: the
-// system's own rule (fs.protected_symlinks), kept whatever its setting. On
-// Windows it is a symbolic link or junction owned by neither the user nor
-// the owner of its folder. Whether the page can then be written is
+// system's own rule (fs.protected_symlinks), kept whatever its setting; and,
+// by its rule for files (fs.protected_regular), another user's file at the
+// page's name in such a folder. On Windows it is a symbolic link or junction
+// owned by neither the user nor the owner of its folder. Whether the page can then be written is
 // ConvertFile's to tell.
 std::string PageRefusal(const std::string& name, Run* run = nullptr);
 

@@ -52,14 +52,15 @@ std::string DirectoryOf(const std::string& path) {
 
 std::string BaseOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-// The system's own rule for following a link (fs.protected_symlinks), kept
-// whatever its setting: in a sticky folder that anyone may write to, such as
-// /tmp, only the follower's own links and the folder owner's are followed.
-// Anyone else's may have been put there to lead the page onto a file of the
-// user's.
-bool MayFollow(const struct stat& link, const struct stat& folder) {
+// The system's own rules for a sticky folder that anyone may write to, such
+// as /tmp (fs.protected_symlinks, fs.protected_regular), kept whatever their
+// setting: there only the user's own entries and the folder owner's are
+// trusted. Anyone else's link may have been put there to lead the page onto
+// a file of the user's; anyone else's file, to be given the page and keep
+// its planter's hold on it.
+bool MayTrust(const struct stat& entry, const struct stat& folder) {
   constexpr mode_t kShared = S_ISVTX | S_IWOTH;
-  return (folder.st_mode & kShared) != kShared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+  return (folder.st_mode & kShared) != kShared || entry.st_uid == ::geteuid() || entry.st_uid == folder.st_uid;
 }
 
 // Nothing but a file gets a page: a device would take it in, and a FIFO
@@ -154,7 +155,7 @@ bool WalkOn(Position& at, std::vector<std::string>& rest, bool to_a_folder, Walk
       return true;
     }
     if (S_ISLNK(st.st_mode)) {
-      if (!MayFollow(st, at.here_stat)) {
+      if (!MayTrust(st, at.here_stat)) {
         refusal = is_the_name ? std::string(kIsOthersLink) : About(shown, kIsOthersLink);
         return false;
       }
@@ -172,7 +173,9 @@ bool WalkOn(Position& at, std::vector<std::string>& rest, bool to_a_folder, Walk
       continue;
     }
     if (S_ISDIR(st.st_mode)) return fail(EISDIR);
-    if (const std::string_view what = NotAFile(st.st_mode); !what.empty()) {
+    std::string_view what = NotAFile(st.st_mode);
+    if (what.empty() && !MayTrust(st, at.here_stat)) what = kIsOthersFile;
+    if (!what.empty()) {
       refusal = is_the_name ? std::string(what) : About(shown, what);
       return false;
     }
@@ -279,8 +282,8 @@ bool IsEntryName(std::string_view base) { return !base.empty() && base != "." &&
 
 // Within a run, where the page's folder is one the run walked and holds:
 // the page's own name looked at there. A new page or a file goes there;
-// anything else (a link, what is no file) takes the whole way, as without
-// the run.
+// anything else (a link, what is no file, another user's file in a shared
+// folder) takes the whole way, as without the run, which refuses it.
 PagePlace Locate(const std::string& name, RunRecord* run) {
   const std::size_t directory = DirectoryPartLength(name);
   const std::string base = name.substr(directory);
@@ -288,7 +291,8 @@ PagePlace Locate(const std::string& name, RunRecord* run) {
   if (folder != nullptr && folder->fd >= 0 && IsEntryName(base)) {
     PagePlace place;
     const int looked = ::fstatat(folder->fd, base.c_str(), &place.page_stat, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
-    if (looked == ENOENT || (looked == 0 && S_ISREG(place.page_stat.st_mode))) {
+    if (looked == ENOENT ||
+        (looked == 0 && S_ISREG(place.page_stat.st_mode) && MayTrust(place.page_stat, folder->st))) {
       place.folder = folder->fd;
       place.run_folder = folder;
       place.name = base;
@@ -371,11 +375,14 @@ RunFolder* RunRecord::FolderOf(std::string_view directory) {
 std::string PageRefusal(const std::string& name, RunRecord* run) {
   if (run != nullptr) {
     // Past a folder that the run walked, only the page's own name is left:
-    // no entry, or a file, is no reason to refuse.
+    // no entry, or a file that may be trusted, is no reason to refuse.
     const RunFolder* folder = run->FolderOf(std::string_view(name).substr(0, DirectoryPartLength(name)));
     if (folder != nullptr && folder->fd >= 0) {
       const Look look = run->LookAt(name);
-      if (look.error == ENOENT || (look.error == 0 && S_ISREG(look.entry.st_mode))) return "";
+      if (look.error == ENOENT ||
+          (look.error == 0 && S_ISREG(look.entry.st_mode) && MayTrust(look.entry, folder->st))) {
+        return "";
+      }
     }
   }
   // The walk alone: what the system would then do differently is the
@@ -395,6 +402,10 @@ PageFile::PageFile(const std::string& name, const FileId& input, RunRecord* run)
   const int folder = place.folder;
   target_ = std::move(place.name);
   const struct stat& st = place.page_stat;
+  // A new page gets what the user's umask allows; an old page's permissions
+  // are kept, but never more than that, nor its set-user, set-group or
+  // sticky bits: the kernel takes the umask off the mode a file is created
+  // with.
   mode_t mode = 0666;
   if (place.exists) {
     if (FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)} == input) {
@@ -404,7 +415,7 @@ PageFile::PageFile(const std::string& name, const FileId& input, RunRecord* run)
     if (::faccessat(folder, target_.c_str(), W_OK, AT_EACCESS) != 0) {
       throw Failure(kCannotCreateOutput, name_, LastError());
     }
-    mode = st.st_mode & 07777;
+    mode = st.st_mode & 0777;
   }
   fresh_ = !place.exists;
 
@@ -434,13 +445,8 @@ PageFile::PageFile(const std::string& name, const FileId& input, RunRecord* run)
   owns_folder_ = place.own_folder.get() >= 0;
   folder_ = owns_folder_ ? place.own_folder.release() : folder;
   handle_ = fd;
-  if (place.exists) {
-    if (::fchmod(fd, mode) != 0) {
-      // Not fatal: the new content matters more than the old mode bits.
-    }
-    if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
-      // Only root may give the file away; others keep their own ownership.
-    }
+  if (place.exists && ::fchown(fd, st.st_uid, st.st_gid) != 0) {
+    // Only root may give the file away; others keep their own ownership.
   }
 }
 
