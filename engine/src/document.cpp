@@ -338,7 +338,7 @@ std::optional<Encoding> ConvertLargeFile(platform::SourceFile& source, const std
 
 std::uint64_t Convert(const std::string& output, const std::string& input, const std::string& title,
                       std::optional<Encoding> forced, bool utf8_page, platform::RunRecord* run) {
-  platform::SourceFile source(input);  // first: an input that cannot be opened leaves the output alone
+  platform::SourceFile source(input, run);  // first: an input that cannot be opened leaves the output alone
   // Without a title the page's own name, not its folders: a published page
   // must not tell the account name and the folder layout. The standard
   // output has none, and the title stays empty.

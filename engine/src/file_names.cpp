@@ -13,16 +13,14 @@ platform::RunRecord* RecordOf(Run* run) { return run != nullptr ? run->record() 
 InputState CheckInput(const std::string& name, std::string& reason, Content* content, Run* run) {
   reason.clear();
   bool missing = false;
-  platform::Error error = 0;
   // Room that is not cleared first: only what the file holds is written.
   std::unique_ptr<char[]> head;
   std::size_t head_size = kContentHead;
   if (content != nullptr) head = std::make_unique_for_overwrite<char[]>(head_size);
-  if (platform::CanReadSource(name, missing, error, head.get(), &head_size, RecordOf(run))) {
+  if (platform::CanReadSource(name, missing, reason, head.get(), &head_size, RecordOf(run))) {
     if (content != nullptr) *content = ContentOf(std::string_view(head.get(), head_size));
     return InputState::kReadable;
   }
-  if (error != 0) reason = platform::Reason(error);
   return missing ? InputState::kMissing : InputState::kUnreadable;
 }
 

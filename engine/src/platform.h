@@ -48,22 +48,26 @@ std::uint64_t SizeOf(const std::string& name, RunRecord* run = nullptr);
 // True when `name` could be opened as a SourceFile now; nothing is kept
 // open. Otherwise `missing` tells whether no file of that name is there (a
 // directory counts as none) rather than a file that may not be read
-// (permissions, another program holding it), and `error` is the system's
-// error, 0 where it gave none that fits. Where `head` is given, it gets the
+// (permissions, another program holding it, a link that is not followed),
+// and `reason` is why, "" where the system gave no reason that fits. Where
+// `head` is given, it gets the
 // first `head_size` bytes of a regular file that can be read, and
 // `head_size` how many it got: all of a shorter file's, none where the read
 // fails (which the conversion will tell) or the file is a pipe or a device.
-bool CanReadSource(const std::string& name, bool& missing, Error& error, char* head = nullptr,
+bool CanReadSource(const std::string& name, bool& missing, std::string& reason, char* head = nullptr,
                    std::size_t* head_size = nullptr, RunRecord* run = nullptr);
 
 // A file open for reading from its start. Opening never waits: a FIFO
-// without a writer reads as empty.
+// without a writer reads as empty. Another user's link in a sticky folder
+// that anyone may write to is not followed, as the system's rule
+// (fs.protected_symlinks) has it on POSIX, whatever it is set to.
 class SourceFile final : public ByteSource {
  public:
   // Throws FileError when `name` cannot be opened for reading or is a
   // directory. The empty name is the standard input, read on from where it
-  // stands as a pipe is, whatever it is: never regular().
-  explicit SourceFile(const std::string& name);
+  // stands as a pipe is, whatever it is: never regular(). Within `run`, a
+  // name is opened in the folder that the run found for it.
+  explicit SourceFile(const std::string& name, RunRecord* run = nullptr);
   ~SourceFile() override;
   SourceFile(const SourceFile&) = delete;
   SourceFile& operator=(const SourceFile&) = delete;

@@ -196,6 +196,54 @@ TEST(ConvertFile, Utf8FromAFifo) {
   EXPECT_NE(page.find("\r\n" + std::string(100000, 'a') + "<br>\r\nア<br>\r\n</body>"), std::string::npos);
 }
 
+// The input's links are checked by hand before they are followed, but a
+// link of /proc's to an open file (a pipe's "pipe:[1234]") names no path to
+// walk: the system follows it, as `marbrook <(command)` and /dev/stdin need.
+TEST(ConvertFile, AnOpenPipeByItsNameInProc) {
+  TempDir tmp;
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  WriteAll(ends[1], "a&b");
+  ::close(ends[1]);
+  const std::string input = "/proc/self/fd/" + std::to_string(ends[0]);
+  std::string reason;
+  EXPECT_EQ(CheckInput(input, reason), InputState::kReadable) << reason;
+  ConvertFile(tmp / "out.html", input, "T");
+  ::close(ends[0]);
+  EXPECT_EQ(ReadFile(tmp / "out.html"), kPage);
+}
+
+// Another user's link in a sticky folder that anyone may write to is not
+// followed to the input either, wherever it lies on the way: it may lead to
+// a file that only the user may read, whose page its planter would read.
+TEST(ConvertFile, AnotherUsersLinkInAStickyFolderLeadsToNoInput) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+  TempDir tmp;
+  const fs::path dir = fs::canonical(tmp.path());
+  WriteFile(tmp / "in.txt", "a&b");
+  fs::create_directory(tmp / "shared");
+  fs::permissions(tmp / "shared", fs::perms(01777));
+  fs::create_symlink("../in.txt", tmp / "shared/in.txt");
+  fs::create_symlink("..", tmp / "shared/up");
+  for (const char* link : {"shared/in.txt", "shared/up"}) {
+    ASSERT_EQ(::lchown((tmp / link).c_str(), 65534, 65534), 0) << link;
+  }
+  const std::string others = "誰でも書き込めるフォルダーにある, 他のユーザーのシンボリックリンクです";
+  struct {
+    std::string input;
+    std::string reason;
+  } const cases[] = {
+      {tmp / "shared/in.txt", others},
+      {tmp / "shared/up/in.txt", (dir / "shared/up").string() + " は" + others},
+  };
+  for (const auto& c : cases) {
+    std::string reason;
+    EXPECT_EQ(CheckInput(c.input, reason), InputState::kUnreadable) << c.input;
+    EXPECT_EQ(reason, c.reason);
+    ExpectConvertFileFails(tmp.path(), tmp / "out.html", c.input, "入力ファイルを開けません: " + c.input + ": " + c.reason);
+  }
+}
+
 // A name taken while the page is made, after it was looked at and found
 // free, is replaced as an old page is: a link planted there is not followed.
 TEST(ConvertFile, ALinkPlantedWhileThePageIsMadeIsReplacedNotFollowed) {

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -356,6 +357,7 @@ struct PlantedLink {
   std::string err;
   std::string gets_the_page = {};
   bool as_a_user = false;  // run by an ordinary user, not root
+  int protected_symlinks = -1;  // fs.protected_symlinks while it runs; -1 as the machine has it
 };
 
 // The ordinary user that runs the program where a row says so.
@@ -386,6 +388,23 @@ std::string Refused(std::string_view reason) {
 
 constexpr char kOthersLink[] = "誰でも書き込めるフォルダーにある, 他のユーザーのシンボリックリンクです";
 constexpr char kOthersFile[] = "誰でも書き込めるフォルダーにある, 他のユーザーのファイルです";
+
+// The user's private file, memo.txt in a folder that only the user may
+// enter, and nobody's link to it in the shared folder as the memo, planted
+// there to have the user convert it into a page that anyone may read.
+void PlantedInput(const ScratchDir& d) {
+  Shared(d);
+  fs::remove(d / "shared/memo.txt");
+  fs::create_directory(d / "private");
+  fs::permissions(d / "private", fs::perms(0700));
+  WriteFile(d / "private/memo.txt", kInput);
+  fs::permissions(d / "private/memo.txt", fs::perms(0600));
+  AsNobody(d, {"/bin/ln", "-s", d / "private/memo.txt", "shared/memo.txt"});
+}
+
+std::string InputRefused(std::string_view name, std::string_view reason) {
+  return "marbrook: 入力ファイルを読み込めません. " + std::string(name) + ": " + std::string(reason) + "\n";
+}
 
 // A page that nobody put there, for anyone to write, before the user
 // converted the memo: whoever owned it would keep a hold on the new page.
@@ -491,6 +510,34 @@ const PlantedLink kPlantedLinks[] = {
        fs::create_symlink("theirs.html", d / "shared/memo.html");
      },
      {"shared/memo.txt"}, 1, Refused("shared/theirs.html は" + std::string(kOthersFile))},
+    // The input is read through no link of theirs either, whatever the
+    // system's own rule is set to: the page would show anyone the text.
+    {"OthersLinkAsTheInput", PlantedInput, {"shared/memo.txt"}, 1, InputRefused("shared/memo.txt", kOthersLink), {},
+     false, 0},
+    {"OthersLinkAsTheInputWhereTheSystemRefusesItToo", PlantedInput, {"shared/memo.txt"}, 1,
+     InputRefused("shared/memo.txt", kOthersLink), {}, false, 1},
+    {"OthersLinkOnTheInputsWay",
+     [](const ScratchDir& d) {
+       PlantedInput(d);
+       AsNobody(d, {"/bin/ln", "-s", d / "private", "shared/folder"});
+     },
+     {"shared/folder/memo.txt"}, 1, InputRefused("shared/folder/memo.txt", "shared/folder は" + std::string(kOthersLink)),
+     {}, false, 0},
+    {"OthersLinksAsInputsInARun",
+     [](const ScratchDir& d) {
+       PlantedInput(d);
+       WriteFile(d / "private/note.txt", kInput);
+       AsNobody(d, {"/bin/ln", "-s", d / "private/note.txt", "shared/note.txt"});
+     },
+     {"shared/memo.txt", "shared/note.txt"}, 1,
+     InputRefused("shared/memo.txt", kOthersLink) + InputRefused("shared/note.txt", kOthersLink), {}, false, 0},
+    {"OwnLinkAsTheInput",
+     [](const ScratchDir& d) {
+       PlantedInput(d);
+       fs::remove(d / "shared/memo.txt");
+       fs::create_symlink(d / "private/memo.txt", d / "shared/memo.txt");
+     },
+     {"shared/memo.txt"}, 0, "", "shared/memo.html", false, 0},
     {"FileOfTheFoldersOwner",
      [](const ScratchDir& d) {
        Shared(d);
@@ -505,7 +552,35 @@ void PrintTo(const PlantedLink& link, std::ostream* os) { *os << link.name; }
 
 class PlantedLinks : public testing::TestWithParam<PlantedLink> {};
 
-TEST_P(PlantedLinks, LeadThePageNowhereButWhereTheSystemAllows) {
+// Sets a setting of the whole machine (/proc/sys) while it lives, and puts
+// the old value back as soon as it goes, a failed test's included: other
+// programs run meanwhile.
+class MachineSetting {
+ public:
+  MachineSetting(const fs::path& path, int value) : path_(path) {
+    std::ifstream in(path);
+    if (!(in >> old_)) return;
+    set_ = Write(value);
+  }
+  ~MachineSetting() {
+    if (set_) Write(old_);
+  }
+  MachineSetting(const MachineSetting&) = delete;
+  MachineSetting& operator=(const MachineSetting&) = delete;
+  bool set() const { return set_; }
+
+ private:
+  bool Write(int value) const {
+    std::ofstream out(path_);
+    out << value << '\n';
+    return static_cast<bool>(out.flush());
+  }
+  fs::path path_;
+  int old_ = 0;
+  bool set_ = false;
+};
+
+TEST_P(PlantedLinks, LeadNowhereButWhereTheSystemAllows) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can plant files as another user";
   if (SetprivPath().empty()) GTEST_SKIP() << "setpriv (util-linux) is missing";
   const PlantedLink& link = GetParam();
@@ -515,12 +590,21 @@ TEST_P(PlantedLinks, LeadThePageNowhereButWhereTheSystemAllows) {
   }
   ASSERT_NO_FATAL_FAILURE(link.setup(dir));
   Snapshot expected = Take(dir.path());
-  const ChildResult r = RunChild({.args = link.arguments,
-                                  .directory = dir.path(),
-                                  .unprivileged = link.as_a_user,
-                                  .user = kUser,
-                                  .group = kUser,
-                                  .time_limit = 10s});
+  const ChildRequest request{.args = link.arguments,
+                             .directory = dir.path(),
+                             .unprivileged = link.as_a_user,
+                             .user = kUser,
+                             .group = kUser,
+                             .time_limit = 10s};
+  ChildResult r;
+  if (link.protected_symlinks >= 0) {
+    // Set for the run alone.
+    const MachineSetting setting("/proc/sys/fs/protected_symlinks", link.protected_symlinks);
+    if (!setting.set()) GTEST_SKIP() << "fs.protected_symlinks cannot be set here";
+    r = RunChild(request);
+  } else {
+    r = RunChild(request);
+  }
   ASSERT_TRUE(r.in_time) << "still running after 10 s";
   EXPECT_EQ(r.exit_status, link.status) << r.err;
   EXPECT_EQ(r.err, link.err);

@@ -11,6 +11,7 @@
 #include "failure.h"
 #include "platform.h"
 #include "run_record.h"
+#include "walk.h"
 
 namespace marbrook {
 
@@ -103,21 +104,62 @@ std::uint64_t SizeOf(const std::string& name, RunRecord* run) {
 
 namespace {
 
-// O_NONBLOCK for the open: a FIFO with no writer then reads as empty
-// instead of hanging.
+// O_NONBLOCK for the open: a FIFO with no writer then opens at once.
 constexpr int kSourceFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
-// Opens `name` as SourceFile reads it: -1 and the error in `error` when it
-// cannot; a directory fails with EISDIR.
-int OpenSource(const std::string& name, struct stat& st, int& error) {
-  const int fd = ::open(name.c_str(), kSourceFlags);
-  if (fd < 0) {
+// Opens `name` as SourceFile reads it, never through another user's link in
+// a sticky folder that anyone may write to (MayTrust): such a link may have
+// been put there to lead the conversion onto a file that only the user may
+// read, whose text the page would then show its planter. -1, with `refusal`
+// or the error in `error`, where it may not or cannot be opened; a directory
+// fails with EISDIR.
+int OpenSource(const std::string& name, struct stat& st, int& error, std::string& refusal, RunRecord* run) {
+  const auto opened = [&](int fd) {
+    if (fd < 0) {
+      error = errno;
+      return -1;
+    }
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+      error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+      ::close(fd);
+      return -1;
+    }
+    return fd;
+  };
+  // Within a run, a name in a folder that the run walked and holds is opened
+  // there; a link takes the whole walk.
+  if (run != nullptr) {
+    const std::size_t directory = DirectoryPartLength(name);
+    const std::string base = name.substr(directory);
+    const RunFolder* const folder = run->FolderOf(std::string_view(name).substr(0, directory));
+    if (folder != nullptr && folder->fd >= 0 && IsEntryName(base)) {
+      const int fd = ::openat(folder->fd, base.c_str(), kSourceFlags | O_NOFOLLOW);
+      if (fd >= 0 || errno != ELOOP) return opened(fd);
+    }
+  }
+  // The links are checked by hand, then the file is opened in the folder
+  // found, held open: it must be the folder and the file that were checked.
+  Walked walked;
+  Error walk_error = 0;
+  if (!Walk(name, WalkTo::kInput, walked, refusal, walk_error)) {
+    error = static_cast<int>(walk_error);
+    return -1;
+  }
+  if (walked.by_the_system) return opened(::open(walked.Path().c_str(), kSourceFlags));
+  const Descriptor folder(::open(walked.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() < 0) {
     error = errno;
     return -1;
   }
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+  struct stat folder_st {};
+  if (::fstat(folder.get(), &folder_st) != 0 || !SameInode(folder_st, walked.folder_stat)) {
+    refusal = kChangedWhileChecked;
+    return -1;
+  }
+  const int fd = opened(::openat(folder.get(), walked.name.c_str(), kSourceFlags | O_NOFOLLOW));
+  if (fd >= 0 && !SameInode(st, walked.file_stat)) {
     ::close(fd);
+    refusal = kChangedWhileChecked;
     return -1;
   }
   return fd;
@@ -147,26 +189,13 @@ void ReadHead(int fd, std::uint64_t size, char* head, std::size_t* head_size) {
 
 }  // namespace
 
-bool CanReadSource(const std::string& name, bool& missing, Error& error, char* head, std::size_t* head_size,
+bool CanReadSource(const std::string& name, bool& missing, std::string& reason, char* head, std::size_t* head_size,
                    RunRecord* run) {
   missing = false;
-  error = 0;
+  reason.clear();
   int failure = 0;
   struct stat st {};
-  int fd = -1;
-  if (run != nullptr) {
-    // The run's look tells a missing file, a folder and a regular file; only
-    // an open tells whether the file may be read.
-    const Look look = run->LookAt(name);
-    failure = look.target_error != 0 ? look.target_error : S_ISDIR(look.target.st_mode) ? EISDIR : 0;
-    if (failure == 0) {
-      st = look.target;
-      fd = ::open(name.c_str(), kSourceFlags);
-      if (fd < 0) failure = errno;
-    }
-  } else {
-    fd = OpenSource(name, st, failure);
-  }
+  const int fd = OpenSource(name, st, failure, reason, run);
   if (fd >= 0) {
     if (head != nullptr) {
       if (S_ISREG(st.st_mode)) {
@@ -178,12 +207,14 @@ bool CanReadSource(const std::string& name, bool& missing, Error& error, char* h
     ::close(fd);
     return true;
   }
-  missing = NoFileThere(failure);
-  error = static_cast<Error>(failure);
+  if (reason.empty()) {
+    missing = NoFileThere(failure);
+    if (failure != 0) reason = Reason(static_cast<Error>(failure));
+  }
   return false;
 }
 
-SourceFile::SourceFile(const std::string& name) : name_(name) {
+SourceFile::SourceFile(const std::string& name, RunRecord* run) : name_(name) {
   struct stat st {};
   if (name.empty()) {
     // A copy of the descriptor, closed as any other; the standard input
@@ -198,7 +229,9 @@ SourceFile::SourceFile(const std::string& name) : name_(name) {
     return;
   }
   int error = 0;
-  const int fd = OpenSource(name, st, error);
+  std::string refusal;
+  const int fd = OpenSource(name, st, error, refusal, run);
+  if (fd < 0 && !refusal.empty()) throw Failure(kCannotOpenInput, name, refusal);
   if (fd < 0) throw Failure(kCannotOpenInput, name, static_cast<Error>(error));
   // A read of a regular file never waits, O_NONBLOCK or not; one of a FIFO
   // or a device must wait for its data. The other flags are no status

@@ -16,32 +16,12 @@
 #include "failure.h"
 #include "platform.h"
 #include "run_record.h"
+#include "walk.h"
 
 namespace marbrook::platform {
 namespace {
 
 Error LastError() { return static_cast<Error>(errno); }
-
-// Closes a descriptor when it goes out of scope.
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
-bool SameInode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 std::string DirectoryOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -51,157 +31,6 @@ std::string DirectoryOf(const std::string& path) {
 }
 
 std::string BaseOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
-// The system's own rules for a sticky folder that anyone may write to, such
-// as /tmp (fs.protected_symlinks, fs.protected_regular), kept whatever their
-// setting: there only the user's own entries and the folder owner's are
-// trusted. Anyone else's link may have been put there to lead the page onto
-// a file of the user's; anyone else's file, to be given the page and keep
-// its planter's hold on it.
-bool MayTrust(const struct stat& entry, const struct stat& folder) {
-  constexpr mode_t kShared = S_ISVTX | S_IWOTH;
-  return (folder.st_mode & kShared) != kShared || entry.st_uid == ::geteuid() || entry.st_uid == folder.st_uid;
-}
-
-// Nothing but a file gets a page: a device would take it in, and a FIFO
-// without a reader would keep the conversion waiting for ever.
-std::string_view NotAFile(mode_t mode) {
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return kIsADevice;
-  if (S_ISFIFO(mode)) return kIsAFifo;
-  if (S_ISSOCK(mode)) return kIsASocket;
-  return {};
-}
-
-// The components of `path` in reverse, the next one last; "" and "." are
-// none.
-void PushComponents(std::string_view path, std::vector<std::string>& stack) {
-  std::size_t end = path.size();
-  while (end > 0) {
-    const std::size_t slash = path.rfind('/', end - 1);
-    const std::size_t begin = slash == std::string_view::npos ? 0 : slash + 1;
-    const std::string_view part = path.substr(begin, end - begin);
-    if (!part.empty() && part != ".") stack.emplace_back(part);
-    if (slash == std::string_view::npos) break;
-    end = slash;
-  }
-}
-
-bool ReadLink(const std::string& path, std::size_t size_hint, std::string& target) {
-  target.assign(std::max<std::size_t>(size_hint, 255) + 1, '\0');
-  for (;;) {
-    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-    if (n < 0) return false;
-    if (static_cast<std::size_t>(n) < target.size()) {
-      target.resize(static_cast<std::size_t>(n));
-      return true;
-    }
-    target.resize(target.size() * 2);
-  }
-}
-
-// Linux's limit on the links followed in one name.
-constexpr int kMostLinks = 40;
-
-// The end of a page's name as the system resolves it: the folder that holds
-// the page, named without links, and the page's name there, never a link.
-struct Walked {
-  std::string folder;
-  struct stat folder_stat {};
-  std::string name;
-  bool exists = false;
-  struct stat page_stat {};  // the existing page's
-};
-
-// Where a walk has come: the folder, named without links, and the links
-// followed on the way.
-struct Position {
-  std::string here;
-  struct stat here_stat {};
-  int links = 0;
-};
-
-bool Enter(Position& at, std::string folder) {
-  at.here = std::move(folder);
-  return ::stat(at.here.c_str(), &at.here_stat) == 0;
-}
-
-// Walks the components `rest` (the next one last) on from `at`, as the
-// system would, and checks each link on the way by the rule above. To a
-// folder (`to_a_folder`): each leads to one, and `at` is where the last
-// does. Otherwise the last is the page's name, and `walked` tells where it
-// is. False with a refusal's reason, or with the system's error.
-bool WalkOn(Position& at, std::vector<std::string>& rest, bool to_a_folder, Walked& walked, std::string& refusal,
-            Error& error) {
-  const auto fail = [&](int number) {
-    error = static_cast<Error>(number);
-    return false;
-  };
-  while (!rest.empty()) {
-    const std::string part = std::move(rest.back());
-    rest.pop_back();
-    std::string path = at.here == "/" ? "/" + part : at.here + "/" + part;
-    // The page's own name is told as it was given, any other as reached.
-    const bool is_the_name = !to_a_folder && at.links == 0 && rest.empty();
-    const std::string shown = path.starts_with("./") ? path.substr(2) : path;
-    if (part == "..") {
-      // Out of a folder whose name holds no link.
-      if (!Enter(at, std::move(path))) return fail(errno);
-      continue;
-    }
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) {
-      if (errno != ENOENT || !rest.empty() || to_a_folder) return fail(errno);
-      walked = {at.here, at.here_stat, part, false, {}};
-      return true;
-    }
-    if (S_ISLNK(st.st_mode)) {
-      if (!MayTrust(st, at.here_stat)) {
-        refusal = is_the_name ? std::string(kIsOthersLink) : About(shown, kIsOthersLink);
-        return false;
-      }
-      if (++at.links > kMostLinks) return fail(ELOOP);
-      std::string target;
-      if (!ReadLink(path, static_cast<std::size_t>(st.st_size), target)) return fail(errno);
-      if (target.starts_with("/") && !Enter(at, "/")) return fail(errno);
-      PushComponents(target, rest);
-      continue;
-    }
-    if (!rest.empty() || to_a_folder) {
-      if (!S_ISDIR(st.st_mode)) return fail(ENOTDIR);
-      at.here = std::move(path);
-      at.here_stat = st;
-      continue;
-    }
-    if (S_ISDIR(st.st_mode)) return fail(EISDIR);
-    std::string_view what = NotAFile(st.st_mode);
-    if (what.empty() && !MayTrust(st, at.here_stat)) what = kIsOthersFile;
-    if (!what.empty()) {
-      refusal = is_the_name ? std::string(what) : About(shown, what);
-      return false;
-    }
-    walked = {at.here, at.here_stat, part, true, st};
-    return true;
-  }
-  if (to_a_folder) return true;
-  // The name ends in a folder: "/", "dir/..".
-  return fail(EISDIR);
-}
-
-// Walks `name` component by component from the root or the current folder.
-bool Walk(const std::string& name, Walked& walked, std::string& refusal, Error& error) {
-  if (name.empty()) {
-    error = ENOENT;
-    return false;
-  }
-  Position at;
-  if (!Enter(at, name.front() == '/' ? "/" : ".")) {
-    error = static_cast<Error>(errno);
-    return false;
-  }
-  std::vector<std::string> rest;
-  PushComponents(name, rest);
-  return WalkOn(at, rest, false, walked, refusal, error);
-}
 
 // The path the system gives an open file, links resolved; "" where it gives
 // none (no /proc).
@@ -236,7 +65,7 @@ struct PagePlace {
 PagePlace Locate(const std::string& name) {
   PagePlace place;
   Walked walked;
-  if (!Walk(name, walked, place.refusal, place.error)) return place;
+  if (!Walk(name, WalkTo::kPage, walked, place.refusal, place.error)) return place;
   std::string folder = walked.folder;
   place.name = walked.name;
   struct stat st {};
@@ -246,7 +75,7 @@ PagePlace Locate(const std::string& name) {
       place.error = LastError();
       return place;
     }
-    if (::fstat(file.get(), &st) != 0 || !SameInode(st, walked.page_stat)) {
+    if (::fstat(file.get(), &st) != 0 || !SameInode(st, walked.file_stat)) {
       place.refusal = kChangedWhileChecked;
       return place;
     }
@@ -267,18 +96,14 @@ PagePlace Locate(const std::string& name) {
   struct stat page {};
   if (::fstat(place.folder, &st) != 0 || !SameInode(st, walked.folder_stat) ||
       (walked.exists && (::fstatat(place.folder, place.name.c_str(), &page, AT_SYMLINK_NOFOLLOW) != 0 ||
-                         !SameInode(page, walked.page_stat)))) {
+                         !SameInode(page, walked.file_stat)))) {
     place.refusal = kChangedWhileChecked;
     return place;
   }
   place.exists = walked.exists;
-  place.page_stat = walked.page_stat;
+  place.page_stat = walked.file_stat;
   return place;
 }
-
-// Whether `base`, the last component of a name, is a name in its folder:
-// "", "." and ".." are the folders themselves.
-bool IsEntryName(std::string_view base) { return !base.empty() && base != "." && base != ".."; }
 
 // Within a run, where the page's folder is one the run walked and holds:
 // the page's own name looked at there. A new page or a file goes there;
@@ -358,7 +183,7 @@ RunFolder* RunRecord::FolderOf(std::string_view directory) {
   Walked unused;
   std::string refusal;
   Error error = 0;
-  if (Enter(at, directory.starts_with('/') ? "/" : ".") && WalkOn(at, rest, true, unused, refusal, error)) {
+  if (Enter(at, directory.starts_with('/') ? "/" : ".") && WalkOn(at, rest, WalkTo::kFolder, unused, refusal, error)) {
     // Opened by its name, under the system's own rules for links, and held
     // only where that is the folder walked.
     const std::string name = directory.empty() ? "." : std::string(directory);
@@ -390,7 +215,7 @@ std::string PageRefusal(const std::string& name, RunRecord* run) {
   Walked walked;
   std::string refusal;
   Error error = 0;
-  Walk(name, walked, refusal, error);
+  Walk(name, WalkTo::kPage, walked, refusal, error);
   return refusal;
 }
 

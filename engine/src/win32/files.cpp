@@ -122,10 +122,10 @@ bool IsDirectory(const std::string& name) {
 
 }  // namespace
 
-bool CanReadSource(const std::string& name, bool& missing, Error& error, char* head, std::size_t* head_size,
+bool CanReadSource(const std::string& name, bool& missing, std::string& reason, char* head, std::size_t* head_size,
                    RunRecord*) {
   missing = false;
-  error = 0;
+  reason.clear();
   // A device is no file, and opening one may wait for it.
   if (IsDeviceName(name)) {
     missing = true;
@@ -147,7 +147,7 @@ bool CanReadSource(const std::string& name, bool& missing, Error& error, char* h
     missing = true;
     return false;
   }
-  error = LastError();
+  Error error = LastError();
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
@@ -170,10 +170,11 @@ bool CanReadSource(const std::string& name, bool& missing, Error& error, char* h
     default:
       break;  // a sharing or lock violation, say: the file is there
   }
+  if (error != 0) reason = Reason(error);
   return false;
 }
 
-SourceFile::SourceFile(const std::string& name) : name_(name) {
+SourceFile::SourceFile(const std::string& name, RunRecord*) : name_(name) {
   if (name.empty()) {
     // A copy of the handle, closed as any other; the standard input stays.
     // A GUI program has one only where its starter gave it one.
