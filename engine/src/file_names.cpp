@@ -68,4 +68,6 @@ std::string PageRefusal(const std::string& name, Run* run) { return platform::Pa
 
 int CompareNames(std::string_view a, std::string_view b) { return platform::CompareNames(a, b); }
 
+void EndCleanlyOnSignals() { platform::EndCleanlyOnSignals(); }
+
 }  // namespace marbrook

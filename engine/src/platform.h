@@ -136,10 +136,14 @@ class PageFile final : public ByteSink {
   std::intptr_t handle_ = -1;
   std::intptr_t folder_ = -1;   // the page's folder, held open where the system can
   bool owns_folder_ = true;     // false for a run's folder, which the run holds
+  RunRecord* run_ = nullptr;    // the run the page belongs to, where there is one
   bool fresh_ = false;          // whether no page was there (Linux)
   std::uint64_t written_ = 0;   // the page's size so far
   std::uint64_t reserved_ = 0;  // where the blocks set aside for it end
 };
+
+// What marbrook::EndCleanlyOnSignals does.
+void EndCleanlyOnSignals();
 
 // The standard output as the page: written as the page is made, where a
 // failure leaves what was written before it; never closed.

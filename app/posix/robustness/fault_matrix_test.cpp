@@ -20,7 +20,11 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <iostream>
 #include <optional>
+#include <random>
+#include <regex>
+#include <set>
 #include <thread>
 
 #include "process_harness.h"
@@ -248,6 +252,14 @@ const Fault kFaults[] = {
 
 void PrintTo(const Fault& fault, std::ostream* os) { *os << fault.name; }
 
+// The environment that loads `library` into the program; a sanitizer build
+// would want its own runtime loaded first.
+std::vector<std::string> Preloading(const char* library) {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  return {std::string("LD_PRELOAD=") + library,
+          "ASAN_OPTIONS=" + (asan != nullptr ? std::string(asan) + ":" : "") + "verify_asan_link_order=0"};
+}
+
 // Mounts a small file system over the directory, in a mount namespace of
 // this process alone, and takes it away again; it may be made read-only
 // once the files are in place, as a write-protected disk.
@@ -303,13 +315,7 @@ TEST_P(FaultMatrix, ReportsAndLosesNothing) {
   ChildRequest request{.args = {fault.argument}, .directory = dir.path()};
   request.unprivileged = fault.way == Way::kUnprivileged || fault.way == Way::kNoThreads;
   if (fault.way == Way::kFileSizeLimit) request.file_size_limit = 64 << 10;
-  if (fault.way == Way::kFailingClose) {
-    request.environment.push_back(std::string("LD_PRELOAD=") + MARBROOK_FAILING_CLOSE);
-    // A sanitizer build would want its own runtime loaded first.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    request.environment.push_back("ASAN_OPTIONS=" + (asan != nullptr ? std::string(asan) + ":" : "") +
-                                  "verify_asan_link_order=0");
-  }
+  if (fault.way == Way::kFailingClose) request.environment = Preloading(MARBROOK_FAILING_CLOSE);
   if (fault.way == Way::kNoThreads) {
     request.process_limit = 1;
     // A sanitizer build's leak check at exit needs a thread of its own.
@@ -687,6 +693,163 @@ TEST(FaultMatrixKill, KilledMidwayKeepsTheOldPage) {
     after.erase(fs::path(temporary).filename().string());
   }
   EXPECT_EQ(after, before) << "the program was writing " << temporary;
+}
+
+// Whether `name` is a hidden name that the program gives a page's new file
+// while it waits to replace the old page: ".memo.html.x4s8legm.tmp".
+bool IsHiddenName(const std::string& name) {
+  static const std::regex pattern(R"(\..+\.[0-9a-z]{8}\.tmp)");
+  return std::regex_match(name, pattern);
+}
+
+std::vector<std::string> HiddenNames(const Snapshot& snap) {
+  std::vector<std::string> names;
+  for (const auto& [name, what] : snap) {
+    if (IsHiddenName(name)) names.push_back(name);
+  }
+  return names;
+}
+
+// Waits until a page's new file has its hidden name in `dir`, one not among
+// `earlier`, at most 30 s.
+bool AHiddenNameIn(const fs::path& dir, const std::set<std::string>& earlier = {}) {
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+      const std::string name = entry.path().filename().string();
+      if (IsHiddenName(name) && !earlier.contains(name)) return true;
+    }
+    std::this_thread::sleep_for(100us);
+  }
+  return false;
+}
+
+// A page that replaces an old one has a hidden name beside it for a moment,
+// from when it is complete until it takes the page's name; each renaming is
+// held here, so that the signal comes then. SIGINT, SIGTERM and SIGHUP end
+// the run as they would, and the name goes first; nothing else changed. A
+// SIGKILL cannot be met: the name stays, and the page's next run takes it
+// away.
+struct Ending {
+  const char* name;
+  int signal;
+  std::vector<std::string> files;  // each with its page there
+};
+
+const Ending kEndings[] = {
+    {"Interrupt", SIGINT, {"memo"}},
+    {"Terminate", SIGTERM, {"memo"}},
+    {"HangUp", SIGHUP, {"memo"}},
+    // Several files, converted on several threads.
+    {"InterruptSeveral", SIGINT, {"memo", "note", "list"}},
+    {"Kill", SIGKILL, {"memo"}},
+    {"KillSeveral", SIGKILL, {"memo", "note", "list"}},
+};
+
+void PrintTo(const Ending& ending, std::ostream* os) { *os << ending.name; }
+
+class SignalWhilePageIsReplaced : public testing::TestWithParam<Ending> {};
+
+TEST_P(SignalWhilePageIsReplaced, EndsTheRunWithNothingLeft) {
+  const Ending& ending = GetParam();
+  ScratchDir dir;
+  std::vector<std::string> inputs;
+  for (const std::string& file : ending.files) {
+    WriteFile(dir / (file + ".txt"), kInput);
+    WriteFile(dir / (file + ".html"), kOldPage);
+    inputs.push_back(file + ".txt");
+  }
+  const Snapshot before = Take(dir.path());
+  ChildRequest request{.args = inputs, .directory = dir.path(), .environment = Preloading(MARBROOK_SLOW_RENAME)};
+  request.environment.push_back("MARBROOK_RENAME_DELAY_US=30000000");
+  Child child(request);
+  ASSERT_TRUE(AHiddenNameIn(dir.path())) << "no page was about to replace its old one within 30 s";
+  ASSERT_EQ(::kill(child.pid(), ending.signal), 0);
+  const ChildResult r = child.Wait();
+  EXPECT_EQ(r.signal, ending.signal) << "exit status " << r.exit_status << ": " << r.err;
+  EXPECT_EQ(r.err, "");
+
+  Snapshot after = Take(dir.path());
+  if (ending.signal == SIGKILL) {
+    const std::vector<std::string> left = HiddenNames(after);
+    EXPECT_FALSE(left.empty());
+    for (const std::string& name : left) after.erase(name);
+  }
+  EXPECT_EQ(after, before);
+
+  // The next run takes away what was left, and leaves the pages alone.
+  ASSERT_EQ(RunChild({.args = inputs, .directory = dir.path()}).exit_status, 0);
+  ScratchDir ordinary;
+  for (const std::string& file : ending.files) WriteFile(ordinary / (file + ".txt"), kInput);
+  ASSERT_EQ(RunChild({.args = inputs, .directory = ordinary.path()}).exit_status, 0);
+  EXPECT_EQ(Take(dir.path()), Take(ordinary.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalWhilePageIsReplaced, testing::ValuesIn(kEndings),
+                         [](const testing::TestParamInfo<Ending>& param) { return std::string(param.param.name); });
+
+// Two hundred runs, each replacing an old page and killed with SIGKILL: every
+// other one while its page waits for its name (renamings held for 20 ms),
+// the others at a moment drawn from the whole run. After each, the folder
+// holds the input, the old page or the new one whole, and at most the
+// hidden names that killed runs left, which the next whole run takes away.
+TEST(FaultMatrixKill, TwoHundredKilledRunsLeaveEachPageWholeAndTheNextRunNothing) {
+  ScratchDir dir, ordinary;
+  const std::string input = Big(3 << 20);  // in pieces, on several threads
+  WriteFile(dir / "memo.txt", input);
+  WriteFile(ordinary / "memo.txt", input);
+  ASSERT_EQ(RunChild({.args = {"memo.txt"}, .directory = ordinary.path()}).exit_status, 0);
+  const std::string new_page = ReadFile(ordinary / "memo.html");
+
+  ChildRequest request{.args = {"memo.txt"}, .directory = dir.path(), .environment = Preloading(MARBROOK_SLOW_RENAME)};
+  request.environment.push_back("MARBROOK_RENAME_DELAY_US=20000");
+  // How long a whole run takes here, for the moments to draw from.
+  WriteFile(dir / "memo.html", kOldPage);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(RunChild(request).exit_status, 0);
+  const auto run = std::chrono::steady_clock::now() - start;
+  std::mt19937 random(20240105);
+  std::uniform_int_distribution<long long> moment(0, std::chrono::duration_cast<std::chrono::microseconds>(run).count() * 3 / 2);
+
+  int left_a_name = 0;
+  std::set<std::string> left;  // the hidden names after the last trial
+  for (int trial = 0; trial < 200; ++trial) {
+    WriteFile(dir / "memo.html", kOldPage);
+    Child child(request);
+    if (trial % 2 == 0) {
+      if (!AHiddenNameIn(dir.path(), left)) {
+        ::kill(child.pid(), SIGKILL);
+        const ChildResult r = child.Wait();
+        FAIL() << "trial " << trial << ": no hidden name; exit " << r.exit_status << " signal " << r.signal << ": "
+               << r.err << testing::PrintToString(Take(dir.path()));
+      }
+    } else {
+      std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+    }
+    ::kill(child.pid(), SIGKILL);
+    child.Wait();
+    Snapshot after = Take(dir.path());
+    const std::vector<std::string> hidden = HiddenNames(after);
+    const bool new_name =
+        std::any_of(hidden.begin(), hidden.end(), [&](const std::string& name) { return !left.contains(name); });
+    left_a_name += new_name ? 1 : 0;
+    // Killed while it waited for its name, a run leaves the name behind.
+    if (trial % 2 == 0) EXPECT_TRUE(new_name) << "trial " << trial;
+    left.clear();
+    left.insert(hidden.begin(), hidden.end());
+    for (const std::string& name : hidden) {
+      EXPECT_TRUE(name.starts_with(".memo.html.")) << "trial " << trial << ": " << name;
+      after.erase(name);
+    }
+    ASSERT_EQ(after.size(), 2u) << "trial " << trial << ": " << testing::PrintToString(after);
+    EXPECT_EQ(ReadFile(dir / "memo.txt"), input) << "trial " << trial;
+    const std::string page = ReadFile(dir / "memo.html");
+    EXPECT_TRUE(page == kOldPage || page == new_page) << "trial " << trial << ": a page of " << page.size() << " bytes";
+  }
+  std::cout << left_a_name << " of 200 killed runs left a hidden name\n";
+  ASSERT_EQ(RunChild({.args = {"memo.txt"}, .directory = dir.path()}).exit_status, 0);
+  EXPECT_EQ(Take(dir.path()), Take(ordinary.path()));
 }
 
 }  // namespace

@@ -110,6 +110,17 @@ Conversion ConvertFile(const std::string& output, const std::string& input, cons
                        std::optional<Encoding> encoding = std::nullopt, bool utf8_page = false,
                        Run* run = nullptr);
 
+// Makes SIGINT, SIGTERM and SIGHUP end the process as they would, with the
+// status a shell shows for them (130, 143, 129), but only once no page that
+// is being written has a name: a page that replaces an old one has a hidden
+// name beside it for a moment, which then goes first. For a program that
+// writes pages, called before it starts any thread: the signals are then
+// blocked in every thread, and one thread of its own waits for them. Where
+// that thread cannot be started, they end the process at once; a page's
+// next conversion takes away what was left for it. Nothing on Windows, where
+// a page's new file goes with its process.
+void EndCleanlyOnSignals();
+
 // Converts `text`, in memory, into its whole page, in memory, with `title`
 // (UTF-8) as the page title. The encoding is decided from the text as for a
 // file, unless `encoding` names it; a mark that begins the text (UTF-8's

@@ -1,6 +1,9 @@
 // The page written beside its name and put in place when complete, or onto
 // the standard output, on POSIX systems.
+#include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +12,12 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <memory>
+#include <mutex>
 #include <random>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -148,16 +156,127 @@ bool LinkUnnamed(int fd, int folder, const std::string& name) {
   return by_proc();
 }
 
-// A hidden name beside the page `name` for its new content.
-std::string NewTemporaryName(std::string base) {
+// A page's hidden names are "." PREFIX "." and eight of these ".tmp", where
+// PREFIX is the page's own name, cut so that the 14 bytes added still fit
+// in a directory entry when the page's name is as long as one may be.
+constexpr char kHiddenDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr std::size_t kHiddenSuffix = 8;
+constexpr std::size_t kHiddenAdded = 1 + 1 + kHiddenSuffix + 4;
+
+std::string_view HiddenPrefix(std::string_view base) {
+  return base.substr(0, std::min(base.size(), std::size_t{NAME_MAX} - kHiddenAdded));
+}
+
+// A hidden name beside the page `base` for its new content.
+std::string NewTemporaryName(std::string_view base) {
   thread_local std::mt19937_64 random{std::random_device{}()};
-  constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  std::string suffix(8, '0');
-  for (char& c : suffix) c = kDigits[random() % 36];
-  // The hidden name adds 14 bytes to the page's, and must still fit in a
-  // directory entry when the page's own name is as long as one may be.
-  base.resize(std::min(base.size(), std::size_t{NAME_MAX} - (1 + 1 + suffix.size() + 4)));
-  return "." + base + "." + suffix + ".tmp";
+  const std::string_view prefix = HiddenPrefix(base);
+  std::string name;
+  name.reserve(prefix.size() + kHiddenAdded);
+  name.append(".").append(prefix).append(".");
+  for (std::size_t i = 0; i < kHiddenSuffix; ++i) name += kHiddenDigits[random() % 36];
+  return name.append(".tmp");
+}
+
+// Whether `entry` is a hidden name that NewTemporaryName gives a page whose
+// names have `prefix`.
+bool IsHiddenNameOf(std::string_view entry, std::string_view prefix) {
+  if (entry.size() != prefix.size() + kHiddenAdded || entry.front() != '.' || !entry.ends_with(".tmp") ||
+      entry.substr(1, prefix.size()) != prefix || entry[1 + prefix.size()] != '.') {
+    return false;
+  }
+  const std::string_view suffix = entry.substr(2 + prefix.size(), kHiddenSuffix);
+  return suffix.find_first_not_of(kHiddenDigits) == std::string_view::npos;
+}
+
+// The hidden names that this process's new pages have now, each in its
+// folder, so that a signal that ends the process can take them away first
+// (EndCleanlyOnSignals). A name is given and taken under the lock; the
+// signal's thread takes the lock and keeps it until the process has ended,
+// so that no name is given after it looked.
+class HiddenNames {
+ public:
+  // Gives a name by `give`, which tells whether it could (errno set where
+  // not), and keeps it.
+  template <class Giving>
+  bool Give(int folder, const std::string& name, Giving give) {
+    const std::lock_guard lock(mutex_);
+    if (!give()) return false;
+    const int error = errno;
+    names_.emplace_back(folder, name);
+    errno = error;
+    return true;
+  }
+  // Forgets a name that went, and takes it away by `take` first, if given.
+  void Take(int folder, const std::string& name, void (*take)(int, const std::string&) = nullptr) {
+    const std::lock_guard lock(mutex_);
+    if (take != nullptr) take(folder, name);
+    std::erase_if(names_, [&](const auto& kept) { return kept.first == folder && kept.second == name; });
+  }
+  // Takes every name away, and ends the process for `signal` as the signal
+  // would have.
+  [[noreturn]] void EndFor(int signal) {
+    mutex_.lock();  // never unlocked: the process ends holding it
+    for (const auto& [folder, name] : names_) ::unlinkat(folder, name.c_str(), 0);
+    std::signal(signal, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(signal);
+    ::_exit(128 + signal);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::pair<int, std::string>> names_;
+};
+
+// Never destroyed: the signal's thread may look at it to the very end.
+HiddenNames& Hidden() {
+  static HiddenNames* const names = new HiddenNames;
+  return *names;
+}
+
+void RemoveName(int folder, const std::string& name) { ::unlinkat(folder, name.c_str(), 0); }
+
+// The hidden names in `folder` that a process ended while it was replacing a
+// page there left behind: files of this pattern, the user's own, with no
+// other name, that no process holds. A process that holds one holds a lock
+// on it (Commit), so that only what is left behind can be locked.
+std::vector<std::string> HiddenNamesIn(int folder) {
+  std::vector<std::string> names;
+  const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return names;
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listing), ::closedir);
+  if (!dir) {
+    ::close(listing);
+    return names;
+  }
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const std::string_view name = entry->d_name;
+    if (name.size() > kHiddenAdded && name.front() == '.' && name.ends_with(".tmp") &&
+        (entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN)) {
+      names.emplace_back(name);
+    }
+  }
+  return names;
+}
+
+void RemoveLeftovers(int folder, const std::vector<std::string>& hidden, std::string_view page) {
+  const std::string_view prefix = HiddenPrefix(page);
+  for (const std::string& name : hidden) {
+    if (!IsHiddenNameOf(name, prefix)) continue;
+    const Descriptor file(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st {}, now {};
+    if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+        st.st_nlink != 1 || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+      continue;
+    }
+    if (::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && SameInode(now, st)) {
+      ::unlinkat(folder, name.c_str(), 0);
+    }
+  }
 }
 
 }  // namespace
@@ -256,17 +375,23 @@ PageFile::PageFile(const std::string& name, const FileId& input, RunRecord* run)
     }
   }
   if (fd < 0) {
-    // The file system has no unnamed files: use a hidden name beside the page.
+    // The file system has no unnamed files: use a hidden name beside the
+    // page, locked at once (RemoveLeftovers).
     for (int attempt = 0; fd < 0; ++attempt) {
       std::string temp = NewTemporaryName(target_);
-      fd = ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-      if (fd >= 0) {
+      const auto create = [&] {
+        fd = ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0) ::flock(fd, LOCK_SH);
+        return fd >= 0;
+      };
+      if (Hidden().Give(folder, temp, create)) {
         temporary_ = std::move(temp);
       } else if (errno != EEXIST || attempt == 100) {
         throw Failure(kCannotCreateOutput, name_, LastError());
       }
     }
   }
+  run_ = run;
   owns_folder_ = place.own_folder.get() >= 0;
   folder_ = owns_folder_ ? place.own_folder.release() : folder;
   handle_ = fd;
@@ -277,7 +402,7 @@ PageFile::PageFile(const std::string& name, const FileId& input, RunRecord* run)
 
 PageFile::~PageFile() {
   if (handle_ >= 0) ::close(static_cast<int>(handle_));
-  if (!temporary_.empty()) ::unlinkat(static_cast<int>(folder_), temporary_.c_str(), 0);
+  if (!temporary_.empty()) Hidden().Take(static_cast<int>(folder_), temporary_, RemoveName);
   if (folder_ >= 0 && owns_folder_) ::close(static_cast<int>(folder_));
 }
 
@@ -330,10 +455,12 @@ void PageFile::Commit() {
       return;
     }
     // Else it is given a hidden name through its descriptor, so before it
-    // is closed.
+    // is closed; locked first, so that another run never takes it for one
+    // that a killed run left (RemoveLeftovers).
+    ::flock(fd, LOCK_SH);
     for (int attempt = 0; temporary_.empty(); ++attempt) {
       std::string temp = NewTemporaryName(target_);
-      if (LinkUnnamed(fd, folder, temp)) {
+      if (Hidden().Give(folder, temp, [&] { return LinkUnnamed(fd, folder, temp); })) {
         temporary_ = std::move(temp);
       } else if (errno != EEXIST || attempt == 100) {
         throw Failure(kCannotCreateOutput, name_, LastError());
@@ -342,13 +469,46 @@ void PageFile::Commit() {
   }
   // Closed before it takes the page's name: a file system that tells a
   // failed write only at the close (NFS, a quota) would otherwise leave a
-  // short page in place of the old one.
+  // short page in place of the old one. The lock stays, with a second
+  // descriptor of the file, until the file has the page's name.
+  const Descriptor locked(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
   handle_ = -1;
   if (::close(fd) != 0) throw Failure(kCannotWriteOutput, name_, LastError());
   if (::renameat(folder, temporary_.c_str(), folder, target_.c_str()) != 0) {
     throw Failure(kCannotCreateOutput, name_, LastError());
   }
+  Hidden().Take(folder, temporary_);
   temporary_.clear();
+  // What a run killed while it replaced this page left beside it; a run
+  // lists each folder once.
+  if (run_ != nullptr) {
+    if (RunFolder* const run_folder = run_->FolderOf(std::string_view(name_).substr(0, DirectoryPartLength(name_)));
+        run_folder != nullptr && run_folder->fd == folder) {
+      std::call_once(run_folder->hidden_listed, [&] { run_folder->hidden = HiddenNamesIn(folder); });
+      RemoveLeftovers(folder, run_folder->hidden, target_);
+      return;
+    }
+  }
+  RemoveLeftovers(folder, HiddenNamesIn(folder), target_);
+}
+
+void EndCleanlyOnSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, signal);
+  ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  try {
+    std::thread([set] {
+      int signal = 0;
+      while (::sigwait(&set, &signal) != 0) {
+      }
+      Hidden().EndFor(signal);
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to wait for them (a process limit): they end the process
+    // at once, and a later run takes away what it left.
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  }
 }
 
 StandardOutput::StandardOutput(const FileId& input) : handle_(STDOUT_FILENO) {

@@ -379,6 +379,10 @@ void PageFile::Commit() {
   temporary_.clear();
 }
 
+// A GUI program has no console whose keys send it signals, and the system
+// deletes a page's new file with the process that holds it.
+void EndCleanlyOnSignals() {}
+
 StandardOutput::StandardOutput(const FileId& input) {
   // A GUI program has one only where its starter gave it one.
   const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
