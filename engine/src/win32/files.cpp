@@ -8,13 +8,7 @@
 #include "failure.h"
 #include "handle.h"
 #include "platform.h"
-
-namespace marbrook::platform {
-
-// A run keeps nothing here: each call looks afresh.
-class RunRecord {};
-
-}  // namespace marbrook::platform
+#include "run_record.h"
 
 namespace marbrook {
 
