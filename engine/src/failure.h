@@ -16,6 +16,9 @@ inline constexpr std::string_view kCannotCreateOutput = "出力ファイルを�
 inline constexpr std::string_view kCannotWriteOutput = "出力ファイルに書き込めません";
 inline constexpr std::string_view kOutputIsTheInput = "入力ファイルと同じファイルです";
 inline constexpr std::string_view kNameOfADevice = "デバイスの名前です";
+// A file that ended before the size it had when it was opened: cut while it
+// was read, its page would be a part of it.
+inline constexpr std::string_view kShrankWhileRead = "読んでいる間に短くなりました";
 // The standard streams, named in place of a file.
 inline constexpr std::string_view kStandardInput = "標準入力";
 inline constexpr std::string_view kStandardOutput = "標準出力";

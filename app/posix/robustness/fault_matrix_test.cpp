@@ -36,6 +36,7 @@ using namespace std::chrono_literals;
 
 constexpr char kCreate[] = "出力ファイルを作成できません";
 constexpr char kWrite[] = "出力ファイルに書き込めません";
+constexpr char kRead[] = "入力ファイルを読み込めません";
 
 // The fixed text, the file and, where there is one, the system's reason.
 std::string Refusal(std::string_view text, std::string_view file, int error = 0) {
@@ -43,8 +44,12 @@ std::string Refusal(std::string_view text, std::string_view file, int error = 0)
   return "marbrook: " + std::string(text) + " " + std::string(file) + reason + "\n";
 }
 
+std::string Failure(std::string_view action, std::string_view file, std::string_view reason) {
+  return "marbrook: " + std::string(action) + ": " + std::string(file) + ": " + std::string(reason) + "\n";
+}
+
 std::string Failure(std::string_view action, std::string_view file, int error) {
-  return "marbrook: " + std::string(action) + ": " + std::string(file) + ": " + std::strerror(error) + "\n";
+  return Failure(action, file, std::strerror(error));
 }
 
 // What a directory holds, entry by entry: the kind and permissions, a
@@ -88,6 +93,7 @@ enum class Way {
   kReadOnlyDisk,
   kNoThreads,  // unprivileged, allowed no process or thread but its own
   kFailingClose,  // every file written fails at its close, as on NFS
+  kCutInput,      // the input is cut to 1000 bytes once 2 MiB of it are read
 };
 
 struct Fault {
@@ -246,6 +252,23 @@ const Fault kFaults[] = {
      Way::kNoThreads, 0, "", {"open/memo.html"}},
     {"NoThreadForTheWriting", [](const ScratchDir& d) { OpenDirectoryWith(d, 100 << 10); }, "open/memo.txt",
      Way::kNoThreads, 0, "", {"open/memo.html"}},
+    // An input cut while it is read (`truncate` from another shell) gives
+    // no page of its first part: the old page stays. In pieces, and as one
+    // stream (UTF-16, decoded as it is read).
+    {"InputCutWhileReadInPieces",
+     [](const ScratchDir& d) {
+       WriteFile(d / "memo.txt", Big(6 << 20));
+       WriteFile(d / "memo.html", kOldPage);
+     },
+     "memo.txt", Way::kCutInput, 2, Failure(kRead, "memo.txt", "読んでいる間に短くなりました")},
+    {"InputCutWhileReadAsOneStream",
+     [](const ScratchDir& d) {
+       std::string utf16 = "\xFF\xFE";
+       for (const char c : Big(3 << 20)) utf16 += {c, '\0'};
+       WriteFile(d / "memo.txt", utf16);
+       WriteFile(d / "memo.html", kOldPage);
+     },
+     "memo.txt", Way::kCutInput, 2, Failure(kRead, "memo.txt", "読んでいる間に短くなりました")},
     {"OutputNameOf255Bytes", [](const ScratchDir& d) { WriteFile(d / (kLongName + ".txt"), kInput); },
      kLongName + ".txt", Way::kAsUser, 0, "", {kLongName + ".html"}},
 };
@@ -316,6 +339,11 @@ TEST_P(FaultMatrix, ReportsAndLosesNothing) {
   request.unprivileged = fault.way == Way::kUnprivileged || fault.way == Way::kNoThreads;
   if (fault.way == Way::kFileSizeLimit) request.file_size_limit = 64 << 10;
   if (fault.way == Way::kFailingClose) request.environment = Preloading(MARBROOK_FAILING_CLOSE);
+  if (fault.way == Way::kCutInput) {
+    request.environment = Preloading(MARBROOK_CUT_INPUT);
+    request.environment.push_back("MARBROOK_CUT_AT=" + std::to_string(2 << 20));
+    request.environment.push_back("MARBROOK_CUT_TO=1000");
+  }
   if (fault.way == Way::kNoThreads) {
     request.process_limit = 1;
     // A sanitizer build's leak check at exit needs a thread of its own.
@@ -330,6 +358,12 @@ TEST_P(FaultMatrix, ReportsAndLosesNothing) {
   EXPECT_EQ(r.err, fault.err);
   EXPECT_EQ(r.out, "");
   Snapshot after = Take(dir.path());
+  if (fault.way == Way::kCutInput) {
+    // Cut, as another program would have: the rest as it was.
+    EXPECT_EQ(fs::file_size(dir / "memo.txt"), 1000u);
+    after.erase("memo.txt");
+    expected.erase("memo.txt");
+  }
   if (!fault.written.empty()) {
     ScratchDir ordinary;
     fault.setup(ordinary);
@@ -835,7 +869,9 @@ TEST(FaultMatrixKill, TwoHundredKilledRunsLeaveEachPageWholeAndTheNextRunNothing
         std::any_of(hidden.begin(), hidden.end(), [&](const std::string& name) { return !left.contains(name); });
     left_a_name += new_name ? 1 : 0;
     // Killed while it waited for its name, a run leaves the name behind.
-    if (trial % 2 == 0) EXPECT_TRUE(new_name) << "trial " << trial;
+    if (trial % 2 == 0) {
+      EXPECT_TRUE(new_name) << "trial " << trial;
+    }
     left.clear();
     left.insert(hidden.begin(), hidden.end());
     for (const std::string& name : hidden) {

@@ -247,6 +247,21 @@ SourceFile::SourceFile(const std::string& name, RunRecord* run) : name_(name) {
   id_ = IdOf(st);
 }
 
+namespace {
+
+// A read that ends before the size the file had when it was opened: a
+// failure where the file has shrunk since, cut while it was read, whose
+// page would silently be a part of it. A file that gives less than its size
+// says and stays so (some of /sys's) is read as it is.
+void FailIfShrunk(int fd, std::uint64_t size, const std::string& name) {
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) < size) {
+    throw Failure(kCannotReadInput, name, kShrankWhileRead);
+  }
+}
+
+}  // namespace
+
 SourceFile::~SourceFile() {
   if (handle_ >= 0) ::close(static_cast<int>(handle_));
 }
@@ -263,7 +278,10 @@ std::size_t SourceFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t s
   std::size_t done = 0;
   while (done < size) {
     const ssize_t got = ::pread(static_cast<int>(handle_), buffer + done, size - done, static_cast<off_t>(offset + done));
-    if (got == 0) break;
+    if (got == 0) {
+      if (offset + done < size_) FailIfShrunk(static_cast<int>(handle_), size_, name_);
+      break;
+    }
     if (got < 0) {
       if (errno == EINTR) continue;
       throw Failure(kCannotReadInput, name_, static_cast<Error>(errno));
@@ -276,6 +294,7 @@ std::size_t SourceFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t s
 std::size_t SourceFile::ReadOnceAt(std::uint64_t offset, char* buffer, std::size_t size) {
   for (;;) {
     const ssize_t got = ::pread(static_cast<int>(handle_), buffer, size, static_cast<off_t>(offset));
+    if (got == 0 && size > 0 && offset < size_) FailIfShrunk(static_cast<int>(handle_), size_, name_);
     if (got >= 0) return static_cast<std::size_t>(got);
     if (errno != EINTR) throw Failure(kCannotReadInput, name_, static_cast<Error>(errno));
   }

@@ -206,6 +206,20 @@ SourceFile::SourceFile(const std::string& name, RunRecord*) : name_(name) {
 
 SourceFile::~SourceFile() { ::CloseHandle(AsHandle(handle_)); }
 
+namespace {
+
+// A read that ends before the size the file had when it was opened: a
+// failure where the file has shrunk since, cut while it was read, whose
+// page would silently be a part of it.
+void FailIfShrunk(HANDLE file, std::uint64_t size, const std::string& name) {
+  LARGE_INTEGER now{};
+  if (::GetFileSizeEx(file, &now) && static_cast<std::uint64_t>(now.QuadPart) < size) {
+    throw Failure(kCannotReadInput, name, kShrankWhileRead);
+  }
+}
+
+}  // namespace
+
 std::size_t SourceFile::Read(char* buffer, std::size_t size) {
   const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, std::size_t{1} << 30));
   DWORD got = 0;
@@ -226,11 +240,13 @@ std::size_t SourceFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t s
     at.OffsetHigh = static_cast<DWORD>(where >> 32);
     const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size - done, std::size_t{1} << 30));
     DWORD got = 0;
-    if (!::ReadFile(AsHandle(handle_), buffer + done, want, &got, &at)) {
-      if (::GetLastError() == ERROR_HANDLE_EOF) break;
+    if (!::ReadFile(AsHandle(handle_), buffer + done, want, &got, &at) && ::GetLastError() != ERROR_HANDLE_EOF) {
       throw Failure(kCannotReadInput, name_, LastError());
     }
-    if (got == 0) break;
+    if (got == 0) {
+      if (where < size_) FailIfShrunk(AsHandle(handle_), size_, name_);
+      break;
+    }
     done += got;
   }
   return done;
@@ -242,10 +258,10 @@ std::size_t SourceFile::ReadOnceAt(std::uint64_t offset, char* buffer, std::size
   at.OffsetHigh = static_cast<DWORD>(offset >> 32);
   const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, std::size_t{1} << 30));
   DWORD got = 0;
-  if (!::ReadFile(AsHandle(handle_), buffer, want, &got, &at)) {
-    if (::GetLastError() == ERROR_HANDLE_EOF) return 0;
+  if (!::ReadFile(AsHandle(handle_), buffer, want, &got, &at) && ::GetLastError() != ERROR_HANDLE_EOF) {
     throw Failure(kCannotReadInput, name_, LastError());
   }
+  if (got == 0 && want > 0 && offset < size_) FailIfShrunk(AsHandle(handle_), size_, name_);
   return got;
 }
 
