@@ -57,8 +57,10 @@ std::uint64_t SizeOf(const std::string& name, RunRecord* run = nullptr);
 bool CanReadSource(const std::string& name, bool& missing, std::string& reason, char* head = nullptr,
                    std::size_t* head_size = nullptr, RunRecord* run = nullptr);
 
-// A file open for reading from its start. Opening never waits: a FIFO
-// without a writer reads as empty. Another user's link in a sticky folder
+// A file open for reading from its start. Opening never waits, but the
+// first read of a FIFO waits for its first writer, as cat's open does: a
+// FIFO whose writer comes later is read to the end of what it writes.
+// Another user's link in a sticky folder
 // that anyone may write to is not followed, as the system's rule
 // (fs.protected_symlinks) has it on POSIX, whatever it is set to.
 class SourceFile final : public ByteSource {
@@ -94,6 +96,7 @@ class SourceFile final : public ByteSource {
   std::string name_;  // for messages
   std::intptr_t handle_ = -1;
   bool regular_ = false;
+  bool awaits_a_writer_ = false;  // a FIFO not read yet (POSIX)
   std::uint64_t size_ = 0;
   FileId id_;
 };

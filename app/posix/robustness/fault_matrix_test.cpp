@@ -134,10 +134,6 @@ const Fault kFaults[] = {
        WriteFile(d / "memo.html", kOldPage);
      },
      "memo.txt", Way::kAsUser, 1, Refusal("入力ファイルが存在しません.", "memo.txt", EISDIR)},
-    // Named after the FIFO, as given; what matters is that the program does
-    // not wait for a writer.
-    {"InputIsAFifoWithNoWriter", [](const ScratchDir& d) { ::mkfifo((d / "memo.txt").c_str(), 0644); },
-     "memo.txt", Way::kAsUser, 0, "", {"memo.html"}},
     {"InputUnreadable",
      [](const ScratchDir& d) {
        MemoAndOldPage(d);
@@ -727,6 +723,34 @@ TEST(FaultMatrixKill, KilledMidwayKeepsTheOldPage) {
     after.erase(fs::path(temporary).filename().string());
   }
   EXPECT_EQ(after, before) << "the program was writing " << temporary;
+}
+
+// A FIFO is read as cat reads it: from its first writer, however late, to
+// the end of what its writers write; a writer that goes without writing
+// gives an empty page. Named after the FIFO, as given.
+TEST(FaultMatrixFifo, ALateWriterIsWaitedFor) {
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {{"writes", kInput}, {"writes nothing", ""}};
+  for (const auto& c : cases) {
+    ScratchDir dir, ordinary;
+    ASSERT_EQ(::mkfifo((dir / "memo.txt").c_str(), 0644), 0);
+    Child child(ChildRequest{.args = {"memo.txt"}, .directory = dir.path()});
+    // Long enough for the program to have read the FIFO as ended, had it
+    // not waited.
+    std::this_thread::sleep_for(300ms);
+    const int writer = ::open((dir / "memo.txt").c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0) << std::strerror(errno);
+    ASSERT_EQ(::write(writer, c.text.data(), c.text.size()), static_cast<ssize_t>(c.text.size()));
+    ::close(writer);
+    const ChildResult r = child.Wait();
+    ASSERT_TRUE(r.in_time) << c.what;
+    EXPECT_EQ(r.exit_status, 0) << c.what << ": " << r.err;
+    WriteFile(ordinary / "memo.txt", c.text);
+    ASSERT_EQ(RunChild({.args = {"memo.txt"}, .directory = ordinary.path()}).exit_status, 0);
+    EXPECT_EQ(ReadFile(dir / "memo.html"), ReadFile(ordinary / "memo.html")) << "the writer " << c.what;
+  }
 }
 
 // Whether `name` is a hidden name that the program gives a page's new file

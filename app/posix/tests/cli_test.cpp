@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "test_support.h"
@@ -689,13 +690,24 @@ TEST(OutputOption, AFolderOfPagesForManyFiles) {
   EXPECT_EQ(ReadFile(tmp / "out/file-39.html"), Page("file-39.html", "x<br>\r\n"));
 }
 
+// A writer that comes to the FIFO `fifo` as soon as the program opens it to
+// read, and goes without writing: the page is empty.
+std::thread EmptyWriter(const fs::path& fifo) {
+  return std::thread([fifo] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd >= 0) ::close(fd);
+  });
+}
+
 // A FIFO or a device has no stored name of its own: its page is named after
 // the name given, and a name that would make the page ".html" is refused.
 TEST(FifoInput, ThePageIsNamedAfterIt) {
   TempDir tmp;
   ASSERT_EQ(::mkfifo((tmp / "pipe").c_str(), 0600), 0);
   ASSERT_EQ(::mkfifo((tmp / ".pipe").c_str(), 0600), 0);
+  std::thread writer = EmptyWriter(tmp / "pipe");
   Result r = RunMarbrook({"pipe"}, tmp.path());
+  writer.join();
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadFile(tmp / "pipe.html"), Page("pipe.html", ""));
   r = RunMarbrook({".pipe"}, tmp.path());
@@ -705,7 +717,9 @@ TEST(FifoInput, ThePageIsNamedAfterIt) {
   // So in a run of several files, where the run's look at it tells the rest.
   fs::remove(tmp / "pipe.html");
   WriteFile(tmp / "a.txt", "a");
+  writer = EmptyWriter(tmp / "pipe");
   r = RunMarbrook({"pipe", "a.txt"}, tmp.path());
+  writer.join();
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadFile(tmp / "pipe.html"), Page("pipe.html", ""));
   EXPECT_EQ(ReadFile(tmp / "a.html"), Page("a.html", "a<br>\r\n"));

@@ -2,6 +2,7 @@
 // POSIX systems.
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,13 +108,27 @@ namespace {
 // O_NONBLOCK for the open: a FIFO with no writer then opens at once.
 constexpr int kSourceFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
+// What OpenSource gives, for a look, in place of a FIFO that may be read:
+// opened and closed, it would take its writer's text away from the
+// conversion, which opens it again.
+constexpr int kAFifoToRead = -2;
+
 // Opens `name` as SourceFile reads it, never through another user's link in
 // a sticky folder that anyone may write to (MayTrust): such a link may have
 // been put there to lead the conversion onto a file that only the user may
 // read, whose text the page would then show its planter. -1, with `refusal`
 // or the error in `error`, where it may not or cannot be opened; a directory
-// fails with EISDIR.
-int OpenSource(const std::string& name, struct stat& st, int& error, std::string& refusal, RunRecord* run) {
+// fails with EISDIR. For a look (`only_to_look`), a FIFO is not opened: only
+// its permission is asked, and kAFifoToRead tells that it may be read.
+int OpenSource(const std::string& name, struct stat& st, int& error, std::string& refusal, RunRecord* run,
+               bool only_to_look = false) {
+  const auto may_read = [&](int folder, const char* entry) {
+    if (::faccessat(folder, entry, R_OK, AT_EACCESS) != 0) {
+      error = errno;
+      return -1;
+    }
+    return kAFifoToRead;
+  };
   const auto opened = [&](int fd) {
     if (fd < 0) {
       error = errno;
@@ -133,6 +148,13 @@ int OpenSource(const std::string& name, struct stat& st, int& error, std::string
     const std::string base = name.substr(directory);
     const RunFolder* const folder = run->FolderOf(std::string_view(name).substr(0, directory));
     if (folder != nullptr && folder->fd >= 0 && IsEntryName(base)) {
+      if (only_to_look) {
+        const Look look = run->LookAt(name);
+        if (look.error == 0 && S_ISFIFO(look.entry.st_mode)) {
+          st = look.entry;
+          return may_read(folder->fd, base.c_str());
+        }
+      }
       const int fd = ::openat(folder->fd, base.c_str(), kSourceFlags | O_NOFOLLOW);
       if (fd >= 0 || errno != ELOOP) return opened(fd);
     }
@@ -146,6 +168,10 @@ int OpenSource(const std::string& name, struct stat& st, int& error, std::string
     return -1;
   }
   if (walked.by_the_system) return opened(::open(walked.Path().c_str(), kSourceFlags));
+  if (only_to_look && S_ISFIFO(walked.file_stat.st_mode)) {
+    st = walked.file_stat;
+    return may_read(AT_FDCWD, walked.Path().c_str());
+  }
   const Descriptor folder(::open(walked.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() < 0) {
     error = errno;
@@ -195,7 +221,11 @@ bool CanReadSource(const std::string& name, bool& missing, std::string& reason, 
   reason.clear();
   int failure = 0;
   struct stat st {};
-  const int fd = OpenSource(name, st, failure, reason, run);
+  const int fd = OpenSource(name, st, failure, reason, run, true);
+  if (fd == kAFifoToRead) {
+    if (head != nullptr) *head_size = 0;
+    return true;
+  }
   if (fd >= 0) {
     if (head != nullptr) {
       if (S_ISREG(st.st_mode)) {
@@ -243,6 +273,7 @@ SourceFile::SourceFile(const std::string& name, RunRecord* run) : name_(name) {
   }
   handle_ = fd;
   regular_ = S_ISREG(st.st_mode);
+  awaits_a_writer_ = S_ISFIFO(st.st_mode);
   size_ = regular_ ? static_cast<std::uint64_t>(st.st_size) : 0;
   id_ = IdOf(st);
 }
@@ -267,6 +298,16 @@ SourceFile::~SourceFile() {
 }
 
 std::size_t SourceFile::Read(char* buffer, std::size_t size) {
+  // Opened without waiting, a FIFO that no writer has opened yet would read
+  // as ended; the system tells when the first writer has written or gone,
+  // and only then does a read tell the FIFO's end.
+  if (awaits_a_writer_) {
+    pollfd ready{static_cast<int>(handle_), POLLIN, 0};
+    while (::poll(&ready, 1, -1) < 0) {
+      if (errno != EINTR) throw Failure(kCannotReadInput, name_, static_cast<Error>(errno));
+    }
+    awaits_a_writer_ = false;
+  }
   for (;;) {
     const ssize_t got = ::read(static_cast<int>(handle_), buffer, size);
     if (got >= 0) return static_cast<std::size_t>(got);
