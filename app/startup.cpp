@@ -253,6 +253,10 @@ bool PageFor(const std::string& input, const Destination& destination, std::stri
         page = kStandardStream;
         return true;
       }
+      if (kind == Destination::kBeside && IsDevice(input, run)) {
+        refusal = RefusalText(text::kNoPageBesideADevice, input);
+        return false;
+      }
       if (const std::optional<std::string> own = own_page()) {
         if (kind == Destination::kBeside) {
           page = input.substr(0, DirectoryPartLength(input));
@@ -309,6 +313,10 @@ ExitStatus ConvertTo(const std::string& page, const std::string& input, const Op
   } catch (const PageRefused& e) {
     // What the checks would have refused, had the files not changed since.
     failure = e.what();
+    return kRefused;
+  } catch (const NotText& e) {
+    // What the checks refuse of a file, found only as it was read.
+    failure = NotTextRefusal(e.file(), e.content());
     return kRefused;
   } catch (const std::exception& e) {
     // FileError, or a failure that is none of the files' (memory): either

@@ -33,13 +33,17 @@ std::string WhatItIs(const Content& content) {
 
 }  // namespace
 
+std::string NotTextRefusal(std::string_view file, const Content& content) {
+  return RefusalText(text::kNotText, file, WhatItIs(content));
+}
+
 std::string InputRefusal(const std::string& name, bool with_name, bool any_content, Run* run) {
   std::string reason;
   Content content;
   switch (CheckInput(name, reason, any_content ? nullptr : &content, run)) {
     case InputState::kReadable:
       // Named even in the window: what the file is, said of its name.
-      if (content.kind != Content::Kind::kText) return RefusalText(text::kNotText, name, WhatItIs(content));
+      if (content.kind != Content::Kind::kText) return NotTextRefusal(name, content);
       return {};
     case InputState::kMissing:
       return with_name ? RefusalText(text::kNoInputFile, name, reason) : text::kNoInputFile;

@@ -232,6 +232,14 @@ std::uint64_t ConvertStream(platform::SourceFile& source, const std::string& out
   WriteBehind sink(page);
   OutputFile out(sink);
   DecidedSource decided(source, forced);
+  // The head that no check could read first (a device such as /dev/zero,
+  // which never ends, a FIFO, the standard input): plainly no text, it gets
+  // no page, as a regular file does not.
+  if (!forced) {
+    if (const Content content = ContentOf(decided.Head(kContentHead)); content.kind != Content::Kind::kText) {
+      throw NotText(Failure(kCannotReadInput, source.name(), kPlainlyNoText).what(), source.name(), content);
+    }
+  }
   const std::uint64_t replaced =
       ConvertDocumentFrom(decided, out, title, decided.encoding(), utf8_page, InputFile::kDefaultBuffer);
   sink.Finish();

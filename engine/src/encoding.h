@@ -120,8 +120,13 @@ class DecidedSource : public ByteSource {
   explicit DecidedSource(ByteSource& source, std::optional<Encoding> forced = std::nullopt);
   Encoding encoding() const { return encoding_; }
   std::size_t Read(char* buffer, std::size_t size) override;
+  // The source's first `size` bytes, mark and all, or all of a shorter
+  // one, read ahead if need be; only before the first Read().
+  std::string_view Head(std::size_t size);
 
  private:
+  std::size_t ReadAhead(std::uint64_t offset, char* buffer, std::size_t size);
+
   ByteSource& source_;
   std::unique_ptr<char[]> ahead_;  // what was read to decide
   std::size_t ahead_size_ = 0, ahead_capacity_ = 0;

@@ -18,6 +18,8 @@ inline constexpr std::string_view kOutputIsTheInput = "入力ファイルと同�
 inline constexpr std::string_view kNameOfADevice = "デバイスの名前です";
 // A file that ended before the size it had when it was opened: cut while it
 // was read, its page would be a part of it.
+// An input that is plainly no text, found as it is read (NotText).
+inline constexpr std::string_view kPlainlyNoText = "テキストではありません";
 inline constexpr std::string_view kShrankWhileRead = "読んでいる間に短くなりました";
 // The standard streams, named in place of a file.
 inline constexpr std::string_view kStandardInput = "標準入力";

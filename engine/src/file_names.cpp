@@ -64,6 +64,8 @@ std::uint64_t FileSize(const std::string& name, Run* run) { return platform::Siz
 
 bool IsDeviceName(const std::string& name) { return platform::IsDeviceName(name); }
 
+bool IsDevice(const std::string& name, Run* run) { return platform::IsDevice(name, RecordOf(run)); }
+
 std::string PageRefusal(const std::string& name, Run* run) { return platform::PageRefusal(name, RecordOf(run)); }
 
 int CompareNames(std::string_view a, std::string_view b) { return platform::CompareNames(a, b); }

@@ -87,6 +87,8 @@ class SourceFile final : public ByteSource {
   // read needs no telling.
   void WillReadInOrder();
 
+  // The file as messages name it.
+  const std::string& name() const { return name_; }
   // A regular file (not a pipe or a device), whose size is known.
   bool regular() const { return regular_; }
   std::uint64_t size() const { return size_; }
@@ -177,6 +179,9 @@ std::size_t DirectoryPartLength(std::string_view name);
 // "" when it lists none. A FIFO or a device, which has no stored name of its
 // own, keeps the one given.
 std::string ListedName(const std::string& name, std::size_t directory_length, RunRecord* run = nullptr);
+
+// What marbrook::IsDevice says.
+bool IsDevice(const std::string& name, RunRecord* run = nullptr);
 
 // Whether `name` names a device rather than a file: on Windows a name whose
 // last component is reserved (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to

@@ -146,6 +146,9 @@ void WindowRules::Convert() {
     const std::string title = toolkit_.Text(TextBox::txtTitle);
     try {
       conversion = ConvertFile(output, input, title, std::nullopt, utf8_page_);
+    } catch (const NotText& e) {
+      failure = NotTextRefusal(e.file(), e.content());
+      failed = true;
     } catch (const std::exception& e) {
       failure = e.what();
       failed = true;

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,11 +57,13 @@ std::string Failure(std::string_view action, std::string_view file, int error) {
 // file's content (or its size and hash, when large), a link's target.
 using Snapshot = std::map<std::string, std::string>;
 
-Snapshot Take(const fs::path& dir) {
-  Snapshot snap;
-  for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
-    const fs::path& p = it->path();
-    const std::string name = fs::relative(p, dir).string();
+// No link is followed, not even to see whether it leads to a folder: under
+// fs.protected_symlinks, which another test may set meanwhile, root may not
+// follow another user's link in a sticky folder.
+void TakeInto(Snapshot& snap, const fs::path& dir, const fs::path& top) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+    const fs::path& p = entry.path();
+    const std::string name = p.lexically_relative(top).string();
     struct stat st {};
     ::lstat(p.c_str(), &st);
     char mode[16];
@@ -75,7 +78,13 @@ Snapshot Take(const fs::path& dir) {
                                           std::to_string(std::hash<std::string>{}(content));
     }
     snap[name] = what;
+    if (S_ISDIR(st.st_mode)) TakeInto(snap, p, top);
   }
+}
+
+Snapshot Take(const fs::path& dir) {
+  Snapshot snap;
+  TakeInto(snap, dir, dir);
   return snap;
 }
 
@@ -590,16 +599,21 @@ class PlantedLinks : public testing::TestWithParam<PlantedLink> {};
 
 // Sets a setting of the whole machine (/proc/sys) while it lives, and puts
 // the old value back as soon as it goes, a failed test's included: other
-// programs run meanwhile.
+// programs run meanwhile. A lock that every such test takes keeps two from
+// setting it at once, each putting back what the other set.
 class MachineSetting {
  public:
-  MachineSetting(const fs::path& path, int value) : path_(path) {
+  MachineSetting(const fs::path& path, int value)
+      : path_(path), lock_(::open("/tmp/marbrook-machine-setting.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+    if (lock_ < 0 || ::flock(lock_, LOCK_EX) != 0) return;
     std::ifstream in(path);
     if (!(in >> old_)) return;
-    set_ = Write(value);
+    changed_ = old_ != value && Write(value);
+    set_ = old_ == value || changed_;
   }
   ~MachineSetting() {
-    if (set_) Write(old_);
+    if (changed_) Write(old_);
+    if (lock_ >= 0) ::close(lock_);
   }
   MachineSetting(const MachineSetting&) = delete;
   MachineSetting& operator=(const MachineSetting&) = delete;
@@ -612,8 +626,10 @@ class MachineSetting {
     return static_cast<bool>(out.flush());
   }
   fs::path path_;
+  int lock_;
   int old_ = 0;
-  bool set_ = false;
+  bool set_ = false;      // it has the value asked for
+  bool changed_ = false;  // this changed it
 };
 
 TEST_P(PlantedLinks, LeadNowhereButWhereTheSystemAllows) {

@@ -433,6 +433,45 @@ TEST(CommandLine, AFilePlainlyNotTextIsRefusedUnlessAnEncodingIsGiven) {
   EXPECT_TRUE(ReadFile(tmp / "data.html").ends_with(std::string("<body>\r\nab") + '\0' + "cd<br>\r\n</body>\r\n</html>\r\n"));
 }
 
+// An input that no check can read first, a device, a FIFO or the standard
+// input, is looked at as it is read: plainly no text, it gets no page. A
+// device gets none beside it either, where its folder is the system's, of
+// devices: /dev/zero never ends, and went on filling /dev, which lives in
+// memory.
+TEST(CommandLine, AnInputThatIsNoFileIsLookedAtAsItIsRead) {
+  TempDir tmp;
+  const std::string not_text = "marbrook: テキストファイルではありません. ";
+  const std::string beside = "marbrook: デバイスのフォルダーにはページを書きません (-o で指定できます). ";
+  const struct {
+    std::vector<std::string> args;
+    std::optional<std::string> standard_input;
+    int status;
+    std::string err;
+    const char* page;  // written, where the status is 0
+  } cases[] = {
+      {{"/dev/zero"}, {}, 1, beside + "/dev/zero\n", nullptr},
+      {{"/dev/null"}, {}, 1, beside + "/dev/null\n", nullptr},
+      {{"-o", "zero.html", "/dev/zero"}, {}, 1, not_text + "/dev/zero: NUL バイトがあります\n", nullptr},
+      {{"-o", "null.html", "/dev/null"}, {}, 0, "", "null.html"},
+      {{"-"}, std::string("ab\0cd", 5), 1, not_text + "標準入力: NUL バイトがあります\n", nullptr},
+      {{"-o", "png.html", "-"}, std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), 1,
+       not_text + "標準入力: PNG 形式の画像です\n", nullptr},
+      {{"--encoding", "shift_jis", "-o", "nul.html", "-"}, std::string("ab\0cd", 5), 0, "", "nul.html"},
+  };
+  for (const auto& c : cases) {
+    const Result r = c.standard_input ? RunFilter(c.args, tmp.path(), *c.standard_input) : RunMarbrook(c.args, tmp.path());
+    EXPECT_EQ(r.status, c.status) << c.args.back() << ": " << r.err;
+    EXPECT_EQ(r.err, c.err);
+    if (c.status != 0) {
+      EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(Names(tmp.path()), c.page != nullptr ? std::set<std::string>{c.page} : std::set<std::string>{});
+    if (c.page != nullptr) fs::remove(tmp / c.page);
+  }
+  EXPECT_FALSE(fs::exists("/dev/zero.html"));
+  EXPECT_FALSE(fs::exists("/dev/null.html"));
+}
+
 // One long line is converted as one stream, a larger file of lines in pieces
 // on several threads: a failure in either keeps the old page.
 TEST(CommandLine, FailedConversionKeepsTheOldOutput) {

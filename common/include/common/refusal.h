@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace marbrook {
+#include "marbrook/engine.h"
 
-class Run;
+namespace marbrook {
 
 // A refusal's fixed text, then the file's name and the system's reason,
 // each where there is one: "入力ファイルを読み込めません. memo.txt: Permission
@@ -24,5 +24,10 @@ std::string RefusalText(std::string_view text, std::string_view file, std::strin
 // it is: "テキストファイルではありません. 写真.png: PNG 形式の画像です".
 // `run`, where given, is the run that the file belongs to (marbrook::Run).
 std::string InputRefusal(const std::string& name, bool with_name, bool any_content = false, Run* run = nullptr);
+
+// The refusal of `file`, plainly no text, for what `content` says it is:
+// what InputRefusal says of such a file, and the command line and the
+// window of an input found so as it was read (NotText).
+std::string NotTextRefusal(std::string_view file, const Content& content);
 
 }  // namespace marbrook

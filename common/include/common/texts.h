@@ -24,6 +24,9 @@ inline constexpr char kNoHelpDocument[] = "ドキュメントファイルが見�
 // names no page; and a FIFO or a device whose name gives none (".pipe").
 inline constexpr char kOutputIsAFolder[] = "出力ファイルがフォルダーです.";
 inline constexpr char kNoPageName[] = "入力ファイルの名前からページの名前ができません (-o で指定できます).";
+// A device's page beside it (marbrook /dev/zero): its folder is the
+// system's, of devices, not one for pages.
+inline constexpr char kNoPageBesideADevice[] = "デバイスのフォルダーにはページを書きません (-o で指定できます).";
 // The input is plainly no text; the reason follows its name, the format's
 // name before the kinds: "PNG 形式の画像です".
 inline constexpr char kNotText[] = "テキストファイルではありません.";

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace marbrook {
 
@@ -152,6 +153,22 @@ struct Content {
 // How much of a file ContentOf looks at: as much as the decision does.
 inline constexpr std::size_t kContentHead = 64 * 1024;
 
+// An input that ConvertFile found plainly no text when it began to read it,
+// unless told its encoding: a pipe, a device or the standard input, whose
+// head no check could read before. Nothing was written; `content()` tells
+// what it is, `file()` the input as messages name it.
+class NotText : public FileError {
+ public:
+  NotText(const std::string& what, std::string file, Content content)
+      : FileError(what), file_(std::move(file)), content_(content) {}
+  const std::string& file() const { return file_; }
+  const Content& content() const { return content_; }
+
+ private:
+  std::string file_;
+  Content content_;
+};
+
 // What `head`, the first kContentHead bytes of a file (or all of a shorter
 // one), shows: the signature of a common image, archive or executable
 // format at its start; else NUL bytes, unless it begins with a UTF-16
@@ -213,6 +230,11 @@ std::string PageRefusal(const std::string& name, Run* run = nullptr);
 // ignored as NTFS ignores it (ordinal, by the system's upper-case table);
 // on POSIX the bytes are compared.
 int CompareNames(std::string_view a, std::string_view b);
+
+// True when `name` leads to a device, a character or block device on POSIX,
+// which has no folder of its own for a page: the one it lies in is the
+// system's, of devices. On Windows, as IsDeviceName.
+bool IsDevice(const std::string& name, Run* run = nullptr);
 
 // True when `name` names a device, not a file, which is refused as input and
 // as page: on Windows a reserved name (CON, PRN, AUX, NUL, COM1 to COM9,

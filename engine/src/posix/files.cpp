@@ -437,6 +437,18 @@ std::string ListedName(const std::string& name, std::size_t directory_length, Ru
 
 bool IsDeviceName(std::string_view) { return false; }
 
+bool IsDevice(const std::string& name, RunRecord* run) {
+  struct stat st {};
+  if (run != nullptr) {
+    const Look look = run->LookAt(name);
+    if (look.target_error != 0) return false;
+    st = look.target;
+  } else if (::stat(name.c_str(), &st) != 0) {
+    return false;
+  }
+  return S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode);
+}
+
 int CompareNames(std::string_view a, std::string_view b) { return a.compare(b); }
 
 }  // namespace marbrook::platform

@@ -76,6 +76,8 @@ bool IsDeviceName(std::string_view name) {
          number == "\u00b3";
 }
 
+bool IsDevice(const std::string& name, RunRecord*) { return IsDeviceName(name); }
+
 int CompareNames(std::string_view a, std::string_view b) {
   const std::wstring wide_a = ToUtf16(a), wide_b = ToUtf16(b);
   // The system's own upper-case table, which NTFS compares names by: not a
