@@ -136,9 +136,6 @@ class OutputFile {
   // Hands every buffered byte to the sink.
   void Flush();
 
-  // Reused by the converter for the address of a hyperlink.
-  std::string& scratch() { return scratch_; }
-
  private:
   void AppendSlow(const char* data, std::size_t size);
   void Drain();
@@ -153,7 +150,6 @@ class OutputFile {
   std::size_t capacity_;
   std::size_t used_ = 0;
   std::uint64_t drained_ = 0;
-  std::string scratch_;
 };
 
 }  // namespace marbrook

@@ -21,6 +21,9 @@ inline constexpr std::string_view kNameOfADevice = "デバイスの名前です"
 // An input that is plainly no text, found as it is read (NotText).
 inline constexpr std::string_view kPlainlyNoText = "テキストではありません";
 inline constexpr std::string_view kShrankWhileRead = "読んでいる間に短くなりました";
+// A temporary file of the system's, named in place of a file: "一時ファイル
+// (/tmp)".
+inline constexpr std::string_view kTemporaryFile = "一時ファイル";
 // The standard streams, named in place of a file.
 inline constexpr std::string_view kStandardInput = "標準入力";
 inline constexpr std::string_view kStandardOutput = "標準出力";

@@ -168,6 +168,28 @@ class StandardOutput final : public ByteSink {
   std::intptr_t handle_ = -1;
 };
 
+// A file in the system's temporary folder with no name (or one taken away
+// at once), the user's alone, for what would otherwise be held in memory:
+// the bytes of an address longer than any real one. It goes with the
+// object, or with the process.
+class SpillFile {
+ public:
+  // Throws FileError.
+  SpillFile();
+  ~SpillFile();
+  SpillFile(const SpillFile&) = delete;
+  SpillFile& operator=(const SpillFile&) = delete;
+
+  // Throws FileError.
+  void WriteAt(std::uint64_t offset, const char* data, std::size_t size);
+  // Fewer bytes than asked only at its end. Throws FileError.
+  std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t size);
+
+ private:
+  std::string folder_;  // for messages
+  std::intptr_t handle_ = -1;
+};
+
 // The length of the directory part of `name`: up to and including its last
 // directory separator ("/" here; "\" or "/", else a drive's ":", on
 // Windows); 0 when it has none.

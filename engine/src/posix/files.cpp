@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 
 #include "failure.h"
@@ -342,6 +343,54 @@ std::size_t SourceFile::ReadOnceAt(std::uint64_t offset, char* buffer, std::size
 }
 
 void SourceFile::WillReadInOrder() { ::posix_fadvise(static_cast<int>(handle_), 0, 0, POSIX_FADV_SEQUENTIAL); }
+
+SpillFile::SpillFile() {
+  const char* tmp = std::getenv("TMPDIR");
+  folder_ = tmp != nullptr && *tmp == '/' ? tmp : "/tmp";
+  const std::string shown = std::string(kTemporaryFile) + " (" + folder_ + ")";
+  int fd = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    // A file system without unnamed files: a new name of its own, taken
+    // away at once.
+    std::string name = folder_ + "/marbrook-address.XXXXXX";
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) ::unlink(name.c_str());
+  }
+  if (fd < 0) throw Failure(kCannotWriteOutput, shown, static_cast<Error>(errno));
+  handle_ = fd;
+  folder_ = shown;
+}
+
+SpillFile::~SpillFile() {
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+}
+
+void SpillFile::WriteAt(std::uint64_t offset, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t put = ::pwrite(static_cast<int>(handle_), data, size, static_cast<off_t>(offset));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      throw Failure(kCannotWriteOutput, folder_, static_cast<Error>(errno));
+    }
+    data += put;
+    size -= static_cast<std::size_t>(put);
+    offset += static_cast<std::uint64_t>(put);
+  }
+}
+
+std::size_t SpillFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::pread(static_cast<int>(handle_), buffer + done, size - done, static_cast<off_t>(offset + done));
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw Failure(kCannotReadInput, folder_, static_cast<Error>(errno));
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
 
 std::size_t DirectoryPartLength(std::string_view name) {
   const std::size_t slash = name.rfind('/');

@@ -1,6 +1,7 @@
 // Reading a file, which file a name leads to, and the directory search, on
 // Windows, through the wide APIs only.
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <memory>
 #include <utility>
@@ -269,6 +270,56 @@ std::size_t SourceFile::ReadOnceAt(std::uint64_t offset, char* buffer, std::size
 
 // The file was opened for reading in order (FILE_FLAG_SEQUENTIAL_SCAN).
 void SourceFile::WillReadInOrder() {}
+
+SpillFile::SpillFile() {
+  std::wstring folder(MAX_PATH + 1, L'\0');
+  folder.resize(::GetTempPathW(static_cast<DWORD>(folder.size()), folder.data()));
+  folder_ = std::string(kTemporaryFile) + " (" + ToUtf8(folder) + ")";
+  // A name of its own, for this process alone, deleted with its handle.
+  static std::atomic<unsigned> made{0};
+  const std::wstring name = folder + L"marbrook-address-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                            std::to_wstring(::GetTickCount64()) + L"-" + std::to_wstring(++made) + L".tmp";
+  const HANDLE file = ::CreateFileW(SystemName(ToUtf8(name)).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw Failure(kCannotWriteOutput, folder_, LastError());
+  handle_ = FromHandle(file);
+}
+
+SpillFile::~SpillFile() {
+  if (handle_ != -1) ::CloseHandle(AsHandle(handle_));
+}
+
+void SpillFile::WriteAt(std::uint64_t offset, const char* data, std::size_t size) {
+  while (size > 0) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, std::size_t{1} << 30));
+    DWORD put = 0;
+    if (!::WriteFile(AsHandle(handle_), data, chunk, &put, &at)) throw Failure(kCannotWriteOutput, folder_, LastError());
+    data += put;
+    size -= put;
+    offset += put;
+  }
+}
+
+std::size_t SpillFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    OVERLAPPED at{};
+    const std::uint64_t where = offset + done;
+    at.Offset = static_cast<DWORD>(where);
+    at.OffsetHigh = static_cast<DWORD>(where >> 32);
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size - done, std::size_t{1} << 30));
+    DWORD got = 0;
+    if (!::ReadFile(AsHandle(handle_), buffer + done, want, &got, &at) && ::GetLastError() != ERROR_HANDLE_EOF) {
+      throw Failure(kCannotReadInput, folder_, LastError());
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
 
 std::size_t DirectoryPartLength(std::string_view name) {
   // UTF-8 inside the program: no byte of a multi-byte character is below
