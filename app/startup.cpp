@@ -279,11 +279,12 @@ bool PageFor(const std::string& input, const Destination& destination, std::stri
       return true;
     case Destination::kPage:
       page = destination.name;
-      if (IsFolder(page)) {
-        refusal = RefusalText(text::kOutputIsAFolder, page);
-        return false;
-      }
       break;
+  }
+  // A folder where the page would go, given or made of the input's name.
+  if (IsFolder(page)) {
+    refusal = RefusalText(text::kOutputIsAFolder, page);
+    return false;
   }
   if (IsDeviceName(page)) {
     refusal = RefusalText(text::kDeviceName, page);

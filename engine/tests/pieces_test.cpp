@@ -2,12 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <utility>
 
 #include "body.h"
 #include "byte_doubles.h"
 #include "pieces.h"
+
+// Memory that runs out: while g_allocations_left is not negative, each
+// allocation of any thread takes one from it, and those past the last fail.
+std::atomic<long> g_allocations_left{-1};
+
+void* operator new(std::size_t size) {
+  if (g_allocations_left.load(std::memory_order_relaxed) >= 0 && g_allocations_left.fetch_sub(1) <= 0) {
+    throw std::bad_alloc();
+  }
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace marbrook {
 namespace {
@@ -72,6 +89,41 @@ TEST(ConvertBodyInPieces, AsInOneStream) {
       }
     }
   }
+}
+
+// Memory that runs out at any allocation, a worker's thread among them,
+// fails the conversion with std::bad_alloc, which ConvertFile tells as its
+// reason; it never ends the process (a thread left joinable, an exception
+// out of a thread), and where it runs out nowhere the page is the same.
+TEST(ConvertBodyInPieces, MemoryRunningOutAnywhereFailsTheConversion) {
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += "line " + std::to_string(i) + " <&> http://x.jp/?a=1\r\n";
+  const std::string expected = OneStream(text, Encoding::kCp932);
+  long made = 0;  // by the last conversion
+  const auto convert = [&](long allocations) {
+    MemorySource source(text, 7);
+    StringSink sink;
+    sink.text.reserve(2 * expected.size());
+    bool done = true;
+    g_allocations_left = allocations;
+    try {
+      ConvertBodyInPieces(source, sink, 64, Encoding::kCp932, false, 4);
+    } catch (const std::bad_alloc&) {
+      done = false;
+    }
+    made = allocations - g_allocations_left.exchange(-1);
+    if (done) {
+      EXPECT_EQ(sink.text, expected) << "with " << allocations << " allocations";
+    }
+    return done;
+  };
+  // How many one conversion makes, then each one failed in turn.
+  ASSERT_TRUE(convert(1 << 20));
+  const long all = made;
+  ASSERT_GT(all, 4);
+  int failed = 0;
+  for (long n = 0; n < all; ++n) failed += convert(n) ? 0 : 1;
+  EXPECT_GT(failed, 0);
 }
 
 }  // namespace

@@ -191,7 +191,7 @@ const Fault kFaults[] = {
        fs::create_directory(d / "memo.html");
        WriteFile(d / "memo.html/index.html", kOldPage);
      },
-     "memo.txt", Way::kAsUser, 2, Failure(kCreate, "memo.html", EISDIR)},
+     "memo.txt", Way::kAsUser, 1, Refusal("出力ファイルがフォルダーです.", "memo.html")},
     {"OutputIsASymbolicLinkToTheInput",
      [](const ScratchDir& d) {
        Memo(d);

@@ -495,8 +495,9 @@ TEST(CommandLine, FailedConversionKeepsTheOldOutput) {
 // or that is it, is refused and named with the earlier one.
 TEST(SeveralFiles, EachConvertedOrToldInOrder) {
   TempDir tmp;
-  for (const char* f : {"a b.txt", "c.txt", "c.text", "e.txt", "f.txt"}) WriteFile(tmp / f, f);
+  for (const char* f : {"a b.txt", "c.txt", "c.text", "e.txt", "f.txt", "g.txt"}) WriteFile(tmp / f, f);
   fs::create_directory(tmp / "e.html");  // no page can take its name
+  fs::create_symlink("gone/g.html", tmp / "g.html");  // into a folder that is not there
   const std::string same_page = "出力ファイルが前のファイルと同じです. c.txt → c.html\n";
   // The message it would get alone, which names it: not named twice.
   const std::string missing = "入力ファイルが存在しません. nope.txt: No such file or directory\n";
@@ -515,8 +516,13 @@ TEST(SeveralFiles, EachConvertedOrToldInOrder) {
       {{"f.txt", "f.html"}, 1, "marbrook: f.html: 入力ファイルが前のファイルの出力ファイルです. f.txt → f.html\n",
        {"f.html"}},
       {{"e.txt", "nope.txt", "a b.txt"},
+       1,
+       "marbrook: e.txt: 出力ファイルがフォルダーです. e.html\n"
+       "marbrook: " + missing,
+       {"a b.html"}},
+      {{"g.txt", "nope.txt", "a b.txt"},
        2,
-       "marbrook: e.txt: 出力ファイルを作成できません: e.html: Is a directory\n"
+       "marbrook: g.txt: 出力ファイルを作成できません: g.html: No such file or directory\n"
        "marbrook: " + missing,
        {"a b.html"}},
   };
