@@ -12,10 +12,24 @@
 #include "byte_doubles.h"
 #include "pieces.h"
 
+// A sanitizer's runtime brings an operator new of its own, which this one
+// may not replace.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define MARBROOK_OWN_OPERATOR_NEW 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define MARBROOK_OWN_OPERATOR_NEW 0
+#endif
+#endif
+#ifndef MARBROOK_OWN_OPERATOR_NEW
+#define MARBROOK_OWN_OPERATOR_NEW 1
+#endif
+
 // Memory that runs out: while g_allocations_left is not negative, each
 // allocation of any thread takes one from it, and those past the last fail.
 std::atomic<long> g_allocations_left{-1};
 
+#if MARBROOK_OWN_OPERATOR_NEW
 void* operator new(std::size_t size) {
   if (g_allocations_left.load(std::memory_order_relaxed) >= 0 && g_allocations_left.fetch_sub(1) <= 0) {
     throw std::bad_alloc();
@@ -25,6 +39,7 @@ void* operator new(std::size_t size) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace marbrook {
 namespace {
@@ -96,6 +111,7 @@ TEST(ConvertBodyInPieces, AsInOneStream) {
 // reason; it never ends the process (a thread left joinable, an exception
 // out of a thread), and where it runs out nowhere the page is the same.
 TEST(ConvertBodyInPieces, MemoryRunningOutAnywhereFailsTheConversion) {
+  if (!MARBROOK_OWN_OPERATOR_NEW) GTEST_SKIP() << "the sanitizer's operator new cannot be made to fail";
   std::string text;
   for (int i = 0; i < 30; ++i) text += "line " + std::to_string(i) + " <&> http://x.jp/?a=1\r\n";
   const std::string expected = OneStream(text, Encoding::kCp932);

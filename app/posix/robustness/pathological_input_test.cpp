@@ -1,6 +1,7 @@
 // Inputs built to find a slow path or a growing buffer, each converted by the
-// program in a child with a generous time bound: a hang or a superlinear path
-// runs past it. Memory is the child's peak against that of a tiny input, so it
+// program in a child with a generous time bound: a hang runs past it (how
+// fast a path is, the benchmarks tell: a bound that a slow build meets would
+// let a twofold slowdown pass). Memory is the child's peak against that of a tiny input, so it
 // must stay flat, an address's too, however long: past a bound that no real
 // address reaches, what is gathered of it goes to a temporary file.
 
@@ -151,7 +152,7 @@ long PeakForATinyInput() {
 
 class PathologicalInput : public testing::TestWithParam<Pathological> {};
 
-TEST_P(PathologicalInput, ConvertsInLinearTimeAndFlatMemory) {
+TEST_P(PathologicalInput, GivesItsPageWithoutHangingInFlatMemory) {
   const Pathological& c = GetParam();
   ScratchDir dir;
   WriteRuns(dir.path() / "memo.txt", c.input);
