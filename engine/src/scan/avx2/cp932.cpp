@@ -2,7 +2,7 @@
 // processor has it.
 #include "scan/avx2/cp932_classify.h"
 #include "scan/avx2/vector.h"
-#include "scan/cp932/text.h"
+#include "scan/readers/cp932.h"
 #include "scan/generic/body_scan.h"
 #include "scan/kernels.h"
 

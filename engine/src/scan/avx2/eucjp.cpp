@@ -1,7 +1,7 @@
 // The AVX2 EUC-JP kernel, built with AVX2 enabled; called only where the
 // processor has it.
 #include "scan/avx2/vector.h"
-#include "scan/eucjp/text.h"
+#include "scan/readers/eucjp.h"
 #include "scan/generic/body_scan.h"
 #include "scan/kernels.h"
 

@@ -2,7 +2,7 @@
 // the processor has it.
 #include "scan/avx2/vector.h"
 #include "scan/generic/body_scan.h"
-#include "scan/iso2022jp/text.h"
+#include "scan/readers/iso2022jp.h"
 #include "scan/kernels.h"
 
 namespace marbrook::scan {

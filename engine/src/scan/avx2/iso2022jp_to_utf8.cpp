@@ -1,7 +1,7 @@
 // The AVX2 kernel for ISO-2022-JP text on a UTF-8 page, built with AVX2
 // enabled; called only where the processor has it.
 #include "scan/avx2/vector.h"
-#include "scan/iso2022jp/text.h"
+#include "scan/readers/iso2022jp.h"
 #include "scan/generic/body_scan.h"
 #include "scan/kernels.h"
 

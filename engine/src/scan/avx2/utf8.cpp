@@ -3,7 +3,7 @@
 #include "scan/avx2/vector.h"
 #include "scan/generic/body_scan.h"
 #include "scan/kernels.h"
-#include "scan/utf8/text.h"
+#include "scan/readers/utf8.h"
 
 namespace marbrook::scan {
 

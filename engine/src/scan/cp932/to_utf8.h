@@ -9,10 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "scan/cp932/blocks.h"
+#include "scan/readers/cp932_parity.h"
 #include "scan/cp932/rules.h"
-#include "scan/cp932/text.h"
-#include "scan/generic/utf8_page.h"
+#include "scan/readers/cp932.h"
+#include "scan/generic/utf8_forms.h"
 #include "scan/scan.h"
 
 namespace marbrook::scan {

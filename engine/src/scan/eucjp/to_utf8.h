@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "scan/cp932/to_utf8.h"
-#include "scan/generic/multibyte_text.h"
-#include "scan/generic/utf8_page.h"
+#include "scan/readers/multibyte.h"
+#include "scan/generic/utf8_forms.h"
 #include "scan/scan.h"
 
 namespace marbrook::scan {

@@ -1,7 +1,7 @@
 // The portable CP932 kernel.
 #include "scan/portable/cp932_classify.h"
 #include "scan/portable/vector.h"
-#include "scan/cp932/text.h"
+#include "scan/readers/cp932.h"
 #include "scan/generic/body_scan.h"
 #include "scan/kernels.h"
 

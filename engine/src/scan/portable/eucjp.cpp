@@ -1,5 +1,5 @@
 // The portable EUC-JP kernel: eight bytes at a time in a word.
-#include "scan/eucjp/text.h"
+#include "scan/readers/eucjp.h"
 #include "scan/generic/body_scan.h"
 #include "scan/kernels.h"
 #include "scan/portable/vector.h"

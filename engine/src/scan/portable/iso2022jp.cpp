@@ -1,6 +1,6 @@
 // The portable ISO-2022-JP kernel: eight bytes at a time in a word.
 #include "scan/generic/body_scan.h"
-#include "scan/iso2022jp/text.h"
+#include "scan/readers/iso2022jp.h"
 #include "scan/kernels.h"
 #include "scan/portable/vector.h"
 

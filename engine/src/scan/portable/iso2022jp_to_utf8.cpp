@@ -1,6 +1,6 @@
 // The portable kernel for ISO-2022-JP text on a UTF-8 page.
 #include "scan/portable/vector.h"
-#include "scan/iso2022jp/text.h"
+#include "scan/readers/iso2022jp.h"
 #include "scan/generic/body_scan.h"
 #include "scan/kernels.h"
 

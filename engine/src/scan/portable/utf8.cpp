@@ -2,7 +2,7 @@
 #include "scan/generic/body_scan.h"
 #include "scan/kernels.h"
 #include "scan/portable/vector.h"
-#include "scan/utf8/text.h"
+#include "scan/readers/utf8.h"
 
 namespace marbrook::scan {
 

@@ -32,7 +32,7 @@
 #include "scan/generic/byte_set.h"
 #include "scan/generic/classify.h"
 #include "scan/generic/rules.h"
-#include "scan/generic/utf8_page.h"
+#include "scan/generic/utf8_forms.h"
 #include "scan/iso2022jp/rules.h"
 #include "scan/scan.h"
 

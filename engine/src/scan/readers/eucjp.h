@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "scan/eucjp/rules.h"
-#include "scan/generic/multibyte_text.h"
+#include "scan/readers/multibyte.h"
 #include "scan/scan.h"
 
 namespace marbrook::scan {

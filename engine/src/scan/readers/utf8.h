@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "scan/generic/multibyte_text.h"
+#include "scan/readers/multibyte.h"
 #include "scan/scan.h"
 #include "scan/utf8/rules.h"
 

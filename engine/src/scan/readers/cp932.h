@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "scan/cp932/blocks.h"
+#include "scan/readers/cp932_parity.h"
 #include "scan/cp932/rules.h"
 #include "scan/generic/actions.h"
 #include "scan/generic/classify.h"
