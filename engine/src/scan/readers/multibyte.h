@@ -1,19 +1,21 @@
 #pragma once
 
-// EUC-JP and UTF-8 as the block loop sees them (the traits that
-// generic/body_scan.h asks of an encoding), for a kernel's vector: an ASCII
-// byte is always a character of its own, so no parity is carried; a line
-// ends at CR LF, at CR or at LF alone; a half-width katakana is its first
-// byte and `Rules::kKanaTail` more. The classifier stops at every first
-// byte, which text has few of but in its kana, and the stop tells the rest.
+// The reader that EUC-JP and UTF-8 share, for a family's vector. In both an
+// ASCII byte is always a character of its own, so no parity is carried; a
+// line ends at CR LF, at CR or at LF alone; and a half-width katakana is its
+// first byte and `Rules::kKanaTail` more, which no other character's bytes
+// hold. A page in the text's own encoding stops at every such first byte,
+// which text has few of but in its kana, and the stop tells whether a kana
+// follows; a UTF-8 page decodes the kana with the rest of their run.
 //
-// What `Rules` (eucjp/scan.h, utf8/scan.h) supply:
-//   kKanaFirst, kKanaTail  the kana's first byte (0x100 for none) and how
-//                          many follow it
+// What `Rules` (eucjp.h, utf8.h beside this) supply:
+//   kKanaFirst, kKanaTail  the kana's first byte and how many follow it
 //   IsKana(s)              whether the first byte at s begins a kana
-//   KanaSlot(s)            the kana at s, from 0
-//   FullWidth(s)           its full-width form
+//   KanaSlot(s)            the kana at s, from 0 (U+FF61)
+//   FullWidthOfSlot(slot)  its full-width form in the text's encoding
 //   kKanaCount
+//   Decode                 the decoder a UTF-8 page writes runs with, for
+//                          a text that is not UTF-8 already
 
 #include <array>
 #include <cstddef>
@@ -23,7 +25,7 @@
 #include "scan/generic/byte_set.h"
 #include "scan/generic/classify.h"
 #include "scan/generic/rules.h"
-#include "scan/generic/stateless_text.h"
+#include "scan/generic/utf8_forms.h"
 #include "scan/scan.h"
 
 namespace marbrook::scan {
@@ -33,7 +35,7 @@ namespace {
 // then that of a first byte that begins none, which stays as it is.
 template <class Rules>
 constexpr std::size_t kNoKana = 256 + Rules::kKanaCount;
-template <class Rules>
+template <class Rules, class Page>
 constexpr std::array<Action, kNoKana<Rules> + 1> MakeMultiByteActions() {
   std::array<Action, kNoKana<Rules> + 1> t{};
   for (unsigned b = 0; b < 256; ++b) {
@@ -43,20 +45,33 @@ constexpr std::array<Action, kNoKana<Rules> + 1> MakeMultiByteActions() {
   SetAction(t, '\n', kLineBreak, kBareLineEnd);
   SetAction(t, ':', ":", kColon);
   for (unsigned slot = 0; slot < Rules::kKanaCount; ++slot) {
-    SetAction(t, 256 + slot, Rules::FullWidthOfSlot(slot), kReplace, 1 + Rules::kKanaTail);
+    SetAction(t, 256 + slot, Page::KanaText(Rules::FullWidthOfSlot(slot), slot), kReplace, 1 + Rules::kKanaTail);
   }
   const char first[] = {static_cast<char>(Rules::kKanaFirst)};
   SetAction(t, kNoKana<Rules>, std::string_view(first, 1), kReplace);
   return t;
 }
+template <class Rules, class Page>
+constexpr std::array<Action, kNoKana<Rules> + 1> CheckedMultiByteActions() {
+  constexpr std::array<Action, kNoKana<Rules> + 1> t = MakeMultiByteActions<Rules, Page>();
+  static_assert(OnlyCrEndsWithItsLf(t));
+  return t;
+}
 
 template <class Rules, class V>
-struct MultiByteText : StatelessText {
+struct MultiByteReader {
+  using Vector = V;
+  using State = Nothing;
+  static constexpr bool kStateful = false;
   using Carry = Nothing;
   static constexpr std::ptrdiff_t kLookahead = Rules::kKanaTail;
-  static constexpr std::array<Action, kNoKana<Rules> + 1> kActions = MakeMultiByteActions<Rules>();
-  static_assert(OnlyCrEndsWithItsLf(kActions));
-  static constexpr std::size_t kLongestAction = LongestAction(kActions);
+
+  template <class Page>
+  static constexpr auto kActions = CheckedMultiByteActions<Rules, Page>();
+  template <class Page>
+  static constexpr std::size_t kLongestAction = LongestAction(kActions<Page>);
+  template <class Page>
+  static constexpr bool kOneByteStops = EveryStopTakesOneByte(kActions<Page>);
 
   struct Masks {
     std::uint64_t stops = 0, cr = 0, lf = 0;
@@ -71,28 +86,34 @@ struct MultiByteText : StatelessText {
   };
 
   static constexpr ByteSet kStops = ByteSet::Of(IsStopByte);
+  // `kKana`: the kana's first bytes are stops too.
+  template <bool kKana>
   static Masks Classify(const Byte* p, Carry&) {
     return ForEachVector<V, Masks>(p, [](const Byte*, V v) {
       V stops = v.template AnyOf<kStops>();
-      if constexpr (Rules::kKanaFirst < 256) stops = stops | (v == Rules::kKanaFirst);
+      if constexpr (kKana) stops = stops | (v == Rules::kKanaFirst);
       return typename Masks::Tests{stops, v == '\r', v == '\n'};
     });
   }
   // A LF just after a CR is part of that line end. A CR at the end of one
   // block takes its LF at the start of the next along, so that LF is never
   // where a scan resumes.
-  static std::uint64_t Stops(const Masks& m, const auto&) { return m.stops | (m.lf & ~(m.cr << 1)); }
+  static std::uint64_t Stops(const Masks& m, State) { return m.stops | (m.lf & ~(m.cr << 1)); }
   static Carry CarryAt(const Masks&, Carry, std::size_t) { return {}; }
-  static Carry CarryBefore(const Byte*, const Byte*, Carry) { return {}; }
-  static bool OddLeadRunBefore(const Byte*, const Byte*, Carry) { return false; }
+  static bool IsSecondByte(const Byte*, const Byte*, Carry) { return false; }
 
-  static const Action& ActionAt(const Byte* s, const auto&) {
-    if (*s != Rules::kKanaFirst) return kActions[*s];
-    return kActions[Rules::IsKana(s) ? 256 + Rules::KanaSlot(s) : kNoKana<Rules>];
+  template <class Page>
+  static const Action& ActionAt(const Byte* s, State) {
+    // Where the kana are no stops, their first byte is none either.
+    if (Page::kDecodes || *s != Rules::kKanaFirst) return kActions<Page>[*s];
+    return kActions<Page>[Rules::IsKana(s) ? 256 + Rules::KanaSlot(s) : kNoKana<Rules>];
   }
   // Whether the bytes up to `at`, from `from` on, end with a line end.
   static bool EndsLine(const Byte*, const Byte* at) { return at[-1] == '\r' || at[-1] == '\n'; }
-  static UrlRun UrlRunFrom(const Byte* p, const Byte* end) { return scan::UrlRunFrom<V>(p, end); }
+
+  static Written Decode(State, char* to, const Byte* p, std::size_t n, bool whole, std::uint64_t& replaced) {
+    return Rules::Decode(to, p, n, whole, replaced);
+  }
 };
 
 }  // namespace
