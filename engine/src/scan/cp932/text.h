@@ -32,6 +32,7 @@ constexpr std::array<Action, 256> MakeCp932Actions() {
     if (cp932::IsKanaByte(b)) SetAction(t, b, cp932::FullWidth(b), kReplace);
   }
   SetAction(t, '\r', kLineBreak, kLineEnd);
+  SetAction(t, '\n', kLineBreak, kBareLineEnd);
   SetAction(t, ':', ":", kColon);
   return t;
 }
@@ -40,7 +41,7 @@ static_assert(OnlyCrEndsWithItsLf(kCp932Actions));
 // Every stop the scan reports has its action.
 constexpr bool EveryStopHasAnAction() {
   for (unsigned b = 0; b < 256; ++b) {
-    if ((IsStopByte(b) || cp932::IsKanaByte(b)) != (kCp932Actions[b].length != 0)) return false;
+    if ((IsCp932StopByte(b) || cp932::IsKanaByte(b)) != (kCp932Actions[b].length != 0)) return false;
   }
   return true;
 }
@@ -85,11 +86,9 @@ struct Cp932Text : StatelessText {
   }
 
   static const Action& ActionAt(const Byte* s, const auto&) { return kCp932Actions[*s]; }
-  // Whether the bytes up to `at`, from `from` on, end with a line end: a CR,
-  // or a LF after one (no second byte is either).
-  static bool EndsLine(const Byte* from, const Byte* at) {
-    return at[-1] == '\r' || (at[-1] == '\n' && at - 2 >= from && at[-2] == '\r');
-  }
+  // Whether the bytes up to `at` end with a line end (no second byte is
+  // a CR or a LF).
+  static bool EndsLine(const Byte*, const Byte* at) { return cp932::IsLineEndByte(at[-1]); }
   static UrlRun UrlRunFrom(const Byte* p, const Byte* end) { return scan::UrlRunFrom<V>(p, end); }
 };
 
