@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "body.h"
 #include "byte_doubles.h"
+#include "document.h"
 #include "pieces.h"
 
 // A sanitizer's runtime brings an operator new of its own, which this one
@@ -52,7 +52,7 @@ std::string OneStream(std::string_view text, Encoding encoding) {
   StringSink sink;
   InputFile in(source);
   OutputFile out(sink);
-  ConvertBody(out, in, encoding);
+  PlanFor(encoding).body(out, in);
   out.Flush();
   return sink.text;
 }
@@ -97,7 +97,7 @@ TEST(ConvertBodyInPieces, AsInOneStream) {
         for (std::size_t workers : {1u, 2u, 3u, 5u}) {
           MemorySource source(text, read);
           StringSink sink;
-          ConvertBodyInPieces(source, sink, piece, encoding, false, workers);
+          ConvertBodyInPieces(source, sink, piece, PlanFor(encoding), workers);
           EXPECT_EQ(sink.text, expected) << "pieces of " << piece << ", reads of " << read << ", " << workers
                                          << " workers";
         }
@@ -123,7 +123,7 @@ TEST(ConvertBodyInPieces, MemoryRunningOutAnywhereFailsTheConversion) {
     bool done = true;
     g_allocations_left = allocations;
     try {
-      ConvertBodyInPieces(source, sink, 64, Encoding::kCp932, false, 4);
+      ConvertBodyInPieces(source, sink, 64, PlanFor(Encoding::kCp932), 4);
     } catch (const std::bad_alloc&) {
       done = false;
     }
