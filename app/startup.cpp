@@ -253,7 +253,7 @@ bool PageFor(const std::string& input, const Destination& destination, std::stri
         page = kStandardStream;
         return true;
       }
-      if (kind == Destination::kBeside && IsDevice(input, run)) {
+      if (kind == Destination::kBeside && KindOf(input, run) == FileKind::kDevice) {
         refusal = RefusalText(text::kNoPageBesideADevice, input);
         return false;
       }
@@ -282,7 +282,7 @@ bool PageFor(const std::string& input, const Destination& destination, std::stri
       break;
   }
   // A folder where the page would go, given or made of the input's name.
-  if (IsFolder(page)) {
+  if (KindOf(page, run) == FileKind::kFolder) {
     refusal = RefusalText(text::kOutputIsAFolder, page);
     return false;
   }

@@ -64,7 +64,7 @@ std::uint64_t FileSize(const std::string& name, Run* run) { return platform::Siz
 
 bool IsDeviceName(const std::string& name) { return platform::IsDeviceName(name); }
 
-bool IsDevice(const std::string& name, Run* run) { return platform::IsDevice(name, RecordOf(run)); }
+FileKind KindOf(const std::string& name, Run* run) { return platform::KindOf(name, RecordOf(run)); }
 
 std::string PageRefusal(const std::string& name, Run* run) { return platform::PageRefusal(name, RecordOf(run)); }
 

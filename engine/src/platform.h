@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "buffers.h"
+#include "marbrook/engine.h"
 
 namespace marbrook::platform {
 
@@ -202,8 +203,8 @@ std::size_t DirectoryPartLength(std::string_view name);
 // own, keeps the one given.
 std::string ListedName(const std::string& name, std::size_t directory_length, RunRecord* run = nullptr);
 
-// What marbrook::IsDevice says.
-bool IsDevice(const std::string& name, RunRecord* run = nullptr);
+// What marbrook::KindOf says.
+FileKind KindOf(const std::string& name, RunRecord* run = nullptr);
 
 // Whether `name` names a device rather than a file: on Windows a name whose
 // last component is reserved (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to

@@ -231,10 +231,12 @@ std::string PageRefusal(const std::string& name, Run* run = nullptr);
 // on POSIX the bytes are compared.
 int CompareNames(std::string_view a, std::string_view b);
 
-// True when `name` leads to a device, a character or block device on POSIX,
-// which has no folder of its own for a page: the one it lies in is the
-// system's, of devices. On Windows, as IsDeviceName.
-bool IsDevice(const std::string& name, Run* run = nullptr);
+// What `name` leads to, links followed: no file, a regular file, a folder,
+// a device (a character or block device on POSIX, whose folder is the
+// system's, of devices, and no folder for a page; on Windows a name that
+// IsDeviceName tells), or anything else (a FIFO, a socket).
+enum class FileKind : std::uint8_t { kNone, kFile, kFolder, kDevice, kOther };
+FileKind KindOf(const std::string& name, Run* run = nullptr);
 
 // True when `name` names a device, not a file, which is refused as input and
 // as page: on Windows a reserved name (CON, PRN, AUX, NUL, COM1 to COM9,

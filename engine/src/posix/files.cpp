@@ -150,10 +150,23 @@ int OpenSource(const std::string& name, struct stat& st, int& error, std::string
     const RunFolder* const folder = run->FolderOf(std::string_view(name).substr(0, directory));
     if (folder != nullptr && folder->fd >= 0 && IsEntryName(base)) {
       if (only_to_look) {
+        // The run's look at the name tells what is there: a file opened
+        // without following a link is what it saw.
         const Look look = run->LookAt(name);
         if (look.error == 0 && S_ISFIFO(look.entry.st_mode)) {
           st = look.entry;
           return may_read(folder->fd, base.c_str());
+        }
+        if (look.error == 0 && S_ISREG(look.entry.st_mode)) {
+          const int fd = ::openat(folder->fd, base.c_str(), kSourceFlags | O_NOFOLLOW);
+          if (fd >= 0) {
+            st = look.entry;
+            return fd;
+          }
+          if (errno != ELOOP) {
+            error = errno;
+            return -1;
+          }
         }
       }
       const int fd = ::openat(folder->fd, base.c_str(), kSourceFlags | O_NOFOLLOW);
@@ -486,16 +499,19 @@ std::string ListedName(const std::string& name, std::size_t directory_length, Ru
 
 bool IsDeviceName(std::string_view) { return false; }
 
-bool IsDevice(const std::string& name, RunRecord* run) {
+FileKind KindOf(const std::string& name, RunRecord* run) {
   struct stat st {};
   if (run != nullptr) {
     const Look look = run->LookAt(name);
-    if (look.target_error != 0) return false;
+    if (look.target_error != 0) return FileKind::kNone;
     st = look.target;
   } else if (::stat(name.c_str(), &st) != 0) {
-    return false;
+    return FileKind::kNone;
   }
-  return S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode);
+  if (S_ISREG(st.st_mode)) return FileKind::kFile;
+  if (S_ISDIR(st.st_mode)) return FileKind::kFolder;
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return FileKind::kDevice;
+  return FileKind::kOther;
 }
 
 int CompareNames(std::string_view a, std::string_view b) { return a.compare(b); }

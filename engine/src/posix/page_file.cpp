@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <shared_mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -191,32 +192,39 @@ bool IsHiddenNameOf(std::string_view entry, std::string_view prefix) {
 
 // The hidden names that this process's new pages have now, each in its
 // folder, so that a signal that ends the process can take them away first
-// (EndCleanlyOnSignals). A name is given and taken under the lock; the
-// signal's thread takes the lock and keeps it until the process has ended,
-// so that no name is given after it looked.
+// (EndCleanlyOnSignals). A name is given, and taken away, only through the
+// gate, which many workers pass at once; the signal's thread closes it and
+// keeps it closed until the process has ended, so that no name is given
+// after it looked.
 class HiddenNames {
  public:
   // Gives a name by `give`, which tells whether it could (errno set where
   // not), and keeps it.
   template <class Giving>
   bool Give(int folder, const std::string& name, Giving give) {
-    const std::lock_guard lock(mutex_);
+    const std::shared_lock gate(gate_);
     if (!give()) return false;
     const int error = errno;
-    names_.emplace_back(folder, name);
+    {
+      const std::lock_guard lock(mutex_);
+      names_.emplace_back(folder, name);
+    }
     errno = error;
     return true;
   }
   // Forgets a name that went, and takes it away by `take` first, if given.
   void Take(int folder, const std::string& name, void (*take)(int, const std::string&) = nullptr) {
-    const std::lock_guard lock(mutex_);
+    const std::shared_lock gate(gate_);
     if (take != nullptr) take(folder, name);
+    const std::lock_guard lock(mutex_);
     std::erase_if(names_, [&](const auto& kept) { return kept.first == folder && kept.second == name; });
   }
   // Takes every name away, and ends the process for `signal` as the signal
   // would have.
   [[noreturn]] void EndFor(int signal) {
-    mutex_.lock();  // never unlocked: the process ends holding it
+    // Never opened again: the process ends with them closed.
+    gate_.lock();
+    mutex_.lock();
     for (const auto& [folder, name] : names_) ::unlinkat(folder, name.c_str(), 0);
     std::signal(signal, SIG_DFL);
     sigset_t set;
@@ -228,7 +236,8 @@ class HiddenNames {
   }
 
  private:
-  std::mutex mutex_;
+  std::shared_mutex gate_;
+  std::mutex mutex_;  // guards names_
   std::vector<std::pair<int, std::string>> names_;
 };
 

@@ -77,7 +77,12 @@ bool IsDeviceName(std::string_view name) {
          number == "\u00b3";
 }
 
-bool IsDevice(const std::string& name, RunRecord*) { return IsDeviceName(name); }
+FileKind KindOf(const std::string& name, RunRecord*) {
+  if (IsDeviceName(name)) return FileKind::kDevice;
+  const DWORD attributes = name.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(SystemName(name).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::kNone;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::kFolder : FileKind::kFile;
+}
 
 int CompareNames(std::string_view a, std::string_view b) {
   const std::wstring wide_a = ToUtf16(a), wide_b = ToUtf16(b);
