@@ -2,7 +2,16 @@
 
 #include <algorithm>
 
+#include "platform.h"
+
 namespace marbrook {
+
+HeldAddress::HeldAddress() = default;
+HeldAddress::~HeldAddress() = default;
+
+std::size_t HeldAddress::ReadSpilled(std::uint64_t offset, char* buffer, std::size_t size) {
+  return spill_->ReadAt(offset, buffer, size);
+}
 
 void HeldAddress::Clear() {
   memory_.clear();

@@ -52,7 +52,6 @@
 #include <string_view>
 
 #include "buffers.h"
-#include "held_address.h"
 #include "scan/generic/actions.h"
 #include "scan/generic/classify.h"
 #include "scan/generic/references.h"
@@ -350,27 +349,28 @@ class BodyScan {
   // to `end` read: gathered, then written; the cursor is left past it.
   [[gnu::noinline]] void Gather(const Byte* first, const Byte* end, char* to) {
     out_.Commit(to);
-    held_.Clear();
-    held_.Append(std::string_view(reinterpret_cast<const char*>(first), static_cast<std::size_t>(end - first)));
+    HeldAddress& held = out_.held_address();
+    held.Clear();
+    held.Append(std::string_view(reinterpret_cast<const char*>(first), static_cast<std::size_t>(end - first)));
     at_ = end;
     while (Ensure(1)) {
       const Byte* const run = at_;
       floor_ = {run, Carry{}};
       at_ = UrlRunFrom<typename Reader::Vector>(at_, end_).end;
-      held_.Append(std::string_view(reinterpret_cast<const char*>(run), static_cast<std::size_t>(at_ - run)));
+      held.Append(std::string_view(reinterpret_cast<const char*>(run), static_cast<std::size_t>(at_ - run)));
       if (at_ < end_) break;
     }
     const auto append = [this](std::string_view text) { out_.Append(text); };
     out_.Append(kAnchorOpen);
-    held_.ForEach(kReferenceLookahead, [&](std::string_view piece, std::string_view after) {
+    held.ForEach(kReferenceLookahead, [&](std::string_view piece, std::string_view after) {
       AppendLinkText(piece, after, true, append);
     });
     out_.Append(kAnchorMiddle);
-    held_.ForEach(kReferenceLookahead, [&](std::string_view piece, std::string_view after) {
+    held.ForEach(kReferenceLookahead, [&](std::string_view piece, std::string_view after) {
       AppendLinkText(piece, after, false, append);
     });
     out_.Append(kAnchorClose);
-    held_.Clear();
+    held.Clear();
     last_open_ = true;
   }
 
@@ -454,7 +454,6 @@ class BodyScan {
 
   OutputFile& out_;
   InputFile& in_;
-  HeldAddress held_;  // an address that a read cuts, while it is gathered
   // Everything before at_ is written; the input is read up to end_.
   const Byte* at_ = nullptr;
   const Byte* end_ = nullptr;
