@@ -134,9 +134,21 @@ const Pathological kCases[] = {
 };
 
 // Memory that any run may take beyond that of a tiny input: the buffers, and
-// under AddressSanitizer its bookkeeping. A buffer that grew with the input
-// would pass it many times over.
+// under AddressSanitizer its bookkeeping; under ThreadSanitizer, whose
+// shadow of the memory the workers touch is several times its size, three
+// times as much. A buffer that grew with the input would pass it many times
+// over.
+#if defined(__SANITIZE_THREAD__)
+constexpr long kFlatKib = 3 * 32 * 1024;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr long kFlatKib = 3 * 32 * 1024;
+#else
 constexpr long kFlatKib = 32 * 1024;
+#endif
+#else
+constexpr long kFlatKib = 32 * 1024;
+#endif
 
 void PrintTo(const Pathological& c, std::ostream* os) { *os << c.name; }
 
