@@ -21,9 +21,9 @@ namespace marbrook {
 // taller than a small screen.
 inline constexpr std::size_t kMessagesInBox = 15;
 
-// One line of a run's messages: the message the file would get alone,
-// which names it, or else its name first, "NAME: ..." (a refusal for another
-// file of the run, a failure of the page), so that each names it once.
+// One line of a run's messages: the message the file would get alone, where
+// that names it first, or else its name before it, "NAME: ..." (a failure
+// of its page names the page), so that each names it once.
 std::string MessageLine(const std::string& input, const std::string& message);
 
 // The box at the end of a run: the first kMessagesInBox of `lines`, each

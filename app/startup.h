@@ -64,7 +64,8 @@ struct Destination {
 };
 
 // A command line taken apart: the options and the files after them, or a
-// problem to tell (a wrong or missing value, no file), with status 2.
+// problem to tell (an unknown option, a wrong or missing value, no file),
+// with status 2.
 struct CommandLine {
   Options options;
   std::vector<std::string> files;  // the arguments after the options
@@ -75,7 +76,9 @@ struct CommandLine {
 // The options at the front of `arguments`, each an option only where the
 // argument text as a whole names no file: `--encoding NAME`, `-o PAGE` or
 // `--output PAGE`, `--title TEXT` (or `--NAME=VALUE`), in any order, the
-// last of one name counting; `--` ends them. Anything else begins the files.
+// last of one name counting; `--` ends them. `-` alone, or anything that does
+// not begin with "-", begins the files; any other argument beginning with
+// "-" is an unknown option, a problem.
 CommandLine ParseCommandLine(const std::string& argument_text, std::vector<std::string> arguments);
 
 // Where the pages of one file, or of `several`, go as the options say; a

@@ -32,29 +32,22 @@ TEST(MessageLine, NamesTheFileOnce) {
     std::string line;
   } const cases[] = {
       // The message it would get alone names it already.
-      {"nope.txt", "入力ファイルが存在しません. nope.txt: No such file or directory",
-       "入力ファイルが存在しません. nope.txt: No such file or directory"},
-      {"写真.png", "テキストファイルではありません. 写真.png: PNG 形式の画像です",
-       "テキストファイルではありません. 写真.png: PNG 形式の画像です"},
-      {"aux.txt", "デバイス名はファイル名に使えません. aux.txt", "デバイス名はファイル名に使えません. aux.txt"},
-      // A refusal of the run's own, or a failure that names the page: the
-      // file's name before it.
-      {"c.txt", "出力ファイルが前のファイルと同じです. c.text → c.html",
-       "c.txt: 出力ファイルが前のファイルと同じです. c.text → c.html"},
-      {"e.txt", "出力ファイルを作成できません: e.html: Is a directory",
-       "e.txt: 出力ファイルを作成できません: e.html: Is a directory"},
-      {"f.html", "入力ファイルが前のファイルの出力ファイルです. f.txt → f.html",
-       "f.html: 入力ファイルが前のファイルの出力ファイルです. f.txt → f.html"},
-      {"c.txt", "出力ファイルが前のファイルと同じです. c.txt → c.html",
-       "c.txt: 出力ファイルが前のファイルと同じです. c.txt → c.html"},
-      // A failure while reading names the input after its text.
-      {"memo.txt", "入力ファイルを読み込めません: memo.txt: Input/output error",
-       "入力ファイルを読み込めません: memo.txt: Input/output error"},
+      {"nope.txt", "nope.txt: 入力ファイルが存在しません: No such file or directory",
+       "nope.txt: 入力ファイルが存在しません: No such file or directory"},
+      {"写真.png", "写真.png: テキストファイルではありません: PNG 形式の画像です",
+       "写真.png: テキストファイルではありません: PNG 形式の画像です"},
+      {"memo.txt", "memo.txt: 入力ファイルを読み込めません: Input/output error",
+       "memo.txt: 入力ファイルを読み込めません: Input/output error"},
+      // A failure that names the page: the file's name before it.
+      {"e.txt", "e.html: 出力ファイルを作成できません: Is a directory",
+       "e.txt: e.html: 出力ファイルを作成できません: Is a directory"},
       // Only the whole name counts.
-      {"memo", "入力ファイルが存在しません. memo.txt: No such file or directory",
-       "memo: 入力ファイルが存在しません. memo.txt: No such file or directory"},
-      {"a.txt", "入力ファイルが存在しません. data.txt: No such file or directory",
-       "a.txt: 入力ファイルが存在しません. data.txt: No such file or directory"},
+      {"memo", "memo.txt: 入力ファイルが存在しません: No such file or directory",
+       "memo: memo.txt: 入力ファイルが存在しません: No such file or directory"},
+      {"a.txt", "data.txt: 入力ファイルが存在しません", "a.txt: data.txt: 入力ファイルが存在しません"},
+      // A name that must be quoted is known by its quoted form.
+      {"a\nb.txt", "'a'$'\\n''b.txt': 入力ファイルが存在しません", "'a'$'\\n''b.txt': 入力ファイルが存在しません"},
+      {"a\nb.txt", "x.html: 出力ファイルを作成できません", "'a'$'\\n''b.txt': x.html: 出力ファイルを作成できません"},
   };
   for (const auto& c : cases) EXPECT_EQ(MessageLine(c.input, c.message), c.line) << c.input;
 }
@@ -67,13 +60,13 @@ TEST(RunBox, ShowsTheFirstFifteenAndTellsWhereAllAre) {
   for (int i = 1; i <= 60; ++i) {
     const std::string input = "/home/taro/Pictures/IMG_" + std::to_string(1000 + i) + ".txt";
     inputs.push_back(input);
-    lines.push_back(MessageLine(input, "入力ファイルが存在しません. " + input + ": 見つかりません"));
+    lines.push_back(MessageLine(input, input + ": 入力ファイルが存在しません: 見つかりません"));
   }
   RecordingReporter reporter;
   reporter.where = "すべて次のファイルに書きました: C:\\log";
   std::string expected;
   for (int i = 1; i <= 15; ++i) {
-    expected += "入力ファイルが存在しません. IMG_" + std::to_string(1000 + i) + ".txt: 見つかりません\n";
+    expected += "IMG_" + std::to_string(1000 + i) + ".txt: 入力ファイルが存在しません: 見つかりません\n";
   }
   expected += "ほか 45 件\nすべて次のファイルに書きました: C:\\log";
   EXPECT_EQ(RunBox(inputs, lines, reporter), expected);
@@ -88,16 +81,16 @@ TEST(RunBox, ShowsTheFirstFifteenAndTellsWhereAllAre) {
 TEST(RunBox, ShowsAFewWholeAndKeepsNothingElsewhere) {
   const std::vector<std::string> inputs = {"notes/a.txt", "notes/b.txt", "c.txt"};
   const std::vector<std::string> lines = {
-      "入力ファイルが存在しません. notes/a.txt: No such file or directory",
-      "notes/b.txt: 出力ファイルが前のファイルと同じです. notes/a.txt → notes/a.html",
-      "c.txt: 出力ファイルを作成できません: c.html: Is a directory",
+      "notes/a.txt: 入力ファイルが存在しません: No such file or directory",
+      "notes/b.txt: 出力ファイルが前のファイルと同じです: notes/a.txt → notes/a.html",
+      "c.txt: c.html: 出力ファイルを作成できません: Is a directory",
   };
   RecordingReporter reporter;
   reporter.where = "never shown";
   EXPECT_EQ(RunBox(inputs, lines, reporter),
-            "入力ファイルが存在しません. a.txt: No such file or directory\n"
-            "b.txt: 出力ファイルが前のファイルと同じです. a.txt → a.html\n"
-            "c.txt: 出力ファイルを作成できません: c.html: Is a directory");
+            "a.txt: 入力ファイルが存在しません: No such file or directory\n"
+            "b.txt: 出力ファイルが前のファイルと同じです: a.txt → a.html\n"
+            "c.txt: c.html: 出力ファイルを作成できません: Is a directory");
   EXPECT_TRUE(reporter.kept.empty());
 }
 

@@ -21,12 +21,26 @@
 namespace marbrook {
 namespace {
 
-// A test (or a script) sets MARBROOK_NO_MESSAGE_BOXES so that no box waits
-// for a person; the messages still go to standard error. Nor is a box shown
-// where nobody could see it (a service's invisible window station).
+// Whether the process was given a console as one of its standard streams:
+// a person at a prompt reads the line on standard error there.
+bool HasConsoleStream() {
+  for (const DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+    const HANDLE stream = ::GetStdHandle(which);
+    DWORD mode = 0;
+    if (stream != nullptr && stream != INVALID_HANDLE_VALUE && ::GetConsoleMode(stream, &mode)) return true;
+  }
+  return false;
+}
+
+// A box is for a start from the desktop: a drop, Send To, a shortcut. A test
+// (or a script) sets MARBROOK_NO_MESSAGE_BOXES so that no box waits for a
+// person, and none opens where a console is one of the standard streams;
+// the messages still go to standard error. Nor is a box shown where nobody
+// could see it (a service's invisible window station).
 bool BoxesWanted() {
   wchar_t value[2];
   if (::GetEnvironmentVariableW(L"MARBROOK_NO_MESSAGE_BOXES", value, 2) != 0) return false;
+  if (HasConsoleStream()) return false;
   USEROBJECTFLAGS flags{};
   const HWINSTA station = ::GetProcessWindowStation();
   return station == nullptr ||

@@ -1,5 +1,6 @@
 #include "document.h"
 
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -218,6 +219,31 @@ class Page final : public ByteSink {
   std::optional<platform::StandardOutput> standard_;
 };
 
+// The run's record, where the conversion belongs to one.
+platform::RunRecord* RecordOf(Run* run) { return run != nullptr ? run->record() : nullptr; }
+
+// A source whose bytes, as they are read, count as the run's (Run::BytesRead).
+class Counted final : public ByteSource {
+ public:
+  Counted(ByteSource& source, Run* run) : source_(source), count_(run != nullptr ? &run->bytes_read() : nullptr) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    const std::size_t n = source_.Read(buffer, size);
+    if (count_ != nullptr) count_->fetch_add(n, std::memory_order_relaxed);
+    counted_ += n;
+    return n;
+  }
+  // Where the page is begun again, the file is read anew.
+  void TakeBack() {
+    if (count_ != nullptr) count_->fetch_sub(counted_, std::memory_order_relaxed);
+    counted_ = 0;
+  }
+
+ private:
+  ByteSource& source_;
+  std::atomic<std::uint64_t>* count_;
+  std::uint64_t counted_ = 0;
+};
+
 // A file of kLargeFile bytes or more is converted in pieces; undecided
 // after its first kLookFirst bytes, it is begun as CP932 and watched.
 constexpr std::size_t kPiece = 512 * 1024;
@@ -227,11 +253,13 @@ constexpr std::uint64_t kLookFirst = 1 << 20;
 // An input that cannot be read twice (a pipe, a device): decided by what is
 // read ahead, then one stream, written behind.
 std::uint64_t ConvertStream(platform::SourceFile& source, const std::string& output, std::string_view title,
-                            std::optional<Encoding> forced, bool utf8_page, platform::RunRecord* run) {
-  Page page(output, source.id(), run);
+                            std::optional<Encoding> forced, bool utf8_page, Run* run) {
+  Page page(output, source.id(), RecordOf(run));
   WriteBehind sink(page);
   OutputFile out(sink);
-  DecidedSource decided(source, forced);
+  Counted counted(source, run);
+  DecidedSource decided(counted, forced);
+  if (decided.content().kind != Content::Kind::kText) throw NotText(source.name(), decided.content());
   const std::uint64_t replaced =
       ConvertDocumentFrom(decided, out, title, decided.encoding(), utf8_page, InputFile::kDefaultBuffer);
   sink.Finish();
@@ -246,10 +274,11 @@ constexpr std::uint64_t kWrittenBehind = 256 * 1024;
 // A regular file in `encoding` read as one stream from past its mark: one
 // that gave other than its size, and UTF-16, which is decoded as it is read.
 std::uint64_t ConvertFileStream(platform::SourceFile& source, const std::string& output, std::string_view title,
-                                Encoding encoding, bool utf8_page, platform::RunRecord* run) {
-  Page page(output, source.id(), run);
+                                Encoding encoding, bool utf8_page, Run* run) {
+  Page page(output, source.id(), RecordOf(run));
   if (source.size() >= kWrittenBehind) source.WillReadInOrder();
-  FileFrom text(source, TextStart(ReaderOf(source), encoding));
+  FileFrom from(source, TextStart(ReaderOf(source), encoding));
+  Counted text(from, run);
   std::uint64_t replaced;
   if (source.size() < kWrittenBehind) {
     OutputFile out(page);
@@ -269,7 +298,7 @@ std::uint64_t ConvertFileStream(platform::SourceFile& source, const std::string&
 // asked for: a file that gives other than its size (it grew, or it is one
 // of /proc's) is read again as one stream.
 std::uint64_t ConvertSmallFile(platform::SourceFile& source, const std::string& output, std::string_view title,
-                               std::optional<Encoding> forced, bool utf8_page, platform::RunRecord* run) {
+                               std::optional<Encoding> forced, bool utf8_page, Run* run) {
   const auto size = static_cast<std::size_t>(source.size());
   static_assert(InputFile::kPadding > 0);
   std::unique_ptr<char[]> padded(new char[InputFile::kFrontPadding + size + InputFile::kPadding]);
@@ -279,6 +308,7 @@ std::uint64_t ConvertSmallFile(platform::SourceFile& source, const std::string& 
                                      : DecideEncoding(ReaderOf(source)).value_or(Encoding::kCp932);
     return ConvertFileStream(source, output, title, encoding, utf8_page, run);
   }
+  if (run != nullptr) run->bytes_read().fetch_add(size, std::memory_order_relaxed);
   const ReadAt read_at = ReaderOf(std::string_view(data, size));
   Encoding encoding = forced ? ByItsMark(read_at, *forced) : DecideEncoding(read_at).value_or(Encoding::kCp932);
   const std::size_t start = TextStart(read_at, encoding);
@@ -297,7 +327,7 @@ std::uint64_t ConvertSmallFile(platform::SourceFile& source, const std::string& 
   std::memset(padded.get(), 0, InputFile::kFrontPadding);
   std::memset(data + text.size() + (text.data() - data), 0, InputFile::kPadding);
   InputFile in(InputFile::Padded{text.data(), text.size()});
-  Page page(output, source.id(), run);
+  Page page(output, source.id(), RecordOf(run));
   if (text.size() < kWrittenBehind) {
     OutputFile out(page);
     replaced += ConvertDocument(out, in, title, encoding, utf8_page);
@@ -317,19 +347,22 @@ std::uint64_t ConvertSmallFile(platform::SourceFile& source, const std::string& 
 // be begun again (nothing of this one stays); none when the page is done.
 std::optional<Encoding> ConvertLargeFile(platform::SourceFile& source, const std::string& output,
                                          std::string_view title, std::optional<Encoding> known, bool utf8_page,
-                                         std::uint64_t& replaced, platform::RunRecord* run) {
-  Page page(output, source.id(), run);
+                                         std::uint64_t& replaced, Run* run) {
+  Page page(output, source.id(), RecordOf(run));
   source.WillReadInOrder();
   const std::optional<Encoding> decided = known ? known : DecideEncoding(ReaderOf(source), kLookFirst);
   const Encoding encoding = decided.value_or(Encoding::kCp932);
   FileFrom text(source, TextStart(ReaderOf(source), encoding));
   WatchedSource watched(source);
+  Counted counted(decided ? static_cast<ByteSource&>(text) : watched, run);
   OutputFile out(page);
   WriteHtmlHeader(out, title, encoding, utf8_page);
   out.Flush();
-  replaced =
-      ConvertBodyInPieces(decided ? static_cast<ByteSource&>(text) : watched, page, kPiece, encoding, utf8_page);
-  if (watched.turned_out()) return watched.turned_out();
+  replaced = ConvertBodyInPieces(counted, page, kPiece, encoding, utf8_page);
+  if (watched.turned_out()) {
+    counted.TakeBack();
+    return watched.turned_out();
+  }
   WriteHtmlFooter(out);
   out.Flush();
   page.Commit();
@@ -337,7 +370,7 @@ std::optional<Encoding> ConvertLargeFile(platform::SourceFile& source, const std
 }
 
 std::uint64_t Convert(const std::string& output, const std::string& input, const std::string& title,
-                      std::optional<Encoding> forced, bool utf8_page, platform::RunRecord* run) {
+                      std::optional<Encoding> forced, bool utf8_page, Run* run) {
   platform::SourceFile source(input);  // first: an input that cannot be opened leaves the output alone
   // Without a title the page's own name, not its folders: a published page
   // must not tell the account name and the folder layout. The standard
@@ -374,7 +407,7 @@ Conversion ConvertFile(const std::string& output, const std::string& input, cons
   // Whatever else goes wrong is told as the page's failure; by then the page
   // file has removed what it wrote.
   try {
-    return {Convert(output, input, title, encoding, utf8_page, run != nullptr ? run->record() : nullptr)};
+    return {Convert(output, input, title, encoding, utf8_page, run)};
   } catch (const FileError&) {
     throw;
   } catch (const std::bad_alloc&) {

@@ -146,6 +146,10 @@ void WindowRules::Convert() {
     const std::string title = toolkit_.Text(TextBox::txtTitle);
     try {
       conversion = ConvertFile(output, input, title, std::nullopt, utf8_page_);
+    } catch (const NotText& e) {
+      // A FIFO, which the check leaves unread.
+      failure = RefusalText(text::kNotText, e.what(), WhatItIs(e.content()));
+      failed = true;
     } catch (const std::exception& e) {
       failure = e.what();
       failed = true;

@@ -6,6 +6,8 @@
 namespace marbrook::text {
 
 inline constexpr char kWindowCaption[] = "Marbrook for Windows9x";
+// No display to show the window on: none set, or none that answers.
+inline constexpr char kNoDisplay[] = "ウィンドウを表示する画面がありません.";
 
 // Warnings: the convert command's checks, the command line's refusals and
 // the Help command.
@@ -15,6 +17,8 @@ inline constexpr char kNoInputFile[] = "入力ファイルが存在しません.
 // The input is there, but may not be read: permissions, or another program
 // holds it.
 inline constexpr char kInputUnreadable[] = "入力ファイルを読み込めません.";
+// A folder given as the input, by mistake for a file in it or for -o.
+inline constexpr char kInputIsAFolder[] = "入力ファイルがフォルダーです.";
 inline constexpr char kDeviceName[] = "デバイス名はファイル名に使えません.";
 // The page is not written where its name leads: a device, a FIFO, another
 // user's link in a folder anyone may write to. The engine says which.
@@ -37,8 +41,9 @@ inline constexpr char kExecutableFormat[] = " 形式の実行ファイルです"
 inline constexpr char kSamePageInRun[] = "出力ファイルが前のファイルと同じです.";
 inline constexpr char kInputIsPageInRun[] = "入力ファイルが前のファイルの出力ファイルです.";
 inline constexpr char kPageIsInputInRun[] = "出力ファイルが前の入力ファイルです.";
-// The progress line of a long run, on a terminal: done, total, speed.
-inline constexpr char kProgress[] = "%zu/%zu ファイル  %.1f MB/s  ";
+// The progress line of a long run, on a terminal: files done, files in
+// all, the share of their bytes read, the speed; the file in hand follows.
+inline constexpr char kProgress[] = "%zu/%zu ファイル  %3.0f%%  %.1f MB/s  ";
 // The box at the end of a run lists only the first of many messages; the
 // last line tells where all of them are.
 inline constexpr char kMoreMessages[] = "ほか %zu 件";

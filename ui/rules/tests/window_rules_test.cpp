@@ -115,11 +115,11 @@ TEST_F(WindowRulesTest, ParCheckStopsAtTheFirstFailingCheckInItsOrder) {
   ASSERT_EQ(::mkfifo(Path("page.fifo").c_str(), 0600), 0);
   // The page named, with the engine's reason: the name alone would not tell.
   const std::string fifo_refused =
-      std::string(text::kPageRefused) + " " + Path("page.fifo") + ": 名前付きパイプ (FIFO) です";
+      Path("page.fifo") + ": 出力ファイルには書き込みません: 名前付きパイプ (FIFO) です";
 #endif
   // Named, with what it is: the window has no way to force an encoding.
   WriteFile(Path("photo.png"), std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
-  const std::string not_text = std::string(text::kNotText) + " " + Path("photo.png") + ": PNG 形式の画像です";
+  const std::string not_text = Path("photo.png") + ": テキストファイルではありません: PNG 形式の画像です";
   const std::string output = Path("memo.html");
   struct Case {
     const char* what;
@@ -188,7 +188,8 @@ TEST_F(WindowRulesTest, ParCheckTellsAnUnreadableInputFromAMissingOne) {
   rules_.ParCheck(passed);
   EXPECT_FALSE(passed);
   ASSERT_EQ(toolkit_.calls.size(), 1u);
-  const std::string warning = Warning(text::kInputUnreadable) + " ";
+  // The reason takes the text's full stop.
+  const std::string warning = Warning("入力ファイルを読み込めません: ");
   EXPECT_EQ(toolkit_.calls[0].substr(0, warning.size()), warning);
   EXPECT_GT(toolkit_.calls[0].size(), warning.size()) << "no reason";
 #ifdef _WIN32
