@@ -240,6 +240,46 @@ TEST_F(WindowRulesTest, AnExistingOutputIsNamedAndReplacedOnlyOnYes) {
   EXPECT_NE(ReadFile(Path("important.txt")).find("memo<br>\r\n"), std::string::npos);
 }
 
+// A name chosen in the Save dialog, which asked there about replacing the
+// file, is not asked about again while the box holds it: the convert
+// question only. Another name in the box, or a name the dialog gave for a
+// file that was not there, is asked about as any.
+TEST_F(WindowRulesTest, TheSaveDialogsQuestionIsNotAskedTwice) {
+  WriteFile(Path("memo.txt"), "memo\r\n");
+  WriteFile(Path("old.html"), "old\r\n");
+  WriteFile(Path("other.html"), "other\r\n");
+  toolkit_.Fill(Path("memo.txt"), "");
+  const std::string convert = std::string("Ask ") + text::kConvertQuestion;
+  const auto replace = [&](const char* name) {
+    return "Ask No HTMLファイルに変換します.\r\n" + Path(name) + " は既に存在します.\r\n上書きしますか?";
+  };
+  const auto run = [&] {
+    toolkit_.calls.clear();
+    rules_.Convert();
+    return toolkit_.calls.empty() ? std::string() : toolkit_.calls.front();
+  };
+  toolkit_.answer = true;
+  toolkit_.Accept(Path("old.html"));
+  rules_.BrowseOutput();
+  EXPECT_EQ(run(), convert);
+  EXPECT_NE(ReadFile(Path("old.html")).find("memo<br>"), std::string::npos);
+  EXPECT_EQ(run(), convert) << "the same box, converted again";
+
+  toolkit_.texts[TextBox::txtOFname] = Path("other.html");
+  EXPECT_EQ(run(), replace("other.html")) << "typed over";
+  toolkit_.Accept(Path("new.html"));
+  rules_.BrowseOutput();
+  EXPECT_EQ(run(), convert) << "no file of the name: nothing to ask";
+  EXPECT_EQ(run(), replace("new.html")) << "the dialog asked nothing about the page written since";
+
+  // A cancel keeps the box and what the dialog asked before.
+  toolkit_.Accept(Path("other.html"));
+  rules_.BrowseOutput();
+  toolkit_.Cancel();
+  rules_.BrowseOutput();
+  EXPECT_EQ(run(), convert);
+}
+
 // The UTF-8 page is a setting kept between runs, off until the user turns it
 // on; a window starts as the last one was left, and its pages follow it.
 TEST_F(WindowRulesTest, TheUtf8PageIsASettingKeptBetweenRunsThatThePagesFollow) {
