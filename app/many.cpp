@@ -199,11 +199,9 @@ std::string MessageLine(const std::string& input, const std::string& message) {
 
 std::string RunBox(const std::vector<std::string>& inputs, const std::vector<std::string>& lines,
                    Reporter& reporter) {
-  std::string box;
-  const std::size_t shown = std::min(lines.size(), kMessagesInBox);
-  for (std::size_t i = 0; i < shown; ++i) {
-    // Files sent together lie in one folder, known to whoever sent them;
-    // without it a line seldom needs two lines of the box.
+  // Files sent together lie in one folder, known to whoever sent them;
+  // without it a line seldom needs two lines of the box.
+  const auto shown_line = [&](std::size_t i) {
     std::string line = lines[i];
     if (const std::size_t length = DirectoryPart(inputs[i]); length > 0) {
       const std::string folder = inputs[i].substr(0, length);
@@ -211,14 +209,46 @@ std::string RunBox(const std::vector<std::string>& inputs, const std::vector<std
         line.erase(at, folder.size());
       }
     }
-    box += (box.empty() ? "" : "\n") + line;
+    return line;
+  };
+  const std::size_t room = reporter.BoxRoom();
+  std::vector<std::string> entries;
+  std::size_t used = 0;
+  for (std::size_t i = 0; i < lines.size() && i <= kMessagesInBox; ++i) {
+    entries.push_back(shown_line(i));
+    used += reporter.HeightInBox(entries.back());
   }
-  if (shown < lines.size()) {
-    char more[64];
-    std::snprintf(more, sizeof more, text::kMoreMessages, lines.size() - shown);
-    box += "\n";
-    box += more;
-    if (const std::string where = reporter.KeepAll(lines); !where.empty()) box += "\n" + where;
+  const auto joined = [&](std::size_t count) {
+    std::string box;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i > 0) box += '\n';
+      box += entries[i];
+    }
+    return box;
+  };
+  if (lines.size() <= kMessagesInBox && used <= room) return joined(lines.size());
+
+  // Not all of them: how many more, and where they all went, which takes
+  // its room first; then as many as fit above them.
+  const auto more = [&](std::size_t count) {
+    char text[64];
+    std::snprintf(text, sizeof text, text::kMoreMessages, count);
+    return std::string(text);
+  };
+  const std::string where = reporter.KeepAll(lines);
+  used = reporter.HeightInBox(more(lines.size())) + (where.empty() ? 0 : reporter.HeightInBox(where));
+  std::size_t shown = 0;
+  for (; shown < std::min(entries.size(), kMessagesInBox); ++shown) {
+    const std::size_t height = reporter.HeightInBox(entries[shown]);
+    if (used + height > room) break;
+    used += height;
+  }
+  std::string box = joined(shown);
+  if (!box.empty()) box += '\n';
+  box += more(lines.size() - shown);
+  if (!where.empty()) {
+    box += '\n';
+    box += where;
   }
   return box;
 }

@@ -155,7 +155,8 @@ const OptionRule* OptionOf(const std::string& argument, std::optional<std::strin
 
 }  // namespace
 
-std::string InformationFor(const std::string& given) {
+std::string InformationFor(const std::string& given, bool* usage_asked) {
+  if (usage_asked != nullptr) *usage_asked = false;
   // The labels in lines that fit the screen, broken after a comma.
   std::string labels = EncodingLabels();
   if (const std::size_t comma = labels.find(", utf-16"); comma != std::string::npos) labels.replace(comma, 2, ",\n  ");
@@ -166,11 +167,17 @@ std::string InformationFor(const std::string& given) {
   // no name of Windows' ends in one.
   while (argument_text.ends_with(' ')) argument_text.remove_suffix(1);
   // Windows' own way to ask; no file can bear that name there.
-  if (argument_text == "/?") return usage;
+  if (argument_text == "/?") {
+    if (usage_asked != nullptr) *usage_asked = true;
+    return usage;
+  }
 #endif
   if (argument_text != "--version" && argument_text != "--help") return {};
   if (NamesAnEntry(given)) return {};
-  if (argument_text == "--help") return usage;
+  if (argument_text == "--help") {
+    if (usage_asked != nullptr) *usage_asked = true;
+    return usage;
+  }
   return "marbrook " + std::to_string(build::kVersionMajor) + '.' + std::to_string(build::kVersionMinor) + '.' +
          std::to_string(build::kVersionRevision) + '\n';
 }

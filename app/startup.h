@@ -33,6 +33,15 @@ class Reporter {
   // Where standard error is a terminal: draws `line` in place of the last
   // one drawn, or erases it when empty. Elsewhere nothing.
   virtual void Progress(const std::string& line) { (void)line; }
+  // The room for text in a box, and how much of it `text` takes, in one
+  // unit of the reporter's (a platform that lays its boxes out itself, in
+  // pixels of the screen): what the box at the end of a run fits its lines
+  // to. Here, lines.
+  virtual std::size_t BoxRoom() { return std::size_t{17}; }
+  virtual std::size_t HeightInBox(const std::string& text) {
+    (void)text;
+    return 1;
+  }
 };
 
 // The program's arguments as one text: joined with single blanks, so that a
@@ -42,7 +51,8 @@ std::string ArgumentText(int argc, const char* const* argv);
 // What `marbrook --version` or `marbrook --help` (also `/?` on Windows)
 // prints on standard output. Empty for any other argument text, and when a
 // file of that name exists: that file is converted, as any name is.
-std::string InformationFor(const std::string& argument_text);
+// `usage`, where given, tells whether it is the usage.
+std::string InformationFor(const std::string& argument_text, bool* usage = nullptr);
 
 // The options that come before the files.
 struct Options {

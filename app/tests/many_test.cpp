@@ -21,8 +21,17 @@ class RecordingReporter : public Reporter {
     return where;
   }
 
+  std::size_t BoxRoom() override { return room; }
+  // A message's line `message_height` lines high, as a narrow box wraps it;
+  // the box's own lines one.
+  std::size_t HeightInBox(const std::string& text) override {
+    return text.find(".txt:") != std::string::npos ? message_height : 1;
+  }
+
   std::string where;
   std::vector<std::string> kept;
+  std::size_t room = 17;
+  std::size_t message_height = 1;
 };
 
 TEST(MessageLine, NamesTheFileOnce) {
@@ -76,6 +85,29 @@ TEST(RunBox, ShowsTheFirstFifteenAndTellsWhereAllAre) {
   reporter.where.clear();
   const std::string box = RunBox(inputs, lines, reporter);
   EXPECT_TRUE(box.ends_with("見つかりません\nほか 45 件")) << box;
+}
+
+// A box whose screen holds ten lines: the two of its end first, then the
+// messages that fit, each two lines high; however few there are.
+TEST(RunBox, FitsItsMessagesToTheRoomOfTheScreen) {
+  std::vector<std::string> inputs, lines;
+  for (int i = 1; i <= 260; ++i) {
+    inputs.push_back("/home/taro/写真/IMG_" + std::to_string(1000 + i) + ".txt");
+    lines.push_back(inputs.back() + ": 入力ファイルが存在しません: パスが見つかりません。");
+  }
+  RecordingReporter reporter;
+  reporter.room = 10;
+  reporter.message_height = 2;
+  reporter.where = "すべて標準エラー出力に書きました.";
+  std::string expected;
+  for (int i = 1; i <= 4; ++i) expected += "IMG_" + std::to_string(1000 + i) + ".txt: 入力ファイルが存在しません: パスが見つかりません。\n";
+  EXPECT_EQ(RunBox(inputs, lines, reporter), expected + "ほか 256 件\nすべて標準エラー出力に書きました.");
+
+  const std::vector<std::string> few(lines.begin(), lines.begin() + 6), few_inputs(inputs.begin(), inputs.begin() + 6);
+  EXPECT_EQ(RunBox(few_inputs, few, reporter), expected + "ほか 2 件\nすべて標準エラー出力に書きました.");
+  reporter.room = 12;
+  const std::string box = RunBox(few_inputs, few, reporter);
+  EXPECT_TRUE(box.ends_with("IMG_1006.txt: 入力ファイルが存在しません: パスが見つかりません。")) << box;
 }
 
 TEST(RunBox, ShowsAFewWholeAndKeepsNothingElsewhere) {

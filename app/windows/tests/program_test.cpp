@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -603,6 +604,162 @@ TEST_F(ProgramTest, OutputAndTitleOptions) {
     for (const auto& page : c.pages) fs::remove(Path("out\\" + page.first));
     EXPECT_EQ(Names(tmp_.path()), (std::set<std::string>{"a.txt", "b.txt", "out"}));
   }
+}
+
+// A box of the program's, there for it: the visible dialog window of
+// process `pid`, null while there is none.
+HWND BoxOf(DWORD pid) {
+  struct Search {
+    DWORD pid;
+    HWND found;
+  } search{pid, nullptr};
+  ::EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(window, &owner);
+        wchar_t kind[16] = {};
+        ::GetClassNameW(window, kind, 16);
+        if (owner == s->pid && ::IsWindowVisible(window) && std::wstring(kind) == L"#32770") {
+          s->found = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Starts the program as the desktop does (no console; standard error a
+// file of `dir`'s), boxes wanted, with `arguments` after its name; waits for
+// its box and gives it, with its text, to `look`, then closes it. The exit
+// status.
+DWORD WithBox(const fs::path& dir, const std::wstring& arguments, const std::function<void(HWND, const std::wstring&)>& look) {
+  std::wstring command_line = L"\"" + Native(MARBROOK_PROGRAM) + L"\" " + arguments;
+  ::SetEnvironmentVariableW(L"MARBROOK_NO_MESSAGE_BOXES", nullptr);
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  const HANDLE err = ::CreateFileW((dir / L"stderr").c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdError = err;
+  PROCESS_INFORMATION process{};
+  DWORD status = 255;
+  if (!::CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+    ADD_FAILURE() << "cannot start the program";
+    ::CloseHandle(err);
+    return status;
+  }
+  HWND box = nullptr;
+  for (int i = 0; i < 600 && box == nullptr; ++i) {
+    if (::WaitForSingleObject(process.hProcess, 100) == WAIT_OBJECT_0) break;
+    box = BoxOf(process.dwProcessId);
+  }
+  if (box == nullptr) {
+    ADD_FAILURE() << "no box";
+  } else {
+    ::Sleep(300);  // laid out and placed
+    std::wstring text(8192, L'\0');
+    // The box's text: its static control, 0xFFFF on Windows, 100 in Wine.
+    HWND label = ::GetDlgItem(box, 0xFFFF);
+    if (label == nullptr) label = ::GetDlgItem(box, 100);
+    text.resize(static_cast<std::size_t>(::GetWindowTextW(label, text.data(), 8192)));
+    look(box, text);
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+  }
+  EXPECT_EQ(::WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
+  ::GetExitCodeProcess(process.hProcess, &status);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  ::CloseHandle(err);
+  return status;
+}
+
+// Started from a console, the program tells a refusal on standard error
+// and shows no box, which would hold a script until someone clicked: the
+// console may be any of the standard streams.
+TEST(DesktopBoxTest, NoBoxWhereAStreamIsAConsole) {
+  TempDir tmp;
+  // A console of the test's own, whatever it was started with.
+  ::FreeConsole();
+  ASSERT_TRUE(::AllocConsole());
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  const HANDLE console = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       &inherit, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(console, INVALID_HANDLE_VALUE) << "no console to give";
+  DWORD mode = 0;
+  ASSERT_TRUE(::GetConsoleMode(console, &mode)) << "not a console";
+  ::SetEnvironmentVariableW(L"MARBROOK_NO_MESSAGE_BOXES", nullptr);
+  for (const int stream : {0, 1, 2}) {
+    std::wstring command_line = L"\"" + Native(MARBROOK_PROGRAM) + L"\" \"" + tmp.path().wstring() + L"\\missing.txt\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    (stream == 0 ? startup.hStdInput : stream == 1 ? startup.hStdOutput : startup.hStdError) = console;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(::CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                                 &process));
+    bool ended = false;
+    for (int i = 0; i < 200 && !ended; ++i) {
+      ended = ::WaitForSingleObject(process.hProcess, 100) == WAIT_OBJECT_0;
+      if (BoxOf(process.dwProcessId) != nullptr) break;
+    }
+    if (!ended) ::TerminateProcess(process.hProcess, 255);
+    EXPECT_TRUE(ended) << "a box waited, the console being stream " << stream;
+    DWORD status = 0;
+    ::GetExitCodeProcess(process.hProcess, &status);
+    EXPECT_EQ(status, 1u) << stream;
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+  }
+  ::CloseHandle(console);
+}
+
+// Started with /? or --help from the desktop, the box tells someone who
+// clicked what the program does, how to give it files and where its help
+// lies; standard output, where there is one, still gets the usage.
+TEST(DesktopBoxTest, TheUsageBoxIsWrittenForSomeoneWhoClicked) {
+  TempDir tmp;
+  for (const wchar_t* asked : {L"/?", L"--help"}) {
+    const DWORD status = WithBox(tmp.path(), asked, [&](HWND, const std::wstring& text) {
+      EXPECT_TRUE(text.starts_with(L"Marbrook は, テキストファイルを HTML ページに変換します.")) << ToUtf8(text);
+      for (const wchar_t* part : {L"ドロップ", L"[送る]", L"[Marbrook (UTF-8)]", L"ウィンドウが開きます"}) {
+        EXPECT_NE(text.find(part), std::wstring::npos) << ToUtf8(part);
+      }
+      const std::wstring program = Native(MARBROOK_PROGRAM);
+      const std::wstring help = program.substr(0, program.size() - 4) + L".TXT";
+      EXPECT_TRUE(text.ends_with(help)) << ToUtf8(text);
+      EXPECT_EQ(text.find(L"--encoding"), std::wstring::npos) << "the terminal's usage";
+    });
+    EXPECT_EQ(status, 0u) << ToUtf8(asked);
+  }
+}
+
+// Files sent together, each of which fails with a message of several lines
+// in a box: the box at the end of the run lies within the screen's working
+// area, with as many messages as fit, and tells how many more there are.
+TEST(RunBoxTest, TheBoxOfManyFilesFitsTheScreen) {
+  TempDir tmp;
+  std::wstring arguments;
+  for (int i = 0; i < 260; ++i) {
+    arguments += L" \"" + tmp.path().wstring() +
+                 L"\\2026-01-05 旅行の写真と その説明のメモ 東京 大阪 京都 奈良 神戸 名古屋 横浜 IMG_" +
+                 std::to_wstring(100000 + i) + L".txt\"";
+  }
+  ASSERT_LT(arguments.size(), 32000u);
+  const DWORD status = WithBox(tmp.path(), arguments, [](HWND box, const std::wstring& text) {
+    RECT rect{};
+    ::GetWindowRect(box, &rect);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ::GetMonitorInfoW(::MonitorFromWindow(box, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    EXPECT_GE(rect.top, monitor.rcWork.top) << rect.bottom - rect.top << " pixels high";
+    EXPECT_LE(rect.bottom, monitor.rcWork.bottom) << rect.bottom - rect.top << " pixels high";
+    EXPECT_NE(text.find(L"ほか "), std::wstring::npos) << ToUtf8(text);
+  });
+  EXPECT_EQ(status, 1u);
 }
 
 }  // namespace

@@ -53,6 +53,19 @@ inline constexpr char kAllInLog[] = "すべて次のファイルに書きまし�
 // each shown as U+FFFD, as a browser shows it: a note, the page is written.
 inline constexpr char kReplaced[] = "文字にならないバイトを %llu か所 U+FFFD (�) にしました.";
 
+// What the Windows program's box says to someone who started it with /? or
+// --help from the desktop, where the terminal's usage would be cut into a
+// narrow box: what it does, how to give it files, where its help lies (the
+// path follows).
+inline constexpr char kDesktopHelp[] =
+    "Marbrook は, テキストファイルを HTML ページに変換します.\r\n\r\n"
+    "テキストファイルを marbrook.exe かそのショートカットの上にドロップするか, "
+    "エクスプローラーでファイルを選んで右クリックし, [送る] の [Marbrook] を選ぶと, "
+    "同じフォルダーにページができます (memo.txt なら memo.html). "
+    "いくつ選んでもかまいません. UTF-8 のページにするには [Marbrook (UTF-8)] を選びます.\r\n\r\n"
+    "ファイルを渡さずに起動すると (スタート メニューから), ウィンドウが開きます.\r\n\r\n"
+    "詳しくはヘルプをご覧ください:\r\n";
+
 // The convert command's question and its completion box. Lines are joined
 // with CR LF; a toolkit that shows a CR turns it into its own line break.
 inline constexpr char kConvertQuestion[] = "HTMLファイルに変換します.\r\nよろしいですか?";
