@@ -67,7 +67,6 @@ struct Item {
   std::string page;
   std::string message;  // the refusal or the failure
   ExitStatus status = kConverted;
-  std::uint64_t size = 0;  // for the progress line only
   std::atomic<bool> done{false};  // set once the fields above are final
 };
 
@@ -106,15 +105,12 @@ ExitStatus ConvertSeveral(const std::vector<std::string>& inputs, const Options&
       continue;
     }
     if (source_known) sources.emplace(source, i);
-    item.size = FileSize(item.input, &run);
     work.push_back(i);
   }
 
   std::mutex mutex;
   std::condition_variable changed;
   std::atomic<std::size_t> next = 0, converted = 0, in_hand = 0;
-  std::uint64_t total = 0;
-  for (const std::size_t i : work) total += items[i].size;
   const auto worker = [&] {
     for (std::size_t k; (k = next.fetch_add(1)) < work.size();) {
       const std::size_t i = work[k];
@@ -173,10 +169,9 @@ ExitStatus ConvertSeveral(const std::vector<std::string>& inputs, const Options&
     // counted as they are read, within a large file too.
     if (seconds < 1 || converted == work.size() || now - last_drawn < std::chrono::milliseconds(250)) continue;
     last_drawn = now;
-    const auto read = static_cast<double>(std::min(run.BytesRead(), total));
+    const double read = static_cast<double>(run.BytesRead()) / 1e6;
     char head[128];
-    std::snprintf(head, sizeof head, text::kProgress, converted.load(), work.size(),
-                  total == 0 ? 100.0 : 100.0 * read / static_cast<double>(total), read / seconds / 1e6);
+    std::snprintf(head, sizeof head, text::kProgress, converted.load(), work.size(), read, read / seconds);
     const std::string line = head + Tail(QuotedName(items[in_hand].input), 24);
     lock.unlock();
     reporter.Progress(line);

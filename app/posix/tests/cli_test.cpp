@@ -526,21 +526,29 @@ TEST(SeveralFiles, ATreeThroughXargs) {
 
 // A run that lasts: a progress line on a terminal, erased at the end, and
 // none when standard error is a file. A FIFO whose writer waits keeps the
-// run going.
+// run going; what it gave before counts, within the file.
 TEST(SeveralFiles, ProgressOnlyOnATerminal) {
   TempDir tmp;
   WriteFile(tmp / "a.txt", "a");
   for (const bool terminal : {true, false}) {
     const std::string run = "\"$MARBROOK\" a.txt slow";
     const std::string command =
-        // Opened for reading and writing, the FIFO has its writer at once.
-        "rm -f slow; mkfifo slow; (exec 3<>slow; sleep 2; echo x >&3) & sleep 0.3; " +
+        // Opened for reading and writing, the FIFO has its writer at once:
+        // 2 MB of lines, then a pause.
+        "rm -f slow; mkfifo slow; (exec 3<>slow; yes 'a line of text' | head -c 2000000 >&3; sleep 2; echo x >&3) & "
+        "sleep 0.3; " +
         (terminal ? "script -qec '" + run + "' /dev/null" : run + " 2>&1") + "; wait";
     const Result r = RunShell(command, tmp.path());
     EXPECT_EQ(r.status, 0) << r.err << r.out;
     EXPECT_EQ(r.out.find("1/2 ファイル") != std::string::npos, terminal) << r.out;
     if (terminal) {
       EXPECT_TRUE(r.out.ends_with("\r\x1b[K")) << r.out;
+      // The FIFO's 2 MB read so far, though it is not done: a speed of them.
+      bool moved = false;
+      for (std::size_t at = r.out.find(" MB/s"); at != std::string::npos; at = r.out.find(" MB/s", at + 1)) {
+        moved = moved || r.out.compare(at - 4, 4, " 0.0") != 0;
+      }
+      EXPECT_TRUE(moved) << r.out;
     }
     EXPECT_EQ(ReadFile(tmp / "a.html"), Page("a.html", "a<br>\r\n"));
   }

@@ -42,8 +42,9 @@ inline constexpr char kSamePageInRun[] = "出力ファイルが前のファイ�
 inline constexpr char kInputIsPageInRun[] = "入力ファイルが前のファイルの出力ファイルです.";
 inline constexpr char kPageIsInputInRun[] = "出力ファイルが前の入力ファイルです.";
 // The progress line of a long run, on a terminal: files done, files in
-// all, the share of their bytes read, the speed; the file in hand follows.
-inline constexpr char kProgress[] = "%zu/%zu ファイル  %3.0f%%  %.1f MB/s  ";
+// all, the MB read so far, within files too, and the speed; the file in
+// hand follows.
+inline constexpr char kProgress[] = "%zu/%zu ファイル  %.0f MB  %.1f MB/s  ";
 // The box at the end of a run lists only the first of many messages; the
 // last line tells where all of them are.
 inline constexpr char kMoreMessages[] = "ほか %zu 件";
