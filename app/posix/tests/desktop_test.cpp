@@ -252,10 +252,10 @@ TEST(DesktopAndTerminal, ADisplayThatDoesNotAnswerIsToldCleanly) {
 // Under a Japanese locale the system's reason is glibc's Japanese one
 // (libc-l10n), in UTF-8 as the rest of the line, whatever the locale's own
 // character set; elsewhere it is English. The locale is generated into the
-// build by tools/setup, so that the system's stay as they are.
+// build, so that the system's stay as they are.
 TEST(DesktopAndTerminal, TheSystemsReasonsInTheUsersLanguage) {
   ASSERT_TRUE(fs::is_directory(MARBROOK_LOCALE_DIR "/ja_JP.UTF-8"))
-      << MARBROOK_LOCALE_DIR "/ja_JP.UTF-8 is missing: tools/setup generates it";
+      << MARBROOK_LOCALE_DIR "/ja_JP.UTF-8 is missing: the build generates it (localedef)";
   TempDir tmp;
   const std::string err = tmp / "stderr";
   struct {
