@@ -269,37 +269,33 @@ Encoding ByItsMark(const ReadAt& read_at, Encoding forced) {
   return forced;
 }
 
-std::size_t DecidedSource::ReadAhead(std::uint64_t offset, char* buffer, std::size_t size) {
-  // Reads on until the bytes asked for are held, or the input ends.
-  while (!ended_ && ahead_size_ < offset + size) {
-    if (ahead_size_ == ahead_capacity_) {
-      const std::size_t capacity = std::max<std::size_t>(2 * ahead_capacity_, 4096);
-      std::unique_ptr<char[]> grown(new char[capacity]);
-      if (ahead_size_ > 0) std::memcpy(grown.get(), ahead_.get(), ahead_size_);
-      ahead_ = std::move(grown);
-      ahead_capacity_ = capacity;
-    }
-    const std::size_t n = source_.Read(ahead_.get() + ahead_size_, ahead_capacity_ - ahead_size_);
-    ahead_size_ += n;
-    ended_ = n == 0;
-  }
-  if (offset >= ahead_size_) return 0;
-  const std::size_t n = std::min<std::size_t>(size, static_cast<std::size_t>(ahead_size_ - offset));
-  if (buffer != nullptr) std::memcpy(buffer, ahead_.get() + offset, n);
-  return n;
-}
-
-std::string_view DecidedSource::Head(std::size_t size) {
-  const std::size_t held = ReadAhead(0, nullptr, size);  // may move what is held
-  return {ahead_.get(), held};
-}
-
 DecidedSource::DecidedSource(ByteSource& source, std::optional<Encoding> forced) : source_(source) {
   const auto read_at = [this](std::uint64_t offset, char* buffer, std::size_t size) {
-    return ReadAhead(offset, buffer, size);
+    // Reads on until the bytes asked for are held, or the input ends.
+    while (!ended_ && ahead_size_ < offset + size) {
+      if (ahead_size_ == ahead_capacity_) {
+        const std::size_t capacity = std::max<std::size_t>(2 * ahead_capacity_, 4096);
+        std::unique_ptr<char[]> grown(new char[capacity]);
+        if (ahead_size_ > 0) std::memcpy(grown.get(), ahead_.get(), ahead_size_);
+        ahead_ = std::move(grown);
+        ahead_capacity_ = capacity;
+      }
+      const std::size_t n = source_.Read(ahead_.get() + ahead_size_, ahead_capacity_ - ahead_size_);
+      ahead_size_ += n;
+      ended_ = n == 0;
+    }
+    if (offset >= ahead_size_) return std::size_t{0};
+    const std::size_t n = std::min<std::size_t>(size, ahead_size_ - offset);
+    std::memcpy(buffer, ahead_.get() + offset, n);
+    return n;
   };
   encoding_ = forced ? ByItsMark(read_at, *forced) : DecideEncoding(read_at, kStreamLookahead).value_or(kEncodings[0].encoding);
   given_ = TextStart(read_at, encoding_);
+  if (!forced) {
+    char last;
+    read_at(kContentHead - 1, &last, 1);
+    content_ = ContentOf(std::string_view(ahead_.get(), std::min(ahead_size_, kContentHead)));
+  }
 }
 
 std::size_t DecidedSource::Read(char* buffer, std::size_t size) {

@@ -110,25 +110,25 @@ std::size_t TextStart(const ReadAt& read_at, Encoding encoding);
 
 // An input that cannot be read twice, read ahead (kept in memory) until its
 // encoding is decided, unless `forced` names it, then given from its start,
-// without the mark.
+// without the mark. Undecided, it also reads ahead its first kContentHead
+// bytes, to tell what they show (ContentOf).
 class DecidedSource : public ByteSource {
  public:
   explicit DecidedSource(ByteSource& source, std::optional<Encoding> forced = std::nullopt);
   Encoding encoding() const { return encoding_; }
+  // What the first kContentHead bytes show; text where the encoding was
+  // forced.
+  const Content& content() const { return content_; }
   std::size_t Read(char* buffer, std::size_t size) override;
-  // The source's first `size` bytes, mark and all, or all of a shorter
-  // one, read ahead if need be; only before the first Read().
-  std::string_view Head(std::size_t size);
 
  private:
-  std::size_t ReadAhead(std::uint64_t offset, char* buffer, std::size_t size);
-
   ByteSource& source_;
   std::unique_ptr<char[]> ahead_;  // what was read to decide
   std::size_t ahead_size_ = 0, ahead_capacity_ = 0;
   std::size_t given_ = 0;
   bool ended_ = false;
   Encoding encoding_;
+  Content content_;
 };
 
 }  // namespace marbrook

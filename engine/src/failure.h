@@ -18,8 +18,6 @@ inline constexpr std::string_view kOutputIsTheInput = "入力ファイルと同�
 inline constexpr std::string_view kNameOfADevice = "デバイスの名前です";
 // A file that ended before the size it had when it was opened: cut while it
 // was read, its page would be a part of it.
-// An input that is plainly no text, found as it is read (NotText).
-inline constexpr std::string_view kPlainlyNoText = "テキストではありません";
 inline constexpr std::string_view kShrankWhileRead = "読んでいる間に短くなりました";
 // A temporary file of the system's, named in place of a file: "一時ファイル
 // (/tmp)".
@@ -39,11 +37,12 @@ inline constexpr std::string_view kIsOthersFile = "誰でも書き込めるフ�
 inline constexpr std::string_view kIsOthersReparsePoint = "他のユーザーのシンボリックリンクかジャンクションです";
 inline constexpr std::string_view kChangedWhileChecked = "確かめている間に変わりました";
 
-// "<what>: <file>: <reason>"
+// "<file>: <what>: <reason>", the file's name quoted where it must be
+// (common/message.h).
 FileError Failure(std::string_view what, std::string_view file, std::string_view reason);
 // The same with the system's reason for `error`.
 FileError Failure(std::string_view what, std::string_view file, platform::Error error);
-// The page `file` refused, for `reason`: "<kCannotCreateOutput>: <file>: <reason>".
+// The page `file` refused, for `reason`: "<file>: <kCannotCreateOutput>: <reason>".
 PageRefused Refusal(std::string_view file, std::string_view reason);
 // `reason` about `what` where that is not the page's name itself:
 // "/dev/full はデバイスです".

@@ -21,6 +21,10 @@ InputState CheckInput(const std::string& name, std::string& reason, Content* con
     if (content != nullptr) *content = ContentOf(std::string_view(head.get(), head_size));
     return InputState::kReadable;
   }
+  if (missing && platform::IsFolder(name)) {
+    reason.clear();
+    return InputState::kFolder;
+  }
   return missing ? InputState::kMissing : InputState::kUnreadable;
 }
 

@@ -58,12 +58,15 @@ std::uint64_t SizeOf(const std::string& name, RunRecord* run = nullptr);
 bool CanReadSource(const std::string& name, bool& missing, std::string& reason, char* head = nullptr,
                    std::size_t* head_size = nullptr, RunRecord* run = nullptr);
 
+// Whether `name` leads to a folder, links followed.
+bool IsFolder(const std::string& name);
+
 // A file open for reading from its start. Opening never waits, but the
 // first read of a FIFO waits for its first writer, as cat's open does: a
 // FIFO whose writer comes later is read to the end of what it writes.
-// Another user's link in a sticky folder
-// that anyone may write to is not followed, as the system's rule
-// (fs.protected_symlinks) has it on POSIX, whatever it is set to.
+// Another user's link in a sticky folder that anyone may write to is not
+// followed, as the system's rule (fs.protected_symlinks) has it on POSIX,
+// whatever it is set to.
 class SourceFile final : public ByteSource {
  public:
   // Throws FileError when `name` cannot be opened for reading or is a
@@ -88,12 +91,12 @@ class SourceFile final : public ByteSource {
   // read needs no telling.
   void WillReadInOrder();
 
-  // The file as messages name it.
-  const std::string& name() const { return name_; }
   // A regular file (not a pipe or a device), whose size is known.
   bool regular() const { return regular_; }
   std::uint64_t size() const { return size_; }
   const FileId& id() const { return id_; }
+  // The name as messages give it: the standard input's is 標準入力.
+  const std::string& name() const { return name_; }
 
  private:
   std::string name_;  // for messages

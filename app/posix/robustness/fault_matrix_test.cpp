@@ -39,14 +39,16 @@ constexpr char kCreate[] = "出力ファイルを作成できません";
 constexpr char kWrite[] = "出力ファイルに書き込めません";
 constexpr char kRead[] = "入力ファイルを読み込めません";
 
-// The fixed text, the file and, where there is one, the system's reason.
+// The file, the fixed text and, where there is one, the system's reason,
+// which takes the text's full stop.
 std::string Refusal(std::string_view text, std::string_view file, int error = 0) {
+  if (error != 0 && text.ends_with('.')) text.remove_suffix(1);
   const std::string reason = error != 0 ? std::string(": ") + std::strerror(error) : "";
-  return "marbrook: " + std::string(text) + " " + std::string(file) + reason + "\n";
+  return "marbrook: " + std::string(file) + ": " + std::string(text) + reason + "\n";
 }
 
 std::string Failure(std::string_view action, std::string_view file, std::string_view reason) {
-  return "marbrook: " + std::string(action) + ": " + std::string(file) + ": " + std::string(reason) + "\n";
+  return "marbrook: " + std::string(file) + ": " + std::string(action) + ": " + std::string(reason) + "\n";
 }
 
 std::string Failure(std::string_view action, std::string_view file, int error) {
@@ -137,12 +139,17 @@ void OpenDirectoryWith(const ScratchDir& d, std::size_t input_size) {
 const Fault kFaults[] = {
     {"MissingInput", [](const ScratchDir& d) { WriteFile(d / "memo.html", kOldPage); }, "memo.txt", Way::kAsUser, 1,
      Refusal("入力ファイルが存在しません.", "memo.txt", ENOENT)},
+    // A name that would forge a line of its own and colour the terminal is
+    // shown quoted, as coreutils shows it: one line, no escape sequence.
+    {"ForgedName", [](const ScratchDir& d) { WriteFile(d / "memo.html", kOldPage); },
+     "x\nmarbrook: fake\x1b[31mRED\x1b[0m.txt", Way::kAsUser, 1,
+     Refusal("入力ファイルが存在しません.", "'x'$'\\n''marbrook: fake'$'\\033''[31mRED'$'\\033''[0m.txt'", ENOENT)},
     {"InputIsADirectory",
      [](const ScratchDir& d) {
        fs::create_directory(d / "memo.txt");
        WriteFile(d / "memo.html", kOldPage);
      },
-     "memo.txt", Way::kAsUser, 1, Refusal("入力ファイルが存在しません.", "memo.txt", EISDIR)},
+     "memo.txt", Way::kAsUser, 1, Refusal("入力ファイルがフォルダーです.", "memo.txt")},
     {"InputUnreadable",
      [](const ScratchDir& d) {
        MemoAndOldPage(d);
@@ -235,7 +242,7 @@ const Fault kFaults[] = {
        Memo(d);
        fs::create_symlink("/dev/full", d / "memo.html");
      },
-     "memo.txt", Way::kAsUser, 1, "marbrook: 出力ファイルには書き込みません. memo.html: /dev/full はデバイスです\n"},
+     "memo.txt", Way::kAsUser, 1, "marbrook: memo.html: 出力ファイルには書き込みません: /dev/full はデバイスです\n"},
     // A write that failed is told at the close: the page is closed before
     // it takes the old one's name, which stays whole. Small and large
     // files, one stream and the pieces.
@@ -428,7 +435,7 @@ void Shared(const ScratchDir& d) {
 }
 
 std::string Refused(std::string_view reason) {
-  return "marbrook: 出力ファイルには書き込みません. shared/memo.html: " + std::string(reason) + "\n";
+  return "marbrook: shared/memo.html: 出力ファイルには書き込みません: " + std::string(reason) + "\n";
 }
 
 constexpr char kOthersLink[] = "誰でも書き込めるフォルダーにある, 他のユーザーのシンボリックリンクです";
@@ -448,7 +455,7 @@ void PlantedInput(const ScratchDir& d) {
 }
 
 std::string InputRefused(std::string_view name, std::string_view reason) {
-  return "marbrook: 入力ファイルを読み込めません. " + std::string(name) + ": " + std::string(reason) + "\n";
+  return "marbrook: " + std::string(name) + ": 入力ファイルを読み込めません: " + std::string(reason) + "\n";
 }
 
 // A page that nobody put there, for anyone to write, before the user
@@ -544,8 +551,8 @@ const PlantedLink kPlantedLinks[] = {
        PlantedPage(d, "shared/note.html");
      },
      {"shared/memo.txt", "shared/note.txt"}, 1,
-     "marbrook: shared/memo.txt: 出力ファイルには書き込みません. shared/memo.html: " + std::string(kOthersFile) +
-         "\nmarbrook: shared/note.txt: 出力ファイルには書き込みません. shared/note.html: " + std::string(kOthersFile) +
+     "marbrook: shared/memo.txt: shared/memo.html: 出力ファイルには書き込みません: " + std::string(kOthersFile) +
+         "\nmarbrook: shared/note.txt: shared/note.html: 出力ファイルには書き込みません: " + std::string(kOthersFile) +
          "\n"},
     // Reached through the user's own link, and named.
     {"OwnLinkToOthersFile",

@@ -516,4 +516,9 @@ FileKind KindOf(const std::string& name, RunRecord* run) {
 
 int CompareNames(std::string_view a, std::string_view b) { return a.compare(b); }
 
+bool IsFolder(const std::string& name) {
+  struct stat st {};
+  return !name.empty() && ::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 }  // namespace marbrook::platform
