@@ -201,6 +201,15 @@ std::string EncodingLabels() {
   return list;
 }
 
+ReadAt ReaderOf(std::string_view text) {
+  return [text](std::uint64_t offset, char* buffer, std::size_t size) {
+    if (offset >= text.size()) return std::size_t{0};
+    const std::size_t n = std::min<std::size_t>(size, text.size() - offset);
+    std::memcpy(buffer, text.data() + offset, n);
+    return n;
+  };
+}
+
 std::size_t FirstHighByte(std::string_view bytes) {
   return scan::AsciiPrefix(reinterpret_cast<const scan::Byte*>(bytes.data()), bytes.size());
 }
@@ -279,6 +288,10 @@ Encoding ByItsMark(const ReadAt& read_at, Encoding forced) {
     if (mark == Describe(e).mark) return e;
   }
   return forced;
+}
+
+Encoding DecideText(const ReadText& read_at, std::optional<Encoding> encoding) {
+  return encoding ? ByItsMark(read_at, *encoding) : DecideEncoding(read_at).value_or(kEncodings[0].encoding);
 }
 
 DecidedSource::DecidedSource(ByteSource& source, std::optional<Encoding> forced) : source_(source) {
