@@ -80,7 +80,9 @@ std::string Utf16(std::u16string_view text, bool big_endian) {
 TEST(PageStream, GivesThePipesPageWhateverThePieces) {
   const std::string cp932 = Repeated("\x83\x65\x83\x4C\x83\x58\x83\x67 <&> http://x.jp/\xB1?a&amp=1\r\n\r\x82\xa0\n", 700000);
   const std::string eucjp = Repeated("\xC6\xFC\xCB\xDC <&> \x8E\xB1http://x\x8E\xB6\x8E\xDE\n\r\n\xA4\xA2\r", 600000);
-  const std::string iso = Repeated("\x1B$BF|K\\\x1B(B <&> http://x\r\n\x1B$B8l\n\x1B(I1\x0F\r\x1B(Ba\n", 600000);
+  // Lines that go on in the set of the line before them: JIS X 0208, and
+  // katakana.
+  const std::string iso = Repeated("\x1B$BF|\r\nK\\\n8l\x1B(B <&> http://x\r\n\x1B(I1\r2\x1B(Ba\n", 600000);
   const std::string utf8 = "\xEF\xBB\xBF" + Repeated("\xE6\x97\xA5\xE6\x9C\xAC <&> \xEF\xBD\xB1mailto:a@b\r\n\n", 500000);
   const std::string utf16 = Utf16(u"日本 <&> ｱ http://x\r\n\xD83D\xDE00 \xD800 tail", false);
   const struct {
