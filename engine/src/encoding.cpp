@@ -204,7 +204,7 @@ std::string EncodingLabels() {
 ReadAt ReaderOf(std::string_view text) {
   return [text](std::uint64_t offset, char* buffer, std::size_t size) {
     if (offset >= text.size()) return std::size_t{0};
-    const std::size_t n = std::min<std::size_t>(size, text.size() - offset);
+    const std::size_t n = std::min(size, static_cast<std::size_t>(text.size() - offset));
     std::memcpy(buffer, text.data() + offset, n);
     return n;
   };
@@ -262,7 +262,8 @@ std::optional<Encoding> DecideEncoding(const ReadAt& read_at, std::uint64_t sear
   // Until the first ESC or byte above 0x7F, an ESC counts; past it, only a
   // byte above 0x7F.
   bool escapes = true;
-  for (std::uint64_t offset = 0, from = 0;;) {
+  std::size_t from = 0;
+  for (std::uint64_t offset = 0;;) {
     const std::string_view rest(buffer.get() + from, got - from);
     const std::size_t first = from + (escapes ? FirstEscapeOrHighByte(rest) : FirstHighByte(rest));
     if (offset + first >= search) return std::nullopt;
@@ -310,7 +311,7 @@ DecidedSource::DecidedSource(ByteSource& source, std::optional<Encoding> forced)
       ended_ = n == 0;
     }
     if (offset >= ahead_size_) return std::size_t{0};
-    const std::size_t n = std::min<std::size_t>(size, ahead_size_ - offset);
+    const std::size_t n = std::min(size, static_cast<std::size_t>(ahead_size_ - offset));
     std::memcpy(buffer, ahead_.get() + offset, n);
     return n;
   };

@@ -131,10 +131,10 @@ class PageStream::Text {
     const ReadAt read_at = [&](std::uint64_t offset, char* buffer, std::size_t size) {
       if (!ended && ahead_.size() < offset + size && !short_of_text) {
         short_of_text = true;
-        needed_ = offset + size;
+        needed_ = static_cast<std::size_t>(offset + size);
       }
       if (offset >= ahead_.size()) return std::size_t{0};
-      const std::size_t n = std::min<std::size_t>(size, ahead_.size() - offset);
+      const std::size_t n = std::min(size, static_cast<std::size_t>(ahead_.size() - offset));
       std::memcpy(buffer, ahead_.data() + offset, n);
       return n;
     };
