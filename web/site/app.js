@@ -137,9 +137,7 @@
   };
   const ownName = (path) => path.slice(path.lastIndexOf('/') + 1);
 
-  const worker = new Worker(URL.createObjectURL(new Blob([self.MARBROOK_WORKER], { type: 'text/javascript' })), {
-    type: 'module',
-  });
+  const worker = new Worker(URL.createObjectURL(new Blob([self.MARBROOK_WORKER], { type: 'text/javascript' })));
   // Sent once the worker has made its module: until then it hears nothing.
   let waiting = [];
   const send = (message) => (waiting ? waiting.push(message) : worker.postMessage(message));
@@ -228,6 +226,13 @@
     if (m.type === 'ready') {
       for (const message of waiting) worker.postMessage(message);
       waiting = null;
+      return;
+    }
+    if (m.type === 'broken') {
+      // The worker could not start (its module would not compile): said
+      // where the progress goes.
+      progressArea.hidden = false;
+      $('progress-label').textContent = t.failed + m.message;
       return;
     }
     if (m.type === 'zipped') {

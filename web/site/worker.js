@@ -1,8 +1,9 @@
 // The page's worker: converts each file it is sent, and zips the pages, off
-// the page's own thread, so that a large file freezes nothing. It runs as a
-// module made of the marbrook module and fflate's with this after them
-// (tools/build-web), from a blob: a file:// page can start no worker from a
-// file, and the page's Content-Security-Policy allows it no connection.
+// the page's own thread, so that a large file freezes nothing. It runs as
+// one script made of the marbrook module and fflate's with this after them
+// (tools/build-web), within an asynchronous function, from a blob: a
+// file:// page can start no worker from a file, nor a module worker at all,
+// and the page's Content-Security-Policy allows it no connection.
 /* global convert, decide, PageStream, MarbrookError */
 
 // A file up to this is read whole and converted in memory; a larger one is

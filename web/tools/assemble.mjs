@@ -101,8 +101,9 @@ writeFileSync(join(portableDir, 'marbrook.js'), moduleSource(join(build, 'wasm-p
 writeFileSync(join(portableDir, 'package.json'), JSON.stringify({ type: 'module' }) + '\n');
 
 // The page. Its worker is the module, fflate's zip and the worker's own
-// code, as one module started from a blob; the page holds its source in a
-// classic script.
+// code, as one classic script started from a blob (a file:// page can start
+// no module worker): the module's exports are its functions, within one
+// asynchronous function that awaits the module's instantiation.
 const siteDir = join(build, 'site');
 fresh(siteDir);
 for (const file of ['index.html', 'app.js', 'style.css', 'manifest.webmanifest', 'icon-192.png', 'icon-512.png']) {
@@ -110,11 +111,19 @@ for (const file of ['index.html', 'app.js', 'style.css', 'manifest.webmanifest',
 }
 copyFileSync('ui/icons/marbrook.svg', join(siteDir, 'icon.svg'));
 const fflate = read('web/node_modules/fflate/umd/index.js');
-const workerSource = [module, fflate, read('web/site/worker.js')].join('\n;\n');
+const inWorker = module.replace(/^export /gm, '');
+if (/^\s*(import|export)\b/m.test(inWorker)) throw new Error('web/src/marbrook.js: an import or export the worker cannot take');
+const workerSource = [
+  '(async () => {',
+  inWorker,
+  fflate,
+  read('web/site/worker.js'),
+  "})().catch((error) => self.postMessage({ type: 'broken', message: String(error) }));",
+].join('\n;\n');
 writeFileSync(
   join(siteDir, 'worker-source.js'),
-  '// Made by tools/build-web: the worker\'s module (web/site/worker.js after the\n' +
-    '// marbrook module and fflate\'s), for the page to start from a blob.\n' +
+  "// Made by tools/build-web: the worker's script (web/site/worker.js after the\n" +
+    "// marbrook module and fflate's), for the page to start from a blob.\n" +
     `self.MARBROOK_WORKER = ${JSON.stringify(workerSource)};\n`,
 );
 writeFileSync(
