@@ -15,6 +15,11 @@
 #else
 #define MARBROOK_AVX2_OR_NULL(kernel) nullptr
 #endif
+#if MARBROOK_HAVE_WASM_SIMD128
+#define MARBROOK_WASM_SIMD128_OR_NULL(kernel) kernel
+#else
+#define MARBROOK_WASM_SIMD128_OR_NULL(kernel) nullptr
+#endif
 
 namespace marbrook {
 
@@ -51,8 +56,10 @@ constexpr EncodingDescription kEncodings[] = {
         .prologue = "",
         .charset = "",
         .title = TitleToCp932,
-        .kernels = {scan::ConvertCp932Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertCp932Avx2)},
-        .utf8_kernels = {scan::ConvertCp932ToUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertCp932ToUtf8Avx2)},
+        .kernels = {scan::ConvertCp932Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertCp932Avx2),
+                    MARBROOK_WASM_SIMD128_OR_NULL(scan::ConvertCp932WasmSimd128)},
+        .utf8_kernels = {scan::ConvertCp932ToUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertCp932ToUtf8Avx2),
+                         MARBROOK_WASM_SIMD128_OR_NULL(scan::ConvertCp932ToUtf8WasmSimd128)},
         .page_in_utf8 = false,
         .utf16 = 0,
     },
@@ -68,8 +75,10 @@ constexpr EncodingDescription kEncodings[] = {
         .prologue = "\xEF\xBB\xBF",
         .charset = "",
         .title = TitleAsItIs,
-        .kernels = {scan::ConvertUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertUtf8Avx2)},
-        .utf8_kernels = {scan::ConvertUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertUtf8Avx2)},
+        .kernels = {scan::ConvertUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertUtf8Avx2),
+                    MARBROOK_WASM_SIMD128_OR_NULL(scan::ConvertUtf8WasmSimd128)},
+        .utf8_kernels = {scan::ConvertUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertUtf8Avx2),
+                         MARBROOK_WASM_SIMD128_OR_NULL(scan::ConvertUtf8WasmSimd128)},
         .page_in_utf8 = true,
         .utf16 = 0,
     },
@@ -85,8 +94,10 @@ constexpr EncodingDescription kEncodings[] = {
         .prologue = "",
         .charset = "EUC-JP",
         .title = TitleToEucJp,
-        .kernels = {scan::ConvertEucJpPortable, MARBROOK_AVX2_OR_NULL(scan::ConvertEucJpAvx2)},
-        .utf8_kernels = {scan::ConvertEucJpToUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertEucJpToUtf8Avx2)},
+        .kernels = {scan::ConvertEucJpPortable, MARBROOK_AVX2_OR_NULL(scan::ConvertEucJpAvx2),
+                    MARBROOK_WASM_SIMD128_OR_NULL(scan::ConvertEucJpWasmSimd128)},
+        .utf8_kernels = {scan::ConvertEucJpToUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertEucJpToUtf8Avx2),
+                         MARBROOK_WASM_SIMD128_OR_NULL(scan::ConvertEucJpToUtf8WasmSimd128)},
         .page_in_utf8 = false,
         .utf16 = 0,
     },
@@ -102,8 +113,10 @@ constexpr EncodingDescription kEncodings[] = {
         .prologue = "",
         .charset = "ISO-2022-JP",
         .title = TitleToIso2022Jp,
-        .kernels = {scan::ConvertIso2022JpPortable, MARBROOK_AVX2_OR_NULL(scan::ConvertIso2022JpAvx2)},
-        .utf8_kernels = {scan::ConvertIso2022JpToUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertIso2022JpToUtf8Avx2)},
+        .kernels = {scan::ConvertIso2022JpPortable, MARBROOK_AVX2_OR_NULL(scan::ConvertIso2022JpAvx2),
+                    MARBROOK_WASM_SIMD128_OR_NULL(scan::ConvertIso2022JpWasmSimd128)},
+        .utf8_kernels = {scan::ConvertIso2022JpToUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertIso2022JpToUtf8Avx2),
+                         MARBROOK_WASM_SIMD128_OR_NULL(scan::ConvertIso2022JpToUtf8WasmSimd128)},
         .page_in_utf8 = false,
         .utf16 = 0,
     },
@@ -121,8 +134,10 @@ constexpr EncodingDescription kEncodings[] = {
         .prologue = "\xEF\xBB\xBF",
         .charset = "",
         .title = TitleAsItIs,
-        .kernels = {scan::ConvertUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertUtf8Avx2)},
-        .utf8_kernels = {scan::ConvertUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertUtf8Avx2)},
+        .kernels = {scan::ConvertUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertUtf8Avx2),
+                    MARBROOK_WASM_SIMD128_OR_NULL(scan::ConvertUtf8WasmSimd128)},
+        .utf8_kernels = {scan::ConvertUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertUtf8Avx2),
+                         MARBROOK_WASM_SIMD128_OR_NULL(scan::ConvertUtf8WasmSimd128)},
         .page_in_utf8 = true,
         .utf16 = kLittleEndian,
     },
@@ -138,8 +153,10 @@ constexpr EncodingDescription kEncodings[] = {
         .prologue = "\xEF\xBB\xBF",
         .charset = "",
         .title = TitleAsItIs,
-        .kernels = {scan::ConvertUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertUtf8Avx2)},
-        .utf8_kernels = {scan::ConvertUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertUtf8Avx2)},
+        .kernels = {scan::ConvertUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertUtf8Avx2),
+                    MARBROOK_WASM_SIMD128_OR_NULL(scan::ConvertUtf8WasmSimd128)},
+        .utf8_kernels = {scan::ConvertUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertUtf8Avx2),
+                         MARBROOK_WASM_SIMD128_OR_NULL(scan::ConvertUtf8WasmSimd128)},
         .page_in_utf8 = true,
         .utf16 = kBigEndian,
     },

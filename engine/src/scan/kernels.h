@@ -35,4 +35,17 @@ std::size_t AsciiPrefixAvx2(const Byte* p, std::size_t n);
 std::size_t PlainPrefixAvx2(const Byte* p, std::size_t n);
 #endif
 
+#if MARBROOK_HAVE_WASM_SIMD128
+// wasm_simd128/
+std::uint64_t ConvertCp932WasmSimd128(OutputFile& out, InputFile& in);
+std::uint64_t ConvertUtf8WasmSimd128(OutputFile& out, InputFile& in);
+std::uint64_t ConvertEucJpWasmSimd128(OutputFile& out, InputFile& in);
+std::uint64_t ConvertIso2022JpWasmSimd128(OutputFile& out, InputFile& in);
+std::uint64_t ConvertCp932ToUtf8WasmSimd128(OutputFile& out, InputFile& in);
+std::uint64_t ConvertEucJpToUtf8WasmSimd128(OutputFile& out, InputFile& in);
+std::uint64_t ConvertIso2022JpToUtf8WasmSimd128(OutputFile& out, InputFile& in);
+std::size_t AsciiPrefixWasmSimd128(const Byte* p, std::size_t n);
+std::size_t PlainPrefixWasmSimd128(const Byte* p, std::size_t n);
+#endif
+
 }  // namespace marbrook::scan

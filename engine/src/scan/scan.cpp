@@ -16,7 +16,13 @@ bool HasAvx2() {
 #endif
 }
 
-Path Fastest() { return HasAvx2() ? Path::kAvx2 : Path::kPortable; }
+Path Fastest() {
+#if MARBROOK_HAVE_WASM_SIMD128
+  return Path::kWasmSimd128;
+#else
+  return HasAvx2() ? Path::kAvx2 : Path::kPortable;
+#endif
+}
 
 Path g_path = Fastest();
 
@@ -31,6 +37,9 @@ std::size_t AsciiPrefix(const Byte* p, std::size_t n) {
 #if MARBROOK_HAVE_AVX2
   if (g_path == Path::kAvx2) return AsciiPrefixAvx2(p, n);
 #endif
+#if MARBROOK_HAVE_WASM_SIMD128
+  if (g_path == Path::kWasmSimd128) return AsciiPrefixWasmSimd128(p, n);
+#endif
   return AsciiPrefixPortable(p, n);
 }
 
@@ -38,11 +47,22 @@ std::size_t PlainPrefix(const Byte* p, std::size_t n) {
 #if MARBROOK_HAVE_AVX2
   if (g_path == Path::kAvx2) return PlainPrefixAvx2(p, n);
 #endif
+#if MARBROOK_HAVE_WASM_SIMD128
+  if (g_path == Path::kWasmSimd128) return PlainPrefixWasmSimd128(p, n);
+#endif
   return PlainPrefixPortable(p, n);
 }
 
 bool PathAvailable(Path path) {
-  return path == Path::kPortable || HasAvx2();
+  switch (path) {
+    case Path::kPortable:
+      return true;
+    case Path::kAvx2:
+      return HasAvx2();
+    case Path::kWasmSimd128:
+      return MARBROOK_HAVE_WASM_SIMD128 != 0;
+  }
+  return false;
 }
 
 bool UsePath(Path path) {

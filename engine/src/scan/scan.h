@@ -19,9 +19,9 @@
 // every encoding and kernel shares (the page's rules, the action tables,
 // scheme matching, the classifiers written once over a vector, and the one
 // block loop, the state machine, in body_scan.h); cp932/, utf8/, eucjp/ and
-// iso2022jp/ each encoding's rules and traits; avx2/ and portable/ each
-// family's vector and kernels, one file an encoding, all declared in
-// kernels.h; this file's unit the dispatcher.
+// iso2022jp/ each encoding's rules and traits; avx2/, wasm_simd128/ and
+// portable/ each family's vector and kernels, one file an encoding, all
+// declared in kernels.h; this file's unit the dispatcher.
 
 #include <cstddef>
 #include <cstdint>
@@ -49,9 +49,11 @@ struct UrlRun {
   std::uint64_t ampersands;
 };
 
-// The kernel families, as indices.
-enum class Path { kPortable, kAvx2 };
-inline constexpr std::size_t kPathCount = 2;
+// The kernel families, as indices. A build has the portable one and at most
+// one other: AVX2 on x86-64, chosen when the program runs; wasm_simd128 in
+// WebAssembly, chosen when it is built.
+enum class Path { kPortable, kAvx2, kWasmSimd128 };
+inline constexpr std::size_t kPathCount = 3;
 
 // The kernel in use for text in `encoding`, onto a page in the same one or,
 // `utf8_page`, in UTF-8: the fastest the processor has, unless a path was

@@ -11,6 +11,7 @@
 
 #include "scan/avx2/vector.h"
 #include "scan/cp932/blocks.h"
+#include "scan/cp932/signed_ranges.h"
 #include "scan/cp932/rules.h"
 #include "scan/generic/byte_set.h"
 #include "scan/generic/rules.h"
@@ -20,32 +21,6 @@ namespace {
 
 inline constexpr ByteSet kStopBytes = ByteSet::Of(IsStopByte);
 
-// A range of bytes as one signed compare: byte + bias lies from -128 up to
-// below `bound`.
-struct SignedRange {
-  std::int8_t bias, bound;
-};
-constexpr SignedRange MakeSignedRange(unsigned first, unsigned last) {
-  return {static_cast<std::int8_t>(static_cast<std::uint8_t>(0x80 - first)),
-          static_cast<std::int8_t>(static_cast<int>(last - first) - 127)};
-}
-constexpr bool InSignedRange(unsigned b, SignedRange r) {
-  return static_cast<std::int8_t>(static_cast<std::uint8_t>(b + static_cast<std::uint8_t>(r.bias))) < r.bound;
-}
-constexpr SignedRange kKanaBytes = MakeSignedRange(cp932::kKanaRange.first, cp932::kKanaRange.last);
-// The two ranges of lead bytes are one where bit 5 is flipped: 0x81-0x9F
-// become 0xA1-0xBF, and 0xE0-0xFC 0xC0-0xDC.
-constexpr unsigned kLeadFlip = 0x20;
-constexpr SignedRange kFlippedLeads =
-    MakeSignedRange(cp932::kLeadRanges[0].first ^ kLeadFlip, cp932::kLeadRanges[1].last ^ kLeadFlip);
-constexpr bool RangesAgree() {
-  for (unsigned b = 0; b < 256; ++b) {
-    if (InSignedRange(b, kKanaBytes) != cp932::IsKanaByte(b)) return false;
-    if (InSignedRange(b ^ kLeadFlip, kFlippedLeads) != cp932::IsLeadByte(b)) return false;
-  }
-  return true;
-}
-static_assert(RangesAgree());
 
 inline Block ClassifyAvx2(const Byte* p) {
   const auto in = [](__m256i v, SignedRange r) {
