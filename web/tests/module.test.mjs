@@ -241,3 +241,35 @@ for (const [familyName, family] of Object.entries(families)) {
     });
   });
 }
+
+// The two kernel families on random texts of the bytes that the scan stops
+// at, in every encoding forced and onto both pages: wasm_simd128's pages
+// are the portable ones' (which the corpora hold against the program's).
+test('the wasm_simd128 kernels give the portable ones\' pages', () => {
+  const pieces = ['<', '>', '&', '&amp;', ':', '\r', '\n', '\r\n', 'http://x.jp/?a=1&b', 'mailto:a@b', 'news:', 'ftp:/',
+    '\x82', '\xa0', '\x81\x60', '\xb1', '\xde', '\x8e\xb1', '\x8f\xa2\xb7', '\xe3\x81\x82', '\xef\xbd\xb1', '\x1b$B',
+    '\x1b(B', '\x1b(I', '\x1b$(D', '\x0e', '\x0f', 'F|', 'a', 'Z', ' ', '\0', '\xff', '\x80', '\x9f', '\xe0', '\xfc'];
+  let state = 45;
+  const next = (n) => {
+    state = (state * 1103515245 + 12345) >>> 0;
+    return state % n;
+  };
+  let compared = 0;
+  for (let i = 0; i < 300; ++i) {
+    let text = '';
+    const length = 1 + next(i < 250 ? 200 : 3000);
+    for (let k = 0; k < length; ++k) text += pieces[next(pieces.length)];
+    const bytes = Buffer.from(text, 'latin1');
+    for (const encoding of ['shift_jis', 'utf-8', 'euc-jp', 'iso-2022-jp', 'utf-16le']) {
+      for (const to of [undefined, 'utf-8']) {
+        const options = { encoding, to, title: 'T' };
+        const simd = families.wasm_simd128.convert(bytes, options);
+        const portable = families.portable.convert(bytes, options);
+        assert.ok(Buffer.from(simd.page).equals(Buffer.from(portable.page)), `${JSON.stringify(text)} as ${encoding} to ${to}`);
+        assert.equal(simd.replaced, portable.replaced);
+        ++compared;
+      }
+    }
+  }
+  console.log(`${compared} random pages alike on both families`);
+});

@@ -255,10 +255,16 @@ test('the options: a UTF-8 page, kept for the next visit', async () => {
 test('by keyboard alone', async () => {
   const context = await browser.newContext({ locale: 'ja-JP' });
   const { page } = await open(context);
-  // The first control is the file button.
+  // The window in front, as a person's is, the first control the file
+  // button.
+  await page.bringToFront();
+  // Listened for first: the browser is told to hand the chooser over before
+  // any key is pressed.
+  const choosing = page.waitForEvent('filechooser');
   await page.keyboard.press('Tab');
   assert.equal(await page.evaluate(() => document.activeElement.id), 'choose-files');
-  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Enter')]);
+  await page.keyboard.press('Enter');
+  const chooser = await choosing;
   await chooser.setFiles([files.memo]);
   await statuses(page, 1);
   // On through the folder button and the options to the row's buttons.
