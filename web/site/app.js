@@ -226,6 +226,7 @@
     if (m.type === 'ready') {
       for (const message of waiting) worker.postMessage(message);
       waiting = null;
+      document.documentElement.dataset.ready = '';
       return;
     }
     if (m.type === 'broken') {

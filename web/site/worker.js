@@ -18,17 +18,67 @@ function pageCharset(encoding, utf8Page) {
   return utf8Page || encoding === 'utf-8' || encoding.startsWith('utf-16') ? 'utf-8' : encoding;
 }
 
-// The stream's chunks gathered into one Blob, in parts, so that a page of
-// a gigabyte is never whole in this worker's memory.
-async function gather(stream, onChunk) {
+// Where the browser has an origin private file system that a worker can
+// write in place (Chromium, Firefox, Safari), a large page goes there, into
+// a folder of this page's, and its download is read from the disk: a page
+// of a gigabyte costs no memory. The folder is held by a lock while this
+// worker lives; a folder whose lock is free is left over from a page since
+// closed, and is removed.
+let folder;
+function pageFolder() {
+  folder ??= (async () => {
+    try {
+      if (!navigator.storage?.getDirectory || !self.FileSystemSyncAccessHandle || !navigator.locks) return null;
+      const pages = await (await navigator.storage.getDirectory()).getDirectoryHandle('marbrook-pages', { create: true });
+      const name = self.crypto.randomUUID ? self.crypto.randomUUID() : String(Math.random()).slice(2);
+      await new Promise((held) =>
+        navigator.locks.request(`marbrook-pages/${name}`, () => {
+          held();
+          return new Promise(() => {});
+        }),
+      );
+      for await (const other of pages.keys()) {
+        if (other === name) continue;
+        await navigator.locks.request(`marbrook-pages/${other}`, { ifAvailable: true }, async (lock) => {
+          if (lock) await pages.removeEntry(other, { recursive: true });
+        });
+      }
+      return await pages.getDirectoryHandle(name, { create: true });
+    } catch {
+      return null;
+    }
+  })();
+  return folder;
+}
+
+// The stream's chunks gathered into one Blob: a file of the page's folder
+// where there is one, else a Blob made in parts, which the browser may keep
+// on disk.
+async function gather(stream, id) {
   const reader = stream.getReader();
+  const pages = await pageFolder();
+  if (pages !== null) {
+    const handle = await pages.getFileHandle(`${id}.html`, { create: true });
+    const access = await handle.createSyncAccessHandle();
+    try {
+      access.truncate(0);
+      for (let at = 0; ; ) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        at += access.write(value, { at });
+      }
+      access.flush();
+    } finally {
+      access.close();
+    }
+    return handle.getFile();
+  }
   let blob = new Blob([]);
   let parts = [];
   let held = 0;
   for (;;) {
     const { done, value } = await reader.read();
     if (done) break;
-    if (onChunk) onChunk(value);
     parts.push(value);
     held += value.length;
     if (held >= kPart) {
@@ -65,7 +115,7 @@ async function convertFile({ id, file, title, encoding, utf8Page, name, copy }) 
   if (copy) {
     // The same road without the conversion, for the benchmark: the file
     // straight into the download.
-    const page = await gather(counted(file, id));
+    const page = await gather(counted(file, id), id);
     return { page, encoding: 'shift_jis', replaced: 0 };
   }
   if (file.size <= kWhole) {
@@ -80,7 +130,7 @@ async function convertFile({ id, file, title, encoding, utf8Page, name, copy }) 
     options,
   );
   const stream = new PageStream(options);
-  const page = await gather(counted(file, id).pipeThrough(stream));
+  const page = await gather(counted(file, id).pipeThrough(stream), id);
   return { page, encoding: await stream.encoding, replaced: await stream.replaced };
 }
 

@@ -23,6 +23,7 @@ const root = resolve(import.meta.dirname, '../..');
 const native = resolve(process.env.MARBROOK ?? join(root, 'build/app/marbrook'));
 const site = resolve(process.env.BUILD_WEB ?? join(root, 'build-web'), 'site');
 const shots = process.env.SHOTS ? resolve(process.env.SHOTS) : null;
+const makeCorpus = resolve(process.env.MAKE_CORPUS ?? join(native, '../../engine/bench/make_corpus'));
 
 function findChromium() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;
@@ -316,6 +317,31 @@ test('installable, and offline once loaded', async () => {
   await statuses(page, 1);
   const got = await download(page, 'euc.txt');
   assert.ok(got.bytes.equals(nativePage(files.eucjp)));
+  await context.close();
+});
+
+test('a large file streamed in the worker, the page showing its progress', async () => {
+  // Larger than the page reads whole: decided as a file, streamed through
+  // a PageStream into a file of the origin's own, its progress told.
+  const large = join(work, 'large.txt');
+  execFileSync(makeCorpus, ['eucjp', '48', large]);
+  const context = await browser.newContext({ locale: 'ja-JP' });
+  const { page, problems } = await open(context);
+  await page.setInputFiles('#files', large);
+  // Seen once on its way: the bar part filled, the row's share told.
+  await page.waitForFunction(() => {
+    const bar = document.getElementById('progress');
+    const row = document.querySelector('#results tbody tr');
+    return (
+      !document.getElementById('progress-area').hidden && bar.value > 0 && bar.value < bar.max &&
+      /変換しています \d+%/.test(row.textContent)
+    );
+  });
+  const shown = await statuses(page, 1);
+  assert.equal(shown['large.txt'].encoding, 'EUC-JP');
+  const got = await download(page, 'large.txt');
+  assert.ok(got.bytes.equals(nativePage(large)), `${got.bytes.length} bytes`);
+  assert.deepEqual(problems, []);
   await context.close();
 });
 
