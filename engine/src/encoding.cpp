@@ -20,6 +20,20 @@
 #else
 #define MARBROOK_WASM_SIMD128_OR_NULL(kernel) nullptr
 #endif
+// A WebAssembly module with SIMD needs no portable kernels: nothing chooses
+// them there.
+#if MARBROOK_HAVE_PORTABLE_KERNELS
+#define MARBROOK_PORTABLE_OR_NULL(kernel) kernel
+#else
+#define MARBROOK_PORTABLE_OR_NULL(kernel) nullptr
+#endif
+// A kernel of each family, as scan::Path numbers them, null where the build
+// has none.
+#define MARBROOK_KERNELS(name)                                                                \
+  {                                                                                           \
+    MARBROOK_PORTABLE_OR_NULL(scan::name##Portable), MARBROOK_AVX2_OR_NULL(scan::name##Avx2), \
+        MARBROOK_WASM_SIMD128_OR_NULL(scan::name##WasmSimd128)                                \
+  }
 
 namespace marbrook {
 
@@ -56,10 +70,8 @@ constexpr EncodingDescription kEncodings[] = {
         .prologue = "",
         .charset = "",
         .title = TitleToCp932,
-        .kernels = {scan::ConvertCp932Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertCp932Avx2),
-                    MARBROOK_WASM_SIMD128_OR_NULL(scan::ConvertCp932WasmSimd128)},
-        .utf8_kernels = {scan::ConvertCp932ToUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertCp932ToUtf8Avx2),
-                         MARBROOK_WASM_SIMD128_OR_NULL(scan::ConvertCp932ToUtf8WasmSimd128)},
+        .kernels = MARBROOK_KERNELS(ConvertCp932),
+        .utf8_kernels = MARBROOK_KERNELS(ConvertCp932ToUtf8),
         .page_in_utf8 = false,
         .utf16 = 0,
     },
@@ -75,10 +87,8 @@ constexpr EncodingDescription kEncodings[] = {
         .prologue = "\xEF\xBB\xBF",
         .charset = "",
         .title = TitleAsItIs,
-        .kernels = {scan::ConvertUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertUtf8Avx2),
-                    MARBROOK_WASM_SIMD128_OR_NULL(scan::ConvertUtf8WasmSimd128)},
-        .utf8_kernels = {scan::ConvertUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertUtf8Avx2),
-                         MARBROOK_WASM_SIMD128_OR_NULL(scan::ConvertUtf8WasmSimd128)},
+        .kernels = MARBROOK_KERNELS(ConvertUtf8),
+        .utf8_kernels = MARBROOK_KERNELS(ConvertUtf8),
         .page_in_utf8 = true,
         .utf16 = 0,
     },
@@ -94,10 +104,8 @@ constexpr EncodingDescription kEncodings[] = {
         .prologue = "",
         .charset = "EUC-JP",
         .title = TitleToEucJp,
-        .kernels = {scan::ConvertEucJpPortable, MARBROOK_AVX2_OR_NULL(scan::ConvertEucJpAvx2),
-                    MARBROOK_WASM_SIMD128_OR_NULL(scan::ConvertEucJpWasmSimd128)},
-        .utf8_kernels = {scan::ConvertEucJpToUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertEucJpToUtf8Avx2),
-                         MARBROOK_WASM_SIMD128_OR_NULL(scan::ConvertEucJpToUtf8WasmSimd128)},
+        .kernels = MARBROOK_KERNELS(ConvertEucJp),
+        .utf8_kernels = MARBROOK_KERNELS(ConvertEucJpToUtf8),
         .page_in_utf8 = false,
         .utf16 = 0,
     },
@@ -113,10 +121,8 @@ constexpr EncodingDescription kEncodings[] = {
         .prologue = "",
         .charset = "ISO-2022-JP",
         .title = TitleToIso2022Jp,
-        .kernels = {scan::ConvertIso2022JpPortable, MARBROOK_AVX2_OR_NULL(scan::ConvertIso2022JpAvx2),
-                    MARBROOK_WASM_SIMD128_OR_NULL(scan::ConvertIso2022JpWasmSimd128)},
-        .utf8_kernels = {scan::ConvertIso2022JpToUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertIso2022JpToUtf8Avx2),
-                         MARBROOK_WASM_SIMD128_OR_NULL(scan::ConvertIso2022JpToUtf8WasmSimd128)},
+        .kernels = MARBROOK_KERNELS(ConvertIso2022Jp),
+        .utf8_kernels = MARBROOK_KERNELS(ConvertIso2022JpToUtf8),
         .page_in_utf8 = false,
         .utf16 = 0,
     },
@@ -134,10 +140,8 @@ constexpr EncodingDescription kEncodings[] = {
         .prologue = "\xEF\xBB\xBF",
         .charset = "",
         .title = TitleAsItIs,
-        .kernels = {scan::ConvertUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertUtf8Avx2),
-                    MARBROOK_WASM_SIMD128_OR_NULL(scan::ConvertUtf8WasmSimd128)},
-        .utf8_kernels = {scan::ConvertUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertUtf8Avx2),
-                         MARBROOK_WASM_SIMD128_OR_NULL(scan::ConvertUtf8WasmSimd128)},
+        .kernels = MARBROOK_KERNELS(ConvertUtf8),
+        .utf8_kernels = MARBROOK_KERNELS(ConvertUtf8),
         .page_in_utf8 = true,
         .utf16 = kLittleEndian,
     },
@@ -153,10 +157,8 @@ constexpr EncodingDescription kEncodings[] = {
         .prologue = "\xEF\xBB\xBF",
         .charset = "",
         .title = TitleAsItIs,
-        .kernels = {scan::ConvertUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertUtf8Avx2),
-                    MARBROOK_WASM_SIMD128_OR_NULL(scan::ConvertUtf8WasmSimd128)},
-        .utf8_kernels = {scan::ConvertUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertUtf8Avx2),
-                         MARBROOK_WASM_SIMD128_OR_NULL(scan::ConvertUtf8WasmSimd128)},
+        .kernels = MARBROOK_KERNELS(ConvertUtf8),
+        .utf8_kernels = MARBROOK_KERNELS(ConvertUtf8),
         .page_in_utf8 = true,
         .utf16 = kBigEndian,
     },

@@ -86,7 +86,7 @@ writeFileSync(
       main: './marbrook.js',
       types: './marbrook.d.ts',
       files: ['marbrook.js', 'marbrook.d.ts', 'README.md', 'LICENSE'],
-      engines: { node: '>=18' },
+      engines: { node: '>=20' },
       sideEffects: false,
     },
     null,

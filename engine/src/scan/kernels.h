@@ -11,7 +11,7 @@
 
 namespace marbrook::scan {
 
-// portable/: no vector instructions.
+// portable/: no vector instructions (its ASCII prefix in every build).
 std::uint64_t ConvertCp932Portable(OutputFile& out, InputFile& in);
 std::uint64_t ConvertUtf8Portable(OutputFile& out, InputFile& in);
 std::uint64_t ConvertEucJpPortable(OutputFile& out, InputFile& in);

@@ -56,7 +56,7 @@ std::size_t PlainPrefix(const Byte* p, std::size_t n) {
 bool PathAvailable(Path path) {
   switch (path) {
     case Path::kPortable:
-      return true;
+      return MARBROOK_HAVE_PORTABLE_KERNELS != 0;
     case Path::kAvx2:
       return HasAvx2();
     case Path::kWasmSimd128:
