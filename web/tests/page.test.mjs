@@ -125,12 +125,12 @@ async function download(page, path) {
   return { name: got.suggestedFilename(), bytes: readFileSync(await got.path()) };
 }
 
-// A screenshot, of the whole page or (a frame being drawn apart) of what the
-// window shows once `element` is in it.
+// A screenshot, of the whole page, or (a frame being drawn apart) of what
+// the window shows once `element` is in it ('window': as it stands).
 const shot = async (page, name, element = null) => {
   if (shots === null) return;
   mkdirSync(shots, { recursive: true });
-  if (element !== null) await page.locator(element).scrollIntoViewIfNeeded();
+  if (element !== null && element !== 'window') await page.locator(element).scrollIntoViewIfNeeded();
   await page.screenshot({ path: join(shots, `${name}.png`), fullPage: element === null });
 };
 
@@ -150,6 +150,9 @@ test('converts the files chosen, each as the program does, in a worker, and refu
   assert.equal(shown['photo.png'].status, 'テキストファイルではありません. photo.png: PNG 形式の画像です');
   assert.equal(shown['memo.txt'].status, '変換しました');
   await shot(page, 'files');
+  await page.setViewportSize({ width: 960, height: 900 });
+  await shot(page, 'window', 'window');
+  await page.setViewportSize({ width: 1100, height: 800 });
 
   // Every page as the native program writes it, under its name.
   for (const [key, file] of Object.entries(files)) {
