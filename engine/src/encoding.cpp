@@ -6,34 +6,9 @@
 
 #include "eucjp.h"
 #include "scan/iso2022jp/rules.h"
-#include "scan/kernels.h"
+#include "scan/scan.h"
 #include "title.h"
 #include "utf8.h"
-
-#if MARBROOK_HAVE_AVX2
-#define MARBROOK_AVX2_OR_NULL(kernel) kernel
-#else
-#define MARBROOK_AVX2_OR_NULL(kernel) nullptr
-#endif
-#if MARBROOK_HAVE_WASM_SIMD128
-#define MARBROOK_WASM_SIMD128_OR_NULL(kernel) kernel
-#else
-#define MARBROOK_WASM_SIMD128_OR_NULL(kernel) nullptr
-#endif
-// A WebAssembly module with SIMD needs no portable kernels: nothing chooses
-// them there.
-#if MARBROOK_HAVE_PORTABLE_KERNELS
-#define MARBROOK_PORTABLE_OR_NULL(kernel) kernel
-#else
-#define MARBROOK_PORTABLE_OR_NULL(kernel) nullptr
-#endif
-// A kernel of each family, as scan::Path numbers them, null where the build
-// has none.
-#define MARBROOK_KERNELS(name)                                                                \
-  {                                                                                           \
-    MARBROOK_PORTABLE_OR_NULL(scan::name##Portable), MARBROOK_AVX2_OR_NULL(scan::name##Avx2), \
-        MARBROOK_WASM_SIMD128_OR_NULL(scan::name##WasmSimd128)                                \
-  }
 
 namespace marbrook {
 
@@ -70,8 +45,7 @@ constexpr EncodingDescription kEncodings[] = {
         .prologue = "",
         .charset = "",
         .title = TitleToCp932,
-        .kernels = MARBROOK_KERNELS(ConvertCp932),
-        .utf8_kernels = MARBROOK_KERNELS(ConvertCp932ToUtf8),
+        .reader = scan::Text::kCp932,
         .page_in_utf8 = false,
         .utf16 = 0,
     },
@@ -87,8 +61,7 @@ constexpr EncodingDescription kEncodings[] = {
         .prologue = "\xEF\xBB\xBF",
         .charset = "",
         .title = TitleAsItIs,
-        .kernels = MARBROOK_KERNELS(ConvertUtf8),
-        .utf8_kernels = MARBROOK_KERNELS(ConvertUtf8),
+        .reader = scan::Text::kUtf8,
         .page_in_utf8 = true,
         .utf16 = 0,
     },
@@ -104,8 +77,7 @@ constexpr EncodingDescription kEncodings[] = {
         .prologue = "",
         .charset = "EUC-JP",
         .title = TitleToEucJp,
-        .kernels = MARBROOK_KERNELS(ConvertEucJp),
-        .utf8_kernels = MARBROOK_KERNELS(ConvertEucJpToUtf8),
+        .reader = scan::Text::kEucJp,
         .page_in_utf8 = false,
         .utf16 = 0,
     },
@@ -121,8 +93,7 @@ constexpr EncodingDescription kEncodings[] = {
         .prologue = "",
         .charset = "ISO-2022-JP",
         .title = TitleToIso2022Jp,
-        .kernels = MARBROOK_KERNELS(ConvertIso2022Jp),
-        .utf8_kernels = MARBROOK_KERNELS(ConvertIso2022JpToUtf8),
+        .reader = scan::Text::kIso2022Jp,
         .page_in_utf8 = false,
         .utf16 = 0,
     },
@@ -140,8 +111,7 @@ constexpr EncodingDescription kEncodings[] = {
         .prologue = "\xEF\xBB\xBF",
         .charset = "",
         .title = TitleAsItIs,
-        .kernels = MARBROOK_KERNELS(ConvertUtf8),
-        .utf8_kernels = MARBROOK_KERNELS(ConvertUtf8),
+        .reader = scan::Text::kUtf8,
         .page_in_utf8 = true,
         .utf16 = kLittleEndian,
     },
@@ -157,8 +127,7 @@ constexpr EncodingDescription kEncodings[] = {
         .prologue = "\xEF\xBB\xBF",
         .charset = "",
         .title = TitleAsItIs,
-        .kernels = MARBROOK_KERNELS(ConvertUtf8),
-        .utf8_kernels = MARBROOK_KERNELS(ConvertUtf8),
+        .reader = scan::Text::kUtf8,
         .page_in_utf8 = true,
         .utf16 = kBigEndian,
     },

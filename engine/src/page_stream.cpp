@@ -16,7 +16,6 @@
 #include <string>
 #include <utility>
 
-#include "body.h"
 #include "buffers.h"
 #include "document.h"
 #include "encoding.h"
@@ -143,17 +142,11 @@ class PageStream::Text {
     const std::size_t start = TextStart(read_at, encoding);
     if (short_of_text) return;
     encoding_ = encoding;
-    if (const std::uint8_t utf16 = Describe(encoding).utf16) {
-      utf16_.emplace(utf16 == kBigEndian);
-      body_encoding_ = Encoding::kUtf8;
-      body_utf8_page_ = true;
-    } else {
-      body_encoding_ = encoding;
-      body_utf8_page_ = utf8_page_;
-      line_ends_ = Describe(encoding).line_ends;
-      restate_ = Describe(encoding).restate;
-    }
-    WriteHtmlHeader(out_, title_, body_encoding_, body_utf8_page_);
+    if (const std::uint8_t utf16 = Describe(encoding).utf16) utf16_.emplace(utf16 == kBigEndian);
+    plan_.emplace(PlanFor(encoding, utf8_page_ ? scan::Page::kUtf8 : scan::Page::kOwn));
+    line_ends_ = plan_->text.line_ends;
+    restate_ = plan_->text.restate;
+    WriteHtmlHeader(out_, title_, plan_->page);
     out_.Flush();
     const std::string ahead = std::exchange(ahead_, std::string());
     Take(std::string_view(ahead).substr(start));
@@ -195,7 +188,7 @@ class PageStream::Text {
     next_.Append(std::string_view(state, restated));
     next_.Append(text.substr(n));
     InputFile in(held_.Pad(n));
-    replaced_ += ConvertBody(out_, in, body_encoding_, body_utf8_page_);
+    replaced_ += plan_->body(out_, in);
     out_.Flush();
     std::swap(held_, next_);
     carried_state_ = restated;
@@ -215,9 +208,10 @@ class PageStream::Text {
   std::size_t needed_ = 0;
 
   std::optional<Encoding> encoding_;
-  Encoding body_encoding_ = Encoding::kCp932;  // UTF-8, for UTF-16
-  bool body_utf8_page_ = false;
-  std::string_view line_ends_ = Describe(Encoding::kUtf8).line_ends;
+  // Once decided: the text the scan reads (UTF-16 decoded into UTF-8), its
+  // page and the kernel between them.
+  std::optional<PagePlan> plan_;
+  std::string_view line_ends_;
   std::size_t (*restate_)(std::string_view, char*) = nullptr;
   std::optional<Utf16Decoder> utf16_;
   std::string decoded_;

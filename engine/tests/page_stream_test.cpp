@@ -36,7 +36,8 @@ Page PipePage(std::string_view text, const std::string& title, std::optional<Enc
   OutputFile out(sink);
   DecidedSource decided(source, forced);
   const std::uint64_t replaced =
-      ConvertDocumentFrom(decided, out, title, decided.encoding(), utf8_page, InputFile::kDefaultBuffer);
+      ConvertDocumentFrom(decided, out, title, decided.encoding(), utf8_page ? scan::Page::kUtf8 : scan::Page::kOwn,
+                          InputFile::kDefaultBuffer);
   return {sink.text, decided.encoding(), replaced};
 }
 

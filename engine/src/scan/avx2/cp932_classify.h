@@ -10,11 +10,11 @@
 #include <cstdint>
 
 #include "scan/avx2/vector.h"
-#include "scan/cp932/blocks.h"
-#include "scan/cp932/signed_ranges.h"
+#include "scan/readers/cp932_parity.h"
 #include "scan/cp932/rules.h"
 #include "scan/generic/byte_set.h"
 #include "scan/generic/rules.h"
+#include "scan/cp932/signed_ranges.h"
 
 namespace marbrook::scan {
 namespace {

@@ -1,14 +1,12 @@
-// The wasm_simd128 CP932 kernel, built with -msimd128.
+// CP932 text's kernels in the wasm_simd128 family.
+#include "scan/generic/kernels.h"
+#include "scan/readers/cp932.h"
 #include "scan/wasm_simd128/cp932_classify.h"
+#include "scan/wasm_simd128/kernels.h"
 #include "scan/wasm_simd128/vector.h"
-#include "scan/cp932/text.h"
-#include "scan/generic/body_scan.h"
-#include "scan/kernels.h"
 
-namespace marbrook::scan {
+namespace marbrook::scan::wasm_simd128 {
 
-std::uint64_t ConvertCp932WasmSimd128(OutputFile& out, InputFile& in) {
-  return ConvertWith<Cp932Text<ClassifyWasmSimd128, Vector>>(out, in);
-}
+const PageKernels kCp932 = KernelsOf<Cp932Reader<ClassifyWasmSimd128, Vector>>();
 
-}  // namespace marbrook::scan
+}  // namespace marbrook::scan::wasm_simd128

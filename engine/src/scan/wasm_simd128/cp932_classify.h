@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "scan/cp932/blocks.h"
+#include "scan/readers/cp932_parity.h"
 #include "scan/cp932/rules.h"
 #include "scan/generic/byte_set.h"
 #include "scan/generic/rules.h"

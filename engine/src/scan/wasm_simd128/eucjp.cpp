@@ -1,13 +1,11 @@
-// The wasm_simd128 EUC-JP kernel, built with -msimd128.
+// EUC-JP text's kernels in the wasm_simd128 family.
+#include "scan/generic/kernels.h"
+#include "scan/readers/eucjp.h"
+#include "scan/wasm_simd128/kernels.h"
 #include "scan/wasm_simd128/vector.h"
-#include "scan/eucjp/text.h"
-#include "scan/generic/body_scan.h"
-#include "scan/kernels.h"
 
-namespace marbrook::scan {
+namespace marbrook::scan::wasm_simd128 {
 
-std::uint64_t ConvertEucJpWasmSimd128(OutputFile& out, InputFile& in) {
-  return ConvertWith<EucJpText<Vector>>(out, in);
-}
+const PageKernels kEucJp = KernelsOf<EucJpReader<Vector>>();
 
-}  // namespace marbrook::scan
+}  // namespace marbrook::scan::wasm_simd128

@@ -1,13 +1,11 @@
-// The wasm_simd128 ISO-2022-JP kernel, built with -msimd128.
+// ISO-2022-JP text's kernels in the wasm_simd128 family.
+#include "scan/generic/kernels.h"
+#include "scan/readers/iso2022jp.h"
+#include "scan/wasm_simd128/kernels.h"
 #include "scan/wasm_simd128/vector.h"
-#include "scan/iso2022jp/text.h"
-#include "scan/generic/body_scan.h"
-#include "scan/kernels.h"
 
-namespace marbrook::scan {
+namespace marbrook::scan::wasm_simd128 {
 
-std::uint64_t ConvertIso2022JpWasmSimd128(OutputFile& out, InputFile& in) {
-  return ConvertWith<Iso2022JpText<Vector>>(out, in);
-}
+const PageKernels kIso2022Jp = KernelsOf<Iso2022JpReader<Vector>>();
 
-}  // namespace marbrook::scan
+}  // namespace marbrook::scan::wasm_simd128

@@ -1,13 +1,11 @@
-// The wasm_simd128 UTF-8 kernel, built with -msimd128.
+// UTF-8 text's kernels in the wasm_simd128 family.
+#include "scan/generic/kernels.h"
+#include "scan/readers/utf8.h"
+#include "scan/wasm_simd128/kernels.h"
 #include "scan/wasm_simd128/vector.h"
-#include "scan/utf8/text.h"
-#include "scan/generic/body_scan.h"
-#include "scan/kernels.h"
 
-namespace marbrook::scan {
+namespace marbrook::scan::wasm_simd128 {
 
-std::uint64_t ConvertUtf8WasmSimd128(OutputFile& out, InputFile& in) {
-  return ConvertWith<Utf8Text<Vector>>(out, in);
-}
+const PageKernels kUtf8 = OwnPageOnly<Utf8Reader<Vector>>();
 
-}  // namespace marbrook::scan
+}  // namespace marbrook::scan::wasm_simd128

@@ -1,12 +1,13 @@
-// The search for a file's first byte above 0x7F (or ESC), 256 bytes at a
-// time, built with -msimd128.
+// The wasm_simd128 family: its searches for a file's first byte above 0x7F
+// (or ESC), 256 bytes at a time, and what it gives the dispatcher. Built
+// with -msimd128.
 #include <wasm_simd128.h>
 
-#include "scan/kernels.h"
+#include "scan/wasm_simd128/kernels.h"
 
-namespace marbrook::scan {
+namespace marbrook::scan::wasm_simd128 {
 
-std::size_t AsciiPrefixWasmSimd128(const Byte* p, std::size_t n) {
+std::size_t AsciiPrefix(const Byte* p, std::size_t n) {
   std::size_t i = 0;
   for (; i + 256 <= n; i += 256) {
     v128_t any = wasm_v128_load(p + i);
@@ -17,7 +18,7 @@ std::size_t AsciiPrefixWasmSimd128(const Byte* p, std::size_t n) {
   return i;
 }
 
-std::size_t PlainPrefixWasmSimd128(const Byte* p, std::size_t n) {
+std::size_t PlainPrefix(const Byte* p, std::size_t n) {
   const v128_t escape = wasm_i8x16_splat(0x1B);
   std::size_t i = 0;
   for (; i + 256 <= n; i += 256) {
@@ -32,4 +33,6 @@ std::size_t PlainPrefixWasmSimd128(const Byte* p, std::size_t n) {
   return i;
 }
 
-}  // namespace marbrook::scan
+const Family kFamily = {{&kCp932, &kUtf8, &kEucJp, &kIso2022Jp}, AsciiPrefix, PlainPrefix};
+
+}  // namespace marbrook::scan::wasm_simd128
