@@ -124,9 +124,9 @@ using ReadText = std::function<std::size_t(std::uint64_t offset, char* buffer, s
 
 // The encoding that ConvertFile and ConvertText read a text in, its bytes
 // read through `read_at`: decided from the whole text, or `encoding` where
-// given (UTF-16's byte order as its mark says). A text is read only where
-// the decision looks: its first 64 KiB, up to its first ESC or byte above
-// 0x7F, and 64 KiB from there.
+// given (UTF-16's byte order as its mark says). Only what the decision
+// looks at is read: the text from its start up to its first byte above 0x7F
+// (or an ESC that decides it), and 64 KiB from there.
 Encoding DecideText(const ReadText& read_at, std::optional<Encoding> encoding = std::nullopt);
 
 // What a page made as its text came tells at its end.
