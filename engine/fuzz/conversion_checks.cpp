@@ -377,8 +377,7 @@ std::vector<std::string> CheckDocumentIn(std::string_view input, std::string_vie
     if (lines[i].find('\r') != std::string_view::npos) report.Add(i + 1, lines[i], "holds a CR that ends no line");
   }
 
-  const std::size_t n = text == reference::PageEncoding::kCp932 ? reference::SplitLines(input).size()
-                                                                : reference::SplitUtf8Lines(input).size();
+  const std::size_t n = reference::SplitLines(input).size();
   if (lines.size() != n + 8) {
     report.Add("the document has " + std::to_string(lines.size()) + " lines for an input of " + std::to_string(n) +
                " lines, not " + std::to_string(n + 8));

@@ -200,12 +200,18 @@ TEST(ConvertBody, LineEnds) {
       {"a\r\n", "a<br>\r\n"},
       {"a\r\n\r\n", "a<br>\r\n<br>\r\n"},
       {"a\rb\r", "a<br>\r\nb<br>\r\n"},
-      {"a\nb\n", "a\nb\n<br>\r\n"},
-      {"a\n\rb", "a\n<br>\r\nb<br>\r\n"},
-      {"\r\r\n\n", "<br>\r\n<br>\r\n\n<br>\r\n"},
+      // A LF alone ends a line too, as Linux and today's Notepad write them.
+      {"a\nb\n", "a<br>\r\nb<br>\r\n"},
+      {"a\n\rb", "a<br>\r\n<br>\r\nb<br>\r\n"},
+      {"\r\r\n\n", "<br>\r\n<br>\r\n<br>\r\n"},
+      {"\n\n\r\n\r", "<br>\r\n<br>\r\n<br>\r\n<br>\r\n"},
       {"\x81\r\n\x81", "\x81<br>\r\n\x81<br>\r\n"},
+      // A LF after a lead stands alone too: no second byte is a LF.
+      {"\x81\n\x82\xA0\n\xB1\n", "\x81<br>\r\n\x82\xA0<br>\r\n\x83\x41<br>\r\n"},
       {"http://a\r\nnews:b", A("http://a") + "<br>\r\n" + A("news:b") + "<br>\r\n"},
+      {"http://a\nnews:b\n<", A("http://a") + "<br>\r\n" + A("news:b") + "<br>\r\n&lt;<br>\r\n"},
       {"ftp\r://a", "ftp<br>\r\n://a<br>\r\n"},
+      {"ftp\n://a", "ftp<br>\r\n://a<br>\r\n"},
   };
   for (const Case& c : cases) ExpectBody(c.input, c.expected);
 }

@@ -43,13 +43,14 @@ constexpr std::array<Action, 256> MakeCp932Actions() {
     if (cp932::IsKanaByte(b)) SetAction(t, b, Page::KanaText(cp932::FullWidth(b), b - 0xA1), kReplace);
   }
   SetAction(t, '\r', kLineBreak, kLineEnd);
+  SetAction(t, '\n', kLineBreak, kBareLineEnd);
   SetAction(t, ':', ":", kColon);
   return t;
 }
 // Every stop the classifier reports has its action, and no other byte.
 constexpr bool EveryStopHasAnAction(const std::array<Action, 256>& t) {
   for (unsigned b = 0; b < 256; ++b) {
-    if ((IsStopByte(b) || cp932::IsKanaByte(b)) != (t[b].length != 0)) return false;
+    if ((IsCp932StopByte(b) || cp932::IsKanaByte(b)) != (t[b].length != 0)) return false;
   }
   return true;
 }
@@ -149,11 +150,9 @@ struct Cp932Reader {
   static const Action& ActionAt(const Byte* s, State) {
     return kActions<Page>[*s];
   }
-  // Whether the bytes up to `at`, from `from` on, end with a line end: a CR,
-  // or a LF after one (no second byte is either).
-  static bool EndsLine(const Byte* from, const Byte* at) {
-    return at[-1] == '\r' || (at[-1] == '\n' && at - 2 >= from && at[-2] == '\r');
-  }
+  // Whether the bytes up to `at` end with a line end (no second byte is
+  // a CR or a LF).
+  static bool EndsLine(const Byte*, const Byte* at) { return cp932::IsLineEndByte(at[-1]); }
 
   // Decodes the n bytes at p onto a UTF-8 page, as the WHATWG Encoding
   // Standard's Shift_JIS decoder decodes them, the kana widened. `whole`:
