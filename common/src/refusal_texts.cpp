@@ -1,19 +1,16 @@
-// The refusals' texts, which need no file: also the WebAssembly module's.
+// The refusals' texts that need no file: also the WebAssembly module's.
 #include <string>
 
+#include "common/message.h"
 #include "common/refusal.h"
 #include "common/texts.h"
+#include "marbrook/engine.h"
 
 namespace marbrook {
 
 std::string RefusalText(std::string_view text, std::string_view file, std::string_view reason) {
-  std::string refusal(text);
-  if (!file.empty()) refusal.append(" ").append(file);
-  if (!reason.empty()) refusal.append(file.empty() ? " " : ": ").append(reason);
-  return refusal;
+  return Message(file, text, reason);
 }
-
-namespace {
 
 std::string WhatItIs(const Content& content) {
   const std::string format(content.format);
@@ -32,18 +29,16 @@ std::string WhatItIs(const Content& content) {
   return {};
 }
 
-}  // namespace
-
 std::string NotTextRefusal(std::string_view name, const Content& content) {
   return RefusalText(text::kNotText, name, WhatItIs(content));
 }
 
 std::string EncodingNameRefusal(std::string_view label) {
-  return "文字コード名「" + std::string(label) + "」は使えません (" + EncodingLabels() + ").";
+  return "文字コード名「" + QuotedName(label) + "」は使えません (" + EncodingLabels() + ").";
 }
 
 std::string PageEncodingRefusal(std::string_view label) {
-  return "ページの文字コードは utf-8 だけを指定できます: " + std::string(label);
+  return "ページの文字コードは utf-8 だけを指定できます: " + QuotedName(label);
 }
 
 }  // namespace marbrook

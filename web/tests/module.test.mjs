@@ -185,7 +185,7 @@ for (const [familyName, family] of Object.entries(families)) {
       const refusals = [
         { bytes: readFileSync(png), options: { name: png }, code: 'not-text', message: says([png]) },
         { bytes: readFileSync(nul), options: { name: nul }, code: 'not-text', message: says([nul]) },
-        { bytes: readFileSync(png), options: {}, code: 'not-text', message: 'テキストファイルではありません. PNG 形式の画像です' },
+        { bytes: readFileSync(png), options: {}, code: 'not-text', message: 'テキストファイルではありません: PNG 形式の画像です' },
         { bytes: readFileSync(sample), options: { encoding: 'sjis' }, code: 'bad-option', message: says(['--encoding', 'sjis', sample]) },
         { bytes: readFileSync(sample), options: { to: 'euc-jp' }, code: 'bad-option', message: says(['--to', 'euc-jp', sample]) },
         { bytes: readFileSync(sample), options: { titel: 'x' }, code: 'bad-option', message: /titel/ },
@@ -212,7 +212,7 @@ for (const [familyName, family] of Object.entries(families)) {
       const written = [];
       await assert.rejects(
         randomPieces(png, 7, 5000).pipeThrough(stream).pipeTo(new WritableStream({ write: (c) => written.push(c) })),
-        (error) => error.code === 'not-text' && error.message === 'テキストファイルではありません. photo.png: PNG 形式の画像です',
+        (error) => error.code === 'not-text' && error.message === 'photo.png: テキストファイルではありません: PNG 形式の画像です',
       );
       await assert.rejects(stream.encoding, family.MarbrookError);
       await assert.rejects(stream.replaced, family.MarbrookError);

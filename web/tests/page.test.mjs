@@ -147,7 +147,7 @@ test('converts the files chosen, each as the program does, in a worker, and refu
     Object.fromEntries(Object.entries(shown).map(([path, row]) => [path, row.encoding])),
     { 'memo.txt': 'Shift_JIS', 'euc.txt': 'EUC-JP', 'iso.txt': 'ISO-2022-JP', 'utf16.txt': 'UTF-16LE', 'photo.png': '', 'stray.txt': 'Shift_JIS' },
   );
-  assert.equal(shown['photo.png'].status, 'テキストファイルではありません. photo.png: PNG 形式の画像です');
+  assert.equal(shown['photo.png'].status, 'photo.png: テキストファイルではありません: PNG 形式の画像です');
   assert.equal(shown['memo.txt'].status, '変換しました');
   await shot(page, 'files');
   await page.setViewportSize({ width: 960, height: 900 });
