@@ -110,7 +110,7 @@ struct OptionRule {
 std::string TakeEncoding(std::optional<Encoding>& encoding, const std::string& label) {
   encoding = EncodingForLabel(label);
   if (encoding) return {};
-  return "文字コード名「" + QuotedName(label) + "」は使えません (" + EncodingLabels() + ").";
+  return EncodingNameRefusal(label);
 }
 
 // An option a row: another one is one more row, and its field in Options.
@@ -131,7 +131,7 @@ constexpr OptionRule kOptions[] = {
      [](Options& o, const std::string& value) {
        // A page in its text's encoding needs no option.
        o.utf8_page = EncodingForLabel(value) == Encoding::kUtf8;
-       return o.utf8_page ? std::string() : "ページの文字コードは utf-8 だけを指定できます: " + QuotedName(value);
+       return o.utf8_page ? std::string() : PageEncodingRefusal(value);
      }},
 };
 
