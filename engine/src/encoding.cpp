@@ -20,8 +20,6 @@ namespace marbrook {
 
 namespace {
 
-std::string TitleAsItIs(std::string_view utf8) { return std::string(utf8); }
-
 bool IsIso2022JpWindow(std::string_view window) { return scan::iso2022jp::IsWindow(window); }
 
 std::size_t RestateIso2022Jp(std::string_view text, char* to) {
@@ -67,7 +65,7 @@ constexpr EncodingDescription kEncodings[] = {
         .restate = nullptr,
         .prologue = "\xEF\xBB\xBF",
         .charset = "",
-        .title = TitleAsItIs,
+        .title = TitleToUtf8,
         .kernels = {scan::ConvertUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertUtf8Avx2)},
         .utf8_kernels = {scan::ConvertUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertUtf8Avx2)},
         .page_in_utf8 = true,
@@ -120,7 +118,7 @@ constexpr EncodingDescription kEncodings[] = {
         .restate = nullptr,
         .prologue = "\xEF\xBB\xBF",
         .charset = "",
-        .title = TitleAsItIs,
+        .title = TitleToUtf8,
         .kernels = {scan::ConvertUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertUtf8Avx2)},
         .utf8_kernels = {scan::ConvertUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertUtf8Avx2)},
         .page_in_utf8 = true,
@@ -137,7 +135,7 @@ constexpr EncodingDescription kEncodings[] = {
         .restate = nullptr,
         .prologue = "\xEF\xBB\xBF",
         .charset = "",
-        .title = TitleAsItIs,
+        .title = TitleToUtf8,
         .kernels = {scan::ConvertUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertUtf8Avx2)},
         .utf8_kernels = {scan::ConvertUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertUtf8Avx2)},
         .page_in_utf8 = true,
