@@ -3,6 +3,7 @@
 // The page around the converted lines: its head and its foot.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "buffers.h"
@@ -13,6 +14,14 @@ namespace marbrook {
 // The encoding a page is written in, for text in `encoding`: its own, or
 // UTF-8 where asked or where the text is UTF-16.
 const EncodingDescription& PageEncoding(Encoding encoding, bool utf8_page);
+
+// Line 2 of every page, by which a page of this program is known.
+const std::string& GeneratedComment();
+
+// Whether `head`, the first bytes of a file, are those of a page of this
+// program: its second line is GeneratedComment(), ended by CR LF (or LF,
+// where an editor changed the page's line ends).
+bool IsGeneratedPage(std::string_view head);
 
 // Lines 1 to 6 of the document, after the page's prologue; `title` is
 // UTF-8 and is written in the page's encoding.

@@ -276,7 +276,7 @@ TEST_F(ProgramTest, APageLandsInItsFilesDottedFolderAndNothingElseIsTouched) {
     const Result r = RunMarbrook(c.argument_text);
     EXPECT_EQ(r.status, 0u) << ToUtf8(c.argument_text) << ": " << r.err;
     const std::string name = fs::path(ToUtf16(c.input)).filename().string();
-    const std::string page = name.substr(0, name.find('.')) + ".html";
+    const std::string page = name.substr(0, name.rfind('.')) + ".html";
     EXPECT_EQ(ReadFile(Path(c.input).parent_path() / page), Page(page, "a<br>\r\n")) << ToUtf8(c.argument_text);
   }
   EXPECT_EQ(Names(tmp_.path()), (std::set<std::string>{"taro.yamada", "report.2024", "taro.html", "report.html", ".html"}));

@@ -24,6 +24,9 @@ inline constexpr char kNoHelpDocument[] = "ドキュメントファイルが見�
 // names no page; and a FIFO or a device whose name gives none (".pipe").
 inline constexpr char kOutputIsAFolder[] = "出力ファイルがフォルダーです.";
 inline constexpr char kNoPageName[] = "入力ファイルの名前からページの名前ができません (-o で指定できます).";
+// A file is where the page named after its file would go, and it is none
+// of this program's pages: the user's own, kept unless --force.
+inline constexpr char kNotAPage[] = "出力ファイルはこのプログラムのページではないので置き換えません (--force で置き換えます).";
 // The input is plainly no text; the reason follows its name, the format's
 // name before the kinds: "PNG 形式の画像です".
 inline constexpr char kNotText[] = "テキストファイルではありません.";

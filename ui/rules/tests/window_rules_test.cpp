@@ -339,7 +339,9 @@ TEST_F(WindowRulesTest, SaveDialogStartsWithTheOutputOrTheDerivedName) {
   const Case cases[] = {
       {"/data/memo.txt", "", "/data/memo.html"},
       {"memo", "", "memo.html"},
-      {"/web.old/memo.txt", "", "/web.old/memo.html"},  // the file's own first dot
+      {"/web.old/memo.txt", "", "/web.old/memo.html"},  // the file's own full stop
+      {"/data/2026.01.05 議事録.txt", "", "/data/2026.01.05 議事録.html"},  // its last
+      {"/data/.notes", "", "/data/.notes.html"},
       {"/data/memo.txt", "/out/page.htm", "/out/page.htm"},
       {"/data/memo.txt", "  ", "  "},  // blanks are not empty
       {"  ", "", "  .html"},
