@@ -21,7 +21,7 @@ inline constexpr char kDeviceName[] = "デバイス名はファイル名に使�
 inline constexpr char kPageRefused[] = "出力ファイルには書き込みません.";
 inline constexpr char kNoHelpDocument[] = "ドキュメントファイルが見つかりません.";
 // The command line's page given as a folder (-o DIR) for one file, which
-// names no page; and a FIFO or a device whose name gives none (".pipe").
+// names no page; and an input whose name gives none.
 inline constexpr char kOutputIsAFolder[] = "出力ファイルがフォルダーです.";
 inline constexpr char kNoPageName[] = "入力ファイルの名前からページの名前ができません (-o で指定できます).";
 // A file is where the page named after its file would go, and it is none
