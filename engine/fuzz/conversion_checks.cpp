@@ -6,7 +6,6 @@
 #include <cstring>
 #include <optional>
 
-#include "body.h"
 #include "buffers.h"
 #include "byte_doubles.h"
 #include "document.h"
@@ -607,7 +606,7 @@ std::string CheckConversionInPieces(std::string_view input) {
   const std::size_t piece = 2 + (seed >> 16) % 40;
   MemorySource source(input, 1 + (seed >> 24) % 9);
   StringSink sink;
-  ConvertBodyInPieces(source, sink, piece, encoding);
+  ConvertBodyInPieces(source, sink, piece, PlanFor(encoding));
   return Difference("in pieces of " + std::to_string(piece) + " bytes, the body", sink.text,
                     std::string_view(expected).substr(body_start, body_end - body_start));
 }
@@ -635,14 +634,14 @@ std::vector<std::string> CheckConversionAs(std::string_view input, Encoding enco
     {
       InputFile in(varying, InputFile::kMinBuffer + seed % 57);
       OutputFile out(body, OutputFile::kMinBuffer + (seed >> 8) % 61);
-      ConvertBody(out, in, encoding);
+      PlanFor(encoding).body(out, in);
       out.Flush();
     }
     report.Add(Difference(scan + "in pieces of 1 to 17 bytes through small buffers, the body", body.text, expected_body));
     const std::size_t piece = 2 + (seed >> 16) % 40;
     MemorySource source(input, 1 + (seed >> 24) % 9);
     StringSink pieces;
-    ConvertBodyInPieces(source, pieces, piece, encoding);
+    ConvertBodyInPieces(source, pieces, piece, PlanFor(encoding));
     report.Add(Difference(scan + "in pieces of " + std::to_string(piece) + " bytes, the body", pieces.text, expected_body));
   }
   if (!scan::UsePath(scan::Path::kAvx2)) scan::UsePath(scan::Path::kPortable);
@@ -681,14 +680,14 @@ std::vector<std::string> CheckUtf8Page(std::string_view input, Encoding encoding
     {
       InputFile in(varying, InputFile::kMinBuffer + seed % 57);
       OutputFile out(body, OutputFile::kMinBuffer + (seed >> 8) % 61);
-      ConvertBody(out, in, encoding, true);
+      PlanFor(encoding, scan::Page::kUtf8).body(out, in);
       out.Flush();
     }
     report.Add(Difference(scan + "in pieces of 1 to 17 bytes through small buffers, the body", body.text, expected_body));
     const std::size_t piece = 2 + (seed >> 16) % 40;
     MemorySource source(input, 1 + (seed >> 24) % 9);
     StringSink pieces;
-    ConvertBodyInPieces(source, pieces, piece, encoding, true);
+    ConvertBodyInPieces(source, pieces, piece, PlanFor(encoding, scan::Page::kUtf8));
     report.Add(Difference(scan + "in pieces of " + std::to_string(piece) + " bytes, the body", pieces.text, expected_body));
   }
   if (!scan::UsePath(scan::Path::kAvx2)) scan::UsePath(scan::Path::kPortable);

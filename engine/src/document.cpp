@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 
-#include "body.h"
 #include "failure.h"
 #include "marbrook/build_info.h"
 #include "marbrook/engine.h"
@@ -18,9 +17,11 @@
 
 namespace marbrook {
 
-const EncodingDescription& PageEncoding(Encoding encoding, bool utf8_page) {
-  const EncodingDescription& text = Describe(encoding);
-  return utf8_page || text.page_in_utf8 ? Describe(Encoding::kUtf8) : text;
+PagePlan PlanFor(Encoding encoding, scan::Page kind) {
+  const EncodingDescription& utf8 = Describe(Encoding::kUtf8);
+  const EncodingDescription& text = Describe(encoding).utf16 != 0 ? utf8 : Describe(encoding);
+  if (Describe(encoding).page_in_utf8) kind = scan::Page::kUtf8;
+  return {text, kind == scan::Page::kUtf8 ? utf8 : text, scan::Kernel(text.reader, kind)};
 }
 
 const std::string& GeneratedComment() {
@@ -39,17 +40,16 @@ bool IsGeneratedPage(std::string_view head) {
   return second == GeneratedComment();
 }
 
-void WriteHtmlHeader(OutputFile& out, std::string_view title, Encoding encoding, bool utf8_page) {
-  const EncodingDescription& description = PageEncoding(encoding, utf8_page);
-  out.Append(description.prologue);
+void WriteHtmlHeader(OutputFile& out, std::string_view title, const EncodingDescription& page) {
+  out.Append(page.prologue);
   out.WriteLine("<html>");
   out.WriteLine(GeneratedComment());
-  if (description.charset.empty()) {
+  if (page.charset.empty()) {
     out.WriteLine("<head>");
   } else {
-    out.WriteLine("<head><meta charset=\"" + std::string(description.charset) + "\">");
+    out.WriteLine("<head><meta charset=\"" + std::string(page.charset) + "\">");
   }
-  out.WriteLine("<title>" + description.title(title) + "</title>");
+  out.WriteLine("<title>" + page.title(title) + "</title>");
   out.WriteLine("</head>");
   out.WriteLine("<body>");
 }
@@ -59,32 +59,31 @@ void WriteHtmlFooter(OutputFile& out) {
   out.WriteLine("</html>");
 }
 
-std::uint64_t ConvertDocument(OutputFile& out, InputFile& in, std::string_view title, Encoding encoding,
-                              bool utf8_page) {
-  WriteHtmlHeader(out, title, encoding, utf8_page);
-  const std::uint64_t replaced = ConvertBody(out, in, encoding, utf8_page);
+std::uint64_t ConvertDocument(OutputFile& out, InputFile& in, std::string_view title, const PagePlan& plan) {
+  WriteHtmlHeader(out, title, plan.page);
+  const std::uint64_t replaced = plan.body(out, in);
   WriteHtmlFooter(out);
   out.Flush();
   return replaced;
 }
 
 std::uint64_t ConvertDocumentFrom(ByteSource& text, OutputFile& out, std::string_view title, Encoding encoding,
-                                  bool utf8_page, std::size_t in_buffer) {
+                                  scan::Page kind, std::size_t in_buffer) {
+  const PagePlan plan = PlanFor(encoding, kind);
   if (const std::uint8_t utf16 = Describe(encoding).utf16) {
     Utf16AsUtf8 decoded(text, utf16 == kBigEndian);
     InputFile in(decoded, in_buffer);
-    return ConvertDocument(out, in, title, Encoding::kUtf8, true) + decoded.replaced();
+    return ConvertDocument(out, in, title, plan) + decoded.replaced();
   }
   InputFile in(text, in_buffer);
-  return ConvertDocument(out, in, title, encoding, utf8_page);
+  return ConvertDocument(out, in, title, plan);
 }
 
 std::uint64_t ConvertDocument(ByteSource& source, OutputFile& out, std::string_view title, std::size_t in_buffer,
-                              bool utf8_page) {
+                              scan::Page kind) {
   DecidedSource decided(source);
-  return ConvertDocumentFrom(decided, out, title, decided.encoding(), utf8_page, in_buffer);
+  return ConvertDocumentFrom(decided, out, title, decided.encoding(), kind, in_buffer);
 }
-
 
 namespace {
 
@@ -107,8 +106,9 @@ ReadAt ReaderOf(std::string_view text) {
 
 std::string ConvertText(std::string_view text, std::string_view title, std::optional<Encoding> encoding,
                         bool utf8_page) {
+  const scan::Page kind = utf8_page ? scan::Page::kUtf8 : scan::Page::kOwn;
   const ReadAt read_at = ReaderOf(text);
-  Encoding decided = encoding ? ByItsMark(read_at, *encoding) : DecideEncoding(read_at).value_or(Encoding::kCp932);
+  const Encoding decided = encoding ? ByItsMark(read_at, *encoding) : DecideEncoding(read_at).value_or(Encoding::kCp932);
   text.remove_prefix(TextStart(read_at, decided));
   // Only the first mark is no text: a U+FEFF decoded after it is a
   // character, as a file's page keeps it.
@@ -116,8 +116,6 @@ std::string ConvertText(std::string_view text, std::string_view title, std::opti
   if (const std::uint8_t utf16 = Describe(decided).utf16) {
     decoded = Utf16ToUtf8(text, utf16 == kBigEndian);
     text = decoded;
-    decided = Encoding::kUtf8;
-    utf8_page = true;
   }
   // Converted where it lies, in a copy with the padding that the scan reads
   // around it.
@@ -128,7 +126,7 @@ std::string ConvertText(std::string_view text, std::string_view title, std::opti
   StringSink page;
   OutputFile out(page);
   InputFile in(InputFile::Padded{padded.get() + InputFile::kFrontPadding, text.size()});
-  ConvertDocument(out, in, title, decided, utf8_page);
+  ConvertDocument(out, in, title, PlanFor(decided, kind));
   return std::move(page.text);
 }
 
@@ -239,147 +237,158 @@ constexpr std::size_t kPiece = 512 * 1024;
 constexpr std::uint64_t kLargeFile = 4 * kPiece;
 constexpr std::uint64_t kLookFirst = 1 << 20;
 
-// An input that cannot be read twice (a pipe, a device): decided by what is
-// read ahead, then one stream, written behind.
-std::uint64_t ConvertStream(platform::SourceFile& source, const std::string& output, std::string_view title,
-                            std::optional<Encoding> forced, bool utf8_page, platform::RunRecord* run) {
-  Page page(output, source.id(), run);
-  WriteBehind sink(page);
-  OutputFile out(sink);
-  DecidedSource decided(source, forced);
-  const std::uint64_t replaced =
-      ConvertDocumentFrom(decided, out, title, decided.encoding(), utf8_page, InputFile::kDefaultBuffer);
-  sink.Finish();
-  page.Commit();
-  return replaced;
-}
-
 // A page written behind where it takes more than a write or two (for less, a
 // thread would cost more than it saves).
 constexpr std::uint64_t kWrittenBehind = 256 * 1024;
 
-// A regular file in `encoding` read as one stream from past its mark: one
-// that gave other than its size, and UTF-16, which is decoded as it is read.
-std::uint64_t ConvertFileStream(platform::SourceFile& source, const std::string& output, std::string_view title,
-                                Encoding encoding, bool utf8_page, platform::RunRecord* run) {
-  Page page(output, source.id(), run);
-  if (source.size() >= kWrittenBehind) source.WillReadInOrder();
-  FileFrom text(source, TextStart(ReaderOf(source), encoding));
-  std::uint64_t replaced;
-  if (source.size() < kWrittenBehind) {
-    OutputFile out(page);
-    replaced = ConvertDocumentFrom(text, out, title, encoding, utf8_page, InputFile::kDefaultBuffer);
-  } else {
+// The conversion of one file: what it was asked for, the page's kind
+// among it, chosen once, and the three ways a file is converted.
+class FileConversion {
+ public:
+  FileConversion(platform::SourceFile& source, const std::string& output, std::string_view title,
+                 std::optional<Encoding> forced, scan::Page kind, platform::RunRecord* run)
+      : source_(source), output_(output), title_(title), forced_(forced), kind_(kind), run_(run) {}
+
+  std::uint64_t Run() {
+    if (!source_.regular()) return Stream();
+    if (source_.size() < kLargeFile) return SmallFile();
+    if (forced_) forced_ = ByItsMark(ReaderOf(source_), *forced_);
+    // What the standard output was given cannot be taken back to begin the
+    // page again: the whole file decides first.
+    if (output_.empty() && !forced_) forced_ = DecideEncoding(ReaderOf(source_)).value_or(Encoding::kCp932);
+    if (!forced_) {
+      if (const std::optional<Encoding> marked = DecideEncoding(ReaderOf(source_), 0); marked && Describe(*marked).utf16) {
+        forced_ = marked;
+      }
+    }
+    // UTF-16 is decoded as it is read, in one stream.
+    if (forced_ && Describe(*forced_).utf16 != 0) return FileStream(*forced_);
+    std::uint64_t replaced = 0;
+    if (const std::optional<Encoding> again = LargeFile(forced_, replaced)) LargeFile(again, replaced);
+    return replaced;
+  }
+
+ private:
+  // An input that cannot be read twice (a pipe, a device): decided by what
+  // is read ahead, then one stream, written behind.
+  std::uint64_t Stream() {
+    Page page(output_, source_.id(), run_);
     WriteBehind sink(page);
     OutputFile out(sink);
-    replaced = ConvertDocumentFrom(text, out, title, encoding, utf8_page, InputFile::kDefaultBuffer);
+    DecidedSource decided(source_, forced_);
+    const std::uint64_t replaced =
+        ConvertDocumentFrom(decided, out, title_, decided.encoding(), kind_, InputFile::kDefaultBuffer);
     sink.Finish();
+    page.Commit();
+    return replaced;
   }
-  page.Commit();
-  return replaced;
-}
 
-// A regular file under kLargeFile: read whole in one read, decided and
-// converted where it lies in memory. One byte more than the file's size is
-// asked for: a file that gives other than its size (it grew, or it is one
-// of /proc's) is read again as one stream.
-std::uint64_t ConvertSmallFile(platform::SourceFile& source, const std::string& output, std::string_view title,
-                               std::optional<Encoding> forced, bool utf8_page, platform::RunRecord* run) {
-  const auto size = static_cast<std::size_t>(source.size());
-  static_assert(InputFile::kPadding > 0);
-  std::unique_ptr<char[]> padded(new char[InputFile::kFrontPadding + size + InputFile::kPadding]);
-  char* data = padded.get() + InputFile::kFrontPadding;
-  if (source.ReadOnceAt(0, data, size + 1) != size) {
-    const Encoding encoding = forced ? ByItsMark(ReaderOf(source), *forced)
-                                     : DecideEncoding(ReaderOf(source)).value_or(Encoding::kCp932);
-    return ConvertFileStream(source, output, title, encoding, utf8_page, run);
+  // A regular file in `encoding` read as one stream from past its mark: one
+  // that gave other than its size, and UTF-16, which is decoded as it is
+  // read.
+  std::uint64_t FileStream(Encoding encoding) {
+    Page page(output_, source_.id(), run_);
+    if (source_.size() >= kWrittenBehind) source_.WillReadInOrder();
+    FileFrom text(source_, TextStart(ReaderOf(source_), encoding));
+    std::uint64_t replaced;
+    if (source_.size() < kWrittenBehind) {
+      OutputFile out(page);
+      replaced = ConvertDocumentFrom(text, out, title_, encoding, kind_, InputFile::kDefaultBuffer);
+    } else {
+      WriteBehind sink(page);
+      OutputFile out(sink);
+      replaced = ConvertDocumentFrom(text, out, title_, encoding, kind_, InputFile::kDefaultBuffer);
+      sink.Finish();
+    }
+    page.Commit();
+    return replaced;
   }
-  const ReadAt read_at = ReaderOf(std::string_view(data, size));
-  Encoding encoding = forced ? ByItsMark(read_at, *forced) : DecideEncoding(read_at).value_or(Encoding::kCp932);
-  const std::size_t start = TextStart(read_at, encoding);
-  std::string_view text(data + start, size - start);
-  std::uint64_t replaced = 0;
-  std::string decoded;
-  if (const std::uint8_t utf16 = Describe(encoding).utf16) {
-    decoded = Utf16ToUtf8(text, utf16 == kBigEndian, &replaced);
-    padded.reset(new char[InputFile::kFrontPadding + decoded.size() + InputFile::kPadding]);
-    data = padded.get() + InputFile::kFrontPadding;
-    std::memcpy(data, decoded.data(), decoded.size());
-    text = std::string_view(data, decoded.size());
-    encoding = Encoding::kUtf8;
-    utf8_page = true;
+
+  // A regular file under kLargeFile: read whole in one read, decided and
+  // converted where it lies in memory. One byte more than the file's size is
+  // asked for: a file that gives other than its size (it grew, or it is one
+  // of /proc's) is read again as one stream.
+  std::uint64_t SmallFile() {
+    const auto size = static_cast<std::size_t>(source_.size());
+    static_assert(InputFile::kPadding > 0);
+    std::unique_ptr<char[]> padded(new char[InputFile::kFrontPadding + size + InputFile::kPadding]);
+    char* data = padded.get() + InputFile::kFrontPadding;
+    if (source_.ReadOnceAt(0, data, size + 1) != size) {
+      return FileStream(forced_ ? ByItsMark(ReaderOf(source_), *forced_)
+                                : DecideEncoding(ReaderOf(source_)).value_or(Encoding::kCp932));
+    }
+    const ReadAt read_at = ReaderOf(std::string_view(data, size));
+    const Encoding encoding =
+        forced_ ? ByItsMark(read_at, *forced_) : DecideEncoding(read_at).value_or(Encoding::kCp932);
+    const std::size_t start = TextStart(read_at, encoding);
+    std::string_view text(data + start, size - start);
+    std::uint64_t replaced = 0;
+    if (const std::uint8_t utf16 = Describe(encoding).utf16) {
+      const std::string decoded = Utf16ToUtf8(text, utf16 == kBigEndian, &replaced);
+      padded.reset(new char[InputFile::kFrontPadding + decoded.size() + InputFile::kPadding]);
+      data = padded.get() + InputFile::kFrontPadding;
+      std::memcpy(data, decoded.data(), decoded.size());
+      text = std::string_view(data, decoded.size());
+    }
+    std::memset(padded.get(), 0, InputFile::kFrontPadding);
+    std::memset(data + text.size() + (text.data() - data), 0, InputFile::kPadding);
+    InputFile in(InputFile::Padded{text.data(), text.size()});
+    const PagePlan plan = PlanFor(encoding, kind_);
+    Page page(output_, source_.id(), run_);
+    if (text.size() < kWrittenBehind) {
+      OutputFile out(page);
+      replaced += ConvertDocument(out, in, title_, plan);
+    } else {
+      WriteBehind sink(page);
+      OutputFile out(sink);
+      replaced += ConvertDocument(out, in, title_, plan);
+      sink.Finish();
+    }
+    page.Commit();
+    return replaced;
   }
-  std::memset(padded.get(), 0, InputFile::kFrontPadding);
-  std::memset(data + text.size() + (text.data() - data), 0, InputFile::kPadding);
-  InputFile in(InputFile::Padded{text.data(), text.size()});
-  Page page(output, source.id(), run);
-  if (text.size() < kWrittenBehind) {
+
+  // A large file, in pieces on several workers, each writing its own.
+  // Undecided (`known` none), a file whose first MiB is ASCII is begun as
+  // CP932 and watched: returns the encoding it turned out to be in, when its
+  // page must be begun again (nothing of this one stays); none when the page
+  // is done.
+  std::optional<Encoding> LargeFile(std::optional<Encoding> known, std::uint64_t& replaced) {
+    Page page(output_, source_.id(), run_);
+    source_.WillReadInOrder();
+    const std::optional<Encoding> decided = known ? known : DecideEncoding(ReaderOf(source_), kLookFirst);
+    const Encoding encoding = decided.value_or(Encoding::kCp932);
+    const PagePlan plan = PlanFor(encoding, kind_);
+    FileFrom text(source_, TextStart(ReaderOf(source_), encoding));
+    WatchedSource watched(source_);
     OutputFile out(page);
-    replaced += ConvertDocument(out, in, title, encoding, utf8_page);
-  } else {
-    WriteBehind sink(page);
-    OutputFile out(sink);
-    replaced += ConvertDocument(out, in, title, encoding, utf8_page);
-    sink.Finish();
+    WriteHtmlHeader(out, title_, plan.page);
+    out.Flush();
+    replaced = ConvertBodyInPieces(decided ? static_cast<ByteSource&>(text) : watched, page, kPiece, plan);
+    if (watched.turned_out()) return watched.turned_out();
+    WriteHtmlFooter(out);
+    out.Flush();
+    page.Commit();
+    return std::nullopt;
   }
-  page.Commit();
-  return replaced;
-}
 
-// A large file, in pieces on both cores, each writing its own. Undecided
-// (`known` none), a file whose first MiB is ASCII is begun as CP932 and
-// watched: returns the encoding it turned out to be in, when its page must
-// be begun again (nothing of this one stays); none when the page is done.
-std::optional<Encoding> ConvertLargeFile(platform::SourceFile& source, const std::string& output,
-                                         std::string_view title, std::optional<Encoding> known, bool utf8_page,
-                                         std::uint64_t& replaced, platform::RunRecord* run) {
-  Page page(output, source.id(), run);
-  source.WillReadInOrder();
-  const std::optional<Encoding> decided = known ? known : DecideEncoding(ReaderOf(source), kLookFirst);
-  const Encoding encoding = decided.value_or(Encoding::kCp932);
-  FileFrom text(source, TextStart(ReaderOf(source), encoding));
-  WatchedSource watched(source);
-  OutputFile out(page);
-  WriteHtmlHeader(out, title, encoding, utf8_page);
-  out.Flush();
-  replaced =
-      ConvertBodyInPieces(decided ? static_cast<ByteSource&>(text) : watched, page, kPiece, encoding, utf8_page);
-  if (watched.turned_out()) return watched.turned_out();
-  WriteHtmlFooter(out);
-  out.Flush();
-  page.Commit();
-  return std::nullopt;
-}
+  platform::SourceFile& source_;
+  const std::string& output_;
+  const std::string_view title_;
+  std::optional<Encoding> forced_;
+  const scan::Page kind_;
+  platform::RunRecord* const run_;
+};
 
 std::uint64_t Convert(const std::string& output, const std::string& input, const std::string& title,
-                      std::optional<Encoding> forced, bool utf8_page, platform::RunRecord* run) {
+                      std::optional<Encoding> forced, scan::Page kind, platform::RunRecord* run) {
   platform::SourceFile source(input);  // first: an input that cannot be opened leaves the output alone
   // Without a title the page's own name, not its folders: a published page
   // must not tell the account name and the folder layout. The standard
   // output has none, and the title stays empty.
   const std::string_view page_title =
       title.empty() ? std::string_view(output).substr(platform::DirectoryPartLength(output)) : title;
-  if (!source.regular()) return ConvertStream(source, output, page_title, forced, utf8_page, run);
-  if (source.size() < kLargeFile) return ConvertSmallFile(source, output, page_title, forced, utf8_page, run);
-  if (forced) forced = ByItsMark(ReaderOf(source), *forced);
-  // What the standard output was given cannot be taken back to begin the
-  // page again: the whole file decides first.
-  if (output.empty() && !forced) forced = DecideEncoding(ReaderOf(source)).value_or(Encoding::kCp932);
-  if (!forced) {
-    if (const std::optional<Encoding> marked = DecideEncoding(ReaderOf(source), 0); marked && Describe(*marked).utf16) {
-      forced = marked;
-    }
-  }
-  // UTF-16 is decoded as it is read, in one stream.
-  if (forced && Describe(*forced).utf16 != 0) {
-    return ConvertFileStream(source, output, page_title, *forced, utf8_page, run);
-  }
-  std::uint64_t replaced = 0;
-  if (const std::optional<Encoding> again =
-          ConvertLargeFile(source, output, page_title, forced, utf8_page, replaced, run)) {
-    ConvertLargeFile(source, output, page_title, again, utf8_page, replaced, run);
-  }
-  return replaced;
+  return FileConversion(source, output, page_title, forced, kind, run).Run();
 }
 
 }  // namespace
@@ -389,7 +398,8 @@ Conversion ConvertFile(const std::string& output, const std::string& input, cons
   // Whatever else goes wrong is told as the page's failure; by then the page
   // file has removed what it wrote.
   try {
-    return {Convert(output, input, title, encoding, utf8_page, run != nullptr ? run->record() : nullptr)};
+    const scan::Page kind = utf8_page ? scan::Page::kUtf8 : scan::Page::kOwn;
+    return {Convert(output, input, title, encoding, kind, run != nullptr ? run->record() : nullptr)};
   } catch (const FileError&) {
     throw;
   } catch (const std::bad_alloc&) {

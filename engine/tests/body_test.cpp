@@ -1,4 +1,4 @@
-// The conversion of a body's lines, through ConvertBody over memory, on
+// The conversion of a body's lines, through its kernel over memory, on
 // every scan path. Every case also runs with the input in small pieces and
 // with the smallest buffers, where the scan crosses buffer edges everywhere.
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "body.h"
 #include "byte_doubles.h"
+#include "document.h"
 #include "scan/generic/references.h"
 #include "scan/scan.h"
 #include "test_support.h"
@@ -37,7 +37,7 @@ std::string Body(std::string_view input, const Setup& s, Encoding encoding = Enc
   StringSink sink;
   InputFile in(source, s.in_buffer);
   OutputFile out(sink, s.out_buffer);
-  ConvertBody(out, in, encoding);
+  PlanFor(encoding).body(out, in);
   out.Flush();
   return sink.text;
 }

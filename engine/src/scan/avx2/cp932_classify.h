@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "scan/avx2/vector.h"
-#include "scan/cp932/blocks.h"
+#include "scan/readers/cp932_parity.h"
 #include "scan/cp932/rules.h"
 #include "scan/generic/byte_set.h"
 #include "scan/generic/rules.h"

@@ -3,7 +3,7 @@
 // The classifier of the portable CP932 kernels, eight bytes at a time in a
 // word.
 
-#include "scan/cp932/blocks.h"
+#include "scan/readers/cp932_parity.h"
 #include "scan/generic/swar.h"
 #include "scan/portable/vector.h"
 

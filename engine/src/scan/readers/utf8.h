@@ -1,13 +1,14 @@
 #pragma once
 
-// UTF-8 as generic/multibyte_text.h takes it: a kana is EF BD A1 to EF BD BF
-// or EF BE 80 to EF BE 9F.
+// The reader of UTF-8 text: the reader EUC-JP and UTF-8 share
+// (multibyte.h), with a kana that is EF BD A1 to EF BD BF or EF BE 80 to
+// EF BE 9F. Its page is UTF-8 whatever is asked, so it has no decoder.
 
 #include <cstddef>
 #include <iterator>
 #include <string_view>
 
-#include "scan/generic/multibyte_text.h"
+#include "scan/readers/multibyte.h"
 #include "scan/scan.h"
 #include "scan/utf8/rules.h"
 
@@ -27,7 +28,7 @@ struct Utf8Rules {
 static_assert(utf8::IsKana(0xEF, 0xBD, 0xA1) && utf8::IsKana(0xEF, 0xBE, 0x9F) && !utf8::IsKana(0xEF, 0xBE, 0xA0));
 
 template <class V>
-using Utf8Text = MultiByteText<Utf8Rules, V>;
+using Utf8Reader = MultiByteReader<Utf8Rules, V>;
 
 }  // namespace
 }  // namespace marbrook::scan
