@@ -442,6 +442,26 @@ std::vector<std::string> CheckDocument(std::string_view input, std::string_view 
   return CheckDocumentIn(input, document, reference::Decide(input), reference::Decide(input));
 }
 
+std::vector<std::string> CheckPageName(std::string_view input) {
+  const std::string name(input.substr(0, std::min<std::size_t>(input.find_first_of("\r\n"), 64)));
+  std::vector<std::string> problems;
+  Report report(problems);
+  const std::size_t slash = name.rfind('/');
+  const std::size_t folder = slash == std::string::npos ? 0 : slash + 1;
+  const std::string page = HtmlFileName(name);
+  if (!page.starts_with(std::string_view(name).substr(0, folder)) || page.find('/', folder) != std::string::npos ||
+      !page.ends_with(".html")) {
+    report.Add("the page " + Around(page, 0) + " of " + Around(name, 0) + " is not a page in the file's folder");
+  }
+  // Only the last extension goes: names that differ before it keep a page
+  // each, as those with dates and versions in them do.
+  if (folder < name.size() && HtmlFileName(name + ".txt") != name + ".html") {
+    report.Add("the page of " + Around(name + ".txt", 0) + " is " + Around(HtmlFileName(name + ".txt"), 0) +
+               ", not the name before its last extension");
+  }
+  return problems;
+}
+
 std::vector<std::string> CheckTitle(std::string_view input) {
   const std::string_view title = input.substr(0, 64);
   std::vector<std::string> problems;

@@ -38,6 +38,12 @@ std::vector<std::string> CheckConversionAs(std::string_view input, Encoding enco
 // Returns one line for each difference.
 std::vector<std::string> CheckUtf8Page(std::string_view input, Encoding encoding);
 
+// The page's name for the first line of `input` (its first 64 bytes) as a
+// file's name: a name of its own in the file's folder, ending in ".html",
+// and the name itself where the file's name is it with one extension more.
+// Returns one line for each broken promise.
+std::vector<std::string> CheckPageName(std::string_view input);
+
 // Converts a short text with the first 64 bytes of `input` as its title
 // (UTF-8, or bytes that are not) onto a page in each encoding, and checks
 // that each keeps the document's promises: its title is text alone, with no

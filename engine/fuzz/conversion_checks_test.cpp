@@ -42,6 +42,7 @@ TEST_P(KeptInput, KeepsEveryPromise) {
   for (const std::string& problem : CheckConversion(input)) ADD_FAILURE() << problem;
   EXPECT_EQ(CheckConversionInPieces(input), "");
   for (const std::string& problem : CheckTitle(input)) ADD_FAILURE() << problem;
+  for (const std::string& problem : CheckPageName(input)) ADD_FAILURE() << problem;
   for (const std::string& problem : CheckConversionAs(input, Encoding::kEucJp)) ADD_FAILURE() << "as EUC-JP, " << problem;
   for (const std::string& problem : CheckConversionAs(input, Encoding::kIso2022Jp)) {
     ADD_FAILURE() << "as ISO-2022-JP, " << problem;
