@@ -1,18 +1,14 @@
 #include "common/refusal.h"
 
+#include "common/message.h"
 #include "common/texts.h"
 #include "marbrook/engine.h"
 
 namespace marbrook {
 
 std::string RefusalText(std::string_view text, std::string_view file, std::string_view reason) {
-  std::string refusal(text);
-  if (!file.empty()) refusal.append(" ").append(file);
-  if (!reason.empty()) refusal.append(file.empty() ? " " : ": ").append(reason);
-  return refusal;
+  return Message(file, text, reason);
 }
-
-namespace {
 
 std::string WhatItIs(const Content& content) {
   const std::string format(content.format);
@@ -31,8 +27,6 @@ std::string WhatItIs(const Content& content) {
   return {};
 }
 
-}  // namespace
-
 std::string InputRefusal(const std::string& name, bool with_name, bool any_content, Run* run) {
   std::string reason;
   Content content;
@@ -43,6 +37,10 @@ std::string InputRefusal(const std::string& name, bool with_name, bool any_conte
       return {};
     case InputState::kMissing:
       return with_name ? RefusalText(text::kNoInputFile, name, reason) : text::kNoInputFile;
+    case InputState::kFolder:
+      // The window's check words a folder as a missing file, as it always
+      // has; the command line's message says what is there.
+      return with_name ? RefusalText(text::kInputIsAFolder, name) : text::kNoInputFile;
     case InputState::kUnreadable:
       break;
   }

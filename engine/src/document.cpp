@@ -1,5 +1,6 @@
 #include "document.h"
 
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -231,6 +232,28 @@ class Page final : public ByteSink {
   std::optional<platform::StandardOutput> standard_;
 };
 
+// A source whose bytes, as they are read, count as the run's (Run::BytesRead).
+class Counted final : public ByteSource {
+ public:
+  Counted(ByteSource& source, std::atomic<std::uint64_t>* count) : source_(source), count_(count) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    const std::size_t n = source_.Read(buffer, size);
+    if (count_ != nullptr) count_->fetch_add(n, std::memory_order_relaxed);
+    counted_ += n;
+    return n;
+  }
+  // Where the page is begun again, the file is read anew.
+  void TakeBack() {
+    if (count_ != nullptr) count_->fetch_sub(counted_, std::memory_order_relaxed);
+    counted_ = 0;
+  }
+
+ private:
+  ByteSource& source_;
+  std::atomic<std::uint64_t>* count_;
+  std::uint64_t counted_ = 0;
+};
+
 // A file of kLargeFile bytes or more is converted in pieces; undecided
 // after its first kLookFirst bytes, it is begun as CP932 and watched.
 constexpr std::size_t kPiece = 512 * 1024;
@@ -246,8 +269,14 @@ constexpr std::uint64_t kWrittenBehind = 256 * 1024;
 class FileConversion {
  public:
   FileConversion(platform::SourceFile& source, const std::string& output, std::string_view title,
-                 std::optional<Encoding> forced, scan::Page kind, platform::RunRecord* run)
-      : source_(source), output_(output), title_(title), forced_(forced), kind_(kind), run_(run) {}
+                 std::optional<Encoding> forced, scan::Page kind, marbrook::Run* run)
+      : source_(source),
+        output_(output),
+        title_(title),
+        forced_(forced),
+        kind_(kind),
+        run_(run != nullptr ? run->record() : nullptr),
+        read_(run != nullptr ? &run->bytes_read() : nullptr) {}
 
   std::uint64_t Run() {
     if (!source_.regular()) return Stream();
@@ -275,7 +304,10 @@ class FileConversion {
     Page page(output_, source_.id(), run_);
     WriteBehind sink(page);
     OutputFile out(sink);
-    DecidedSource decided(source_, forced_);
+    Counted counted(source_, read_);
+    DecidedSource decided(counted, forced_);
+    // What no check could read before, refused as a file is.
+    if (decided.content().kind != Content::Kind::kText) throw NotText(source_.name(), decided.content());
     const std::uint64_t replaced =
         ConvertDocumentFrom(decided, out, title_, decided.encoding(), kind_, InputFile::kDefaultBuffer);
     sink.Finish();
@@ -289,7 +321,8 @@ class FileConversion {
   std::uint64_t FileStream(Encoding encoding) {
     Page page(output_, source_.id(), run_);
     if (source_.size() >= kWrittenBehind) source_.WillReadInOrder();
-    FileFrom text(source_, TextStart(ReaderOf(source_), encoding));
+    FileFrom from(source_, TextStart(ReaderOf(source_), encoding));
+    Counted text(from, read_);
     std::uint64_t replaced;
     if (source_.size() < kWrittenBehind) {
       OutputFile out(page);
@@ -317,6 +350,7 @@ class FileConversion {
       return FileStream(forced_ ? ByItsMark(ReaderOf(source_), *forced_)
                                 : DecideEncoding(ReaderOf(source_)).value_or(Encoding::kCp932));
     }
+    if (read_ != nullptr) read_->fetch_add(size, std::memory_order_relaxed);
     const ReadAt read_at = ReaderOf(std::string_view(data, size));
     const Encoding encoding =
         forced_ ? ByItsMark(read_at, *forced_) : DecideEncoding(read_at).value_or(Encoding::kCp932);
@@ -361,11 +395,15 @@ class FileConversion {
     const PagePlan plan = PlanFor(encoding, kind_);
     FileFrom text(source_, TextStart(ReaderOf(source_), encoding));
     WatchedSource watched(source_);
+    Counted counted(decided ? static_cast<ByteSource&>(text) : watched, read_);
     OutputFile out(page);
     WriteHtmlHeader(out, title_, plan.page);
     out.Flush();
-    replaced = ConvertBodyInPieces(decided ? static_cast<ByteSource&>(text) : watched, page, kPiece, plan);
-    if (watched.turned_out()) return watched.turned_out();
+    replaced = ConvertBodyInPieces(counted, page, kPiece, plan);
+    if (watched.turned_out()) {
+      counted.TakeBack();
+      return watched.turned_out();
+    }
     WriteHtmlFooter(out);
     out.Flush();
     page.Commit();
@@ -378,10 +416,11 @@ class FileConversion {
   std::optional<Encoding> forced_;
   const scan::Page kind_;
   platform::RunRecord* const run_;
+  std::atomic<std::uint64_t>* const read_;  // the run's count of bytes read, where there is a run
 };
 
 std::uint64_t Convert(const std::string& output, const std::string& input, const std::string& title,
-                      std::optional<Encoding> forced, scan::Page kind, platform::RunRecord* run) {
+                      std::optional<Encoding> forced, scan::Page kind, Run* run) {
   platform::SourceFile source(input);  // first: an input that cannot be opened leaves the output alone
   // Without a title the page's own name, not its folders: a published page
   // must not tell the account name and the folder layout. The standard
@@ -399,7 +438,7 @@ Conversion ConvertFile(const std::string& output, const std::string& input, cons
   // file has removed what it wrote.
   try {
     const scan::Page kind = utf8_page ? scan::Page::kUtf8 : scan::Page::kOwn;
-    return {Convert(output, input, title, encoding, kind, run != nullptr ? run->record() : nullptr)};
+    return {Convert(output, input, title, encoding, kind, run)};
   } catch (const FileError&) {
     throw;
   } catch (const std::bad_alloc&) {

@@ -289,6 +289,11 @@ DecidedSource::DecidedSource(ByteSource& source, std::optional<Encoding> forced)
   };
   encoding_ = forced ? ByItsMark(read_at, *forced) : DecideEncoding(read_at, kStreamLookahead).value_or(kEncodings[0].encoding);
   given_ = TextStart(read_at, encoding_);
+  if (!forced) {
+    char last;
+    read_at(kContentHead - 1, &last, 1);
+    content_ = ContentOf(std::string_view(ahead_.get(), std::min(ahead_size_, kContentHead)));
+  }
 }
 
 std::size_t DecidedSource::Read(char* buffer, std::size_t size) {

@@ -110,11 +110,15 @@ std::size_t TextStart(const ReadAt& read_at, Encoding encoding);
 
 // An input that cannot be read twice, read ahead (kept in memory) until its
 // encoding is decided, unless `forced` names it, then given from its start,
-// without the mark.
+// without the mark. Undecided, it also reads ahead its first kContentHead
+// bytes, to tell what they show (ContentOf).
 class DecidedSource : public ByteSource {
  public:
   explicit DecidedSource(ByteSource& source, std::optional<Encoding> forced = std::nullopt);
   Encoding encoding() const { return encoding_; }
+  // What the first kContentHead bytes show; text where the encoding was
+  // forced.
+  const Content& content() const { return content_; }
   std::size_t Read(char* buffer, std::size_t size) override;
 
  private:
@@ -124,6 +128,7 @@ class DecidedSource : public ByteSource {
   std::size_t given_ = 0;
   bool ended_ = false;
   Encoding encoding_;
+  Content content_;
 };
 
 }  // namespace marbrook

@@ -9,19 +9,24 @@
 namespace marbrook {
 
 class Run;
+struct Content;
 
-// A refusal's fixed text, then the file's name and the system's reason,
-// each where there is one: "入力ファイルを読み込めません. memo.txt: Permission
-// denied".
+// A refusal in the form of every message (common/message.h): the file's
+// name, the refusal's fixed text and the reason, each where there is one:
+// "memo.txt: 入力ファイルを読み込めません: Permission denied".
 std::string RefusalText(std::string_view text, std::string_view file, std::string_view reason = {});
 
+// What a file that is plainly no text is: "PNG 形式の画像です".
+std::string WhatItIs(const Content& content);
+
 // The warning that refuses the input `name`, "" when it can be read:
-// "入力ファイルが存在しません." where no such file is there, else
+// "入力ファイルが存在しません." where no such file is there (in the window,
+// also where a folder is; "入力ファイルがフォルダーです." with the name), else
 // "入力ファイルを読み込めません." and the system's reason. `with_name` adds
 // the file's name, and the reason to the first too, for a message that
 // stands without the window. Unless `any_content` (an encoding the user
 // named), a file that is plainly no text is refused too, named, with what
-// it is: "テキストファイルではありません. 写真.png: PNG 形式の画像です".
+// it is: "写真.png: テキストファイルではありません: PNG 形式の画像です".
 // `run`, where given, is the run that the file belongs to (marbrook::Run).
 std::string InputRefusal(const std::string& name, bool with_name, bool any_content = false, Run* run = nullptr);
 

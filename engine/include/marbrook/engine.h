@@ -5,6 +5,7 @@
 // encoding, and the file-name operations that the program shares. This is
 // all that the program around the engine uses.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -84,8 +85,15 @@ class Run {
   // What the platform keeps.
   platform::RunRecord* record() const { return record_.get(); }
 
+  // How many bytes of their files the run's conversions have read so far,
+  // for a progress line: it grows as a file is read, not only once it is
+  // done. A conversion counts here as it reads.
+  std::uint64_t BytesRead() const { return bytes_read_.load(std::memory_order_relaxed); }
+  std::atomic<std::uint64_t>& bytes_read() { return bytes_read_; }
+
  private:
   std::unique_ptr<platform::RunRecord> record_;
+  std::atomic<std::uint64_t> bytes_read_{0};
 };
 
 // Converts the file `input` into the HTML document `output`, with `title`
@@ -106,6 +114,9 @@ class Run {
 // page onto the standard output as it is made, with an empty title unless
 // one is given: a failure there leaves what was written, and a standard
 // output that is the input's file is refused (PageRefused).
+// An input read as a stream (the standard input, a pipe, a device) whose
+// first kContentHead bytes are plainly no text is refused, NotText, unless
+// `encoding` names how to read it.
 Conversion ConvertFile(const std::string& output, const std::string& input, const std::string& title,
                        std::optional<Encoding> encoding = std::nullopt, bool utf8_page = false,
                        Run* run = nullptr);
@@ -124,7 +135,8 @@ bool FileExists(const std::string& name);
 // Whether a file can be opened for reading now, and if not, why.
 enum class InputState {
   kReadable,
-  kMissing,     // no file of that name is there; a directory counts as none
+  kMissing,     // no file of that name is there
+  kFolder,      // a folder is there, which is no file to convert
   kUnreadable,  // the file is there but may not be read: permissions,
                 // another program holding it
 };
@@ -136,6 +148,21 @@ struct Content {
   Kind kind = Kind::kText;
   // For an image, archive or executable, the format's own name: "PNG".
   std::string_view format;
+};
+
+// An input that turned out, as it was read, to be plainly no text
+// (ContentOf): the standard input, a pipe or a device, which CheckInput
+// leaves unread. A refusal, as a file's is before it is read: nothing was
+// written. what() names the input as a message does ("標準入力" for the
+// standard input); the refusal's words are the program's
+// (common/refusal.h).
+class NotText : public PageRefused {
+ public:
+  NotText(const std::string& input, Content content) : PageRefused(input), content_(content) {}
+  const Content& content() const { return content_; }
+
+ private:
+  Content content_;
 };
 
 // How much of a file ContentOf looks at: as much as the decision does.
