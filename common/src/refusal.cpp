@@ -1,31 +1,9 @@
 #include "common/refusal.h"
 
-#include "common/message.h"
 #include "common/texts.h"
 #include "marbrook/engine.h"
 
 namespace marbrook {
-
-std::string RefusalText(std::string_view text, std::string_view file, std::string_view reason) {
-  return Message(file, text, reason);
-}
-
-std::string WhatItIs(const Content& content) {
-  const std::string format(content.format);
-  switch (content.kind) {
-    case Content::Kind::kText:
-      break;
-    case Content::Kind::kNulBytes:
-      return text::kNulBytes;
-    case Content::Kind::kImage:
-      return format + text::kImageFormat;
-    case Content::Kind::kArchive:
-      return format + text::kArchiveFormat;
-    case Content::Kind::kExecutable:
-      return format + text::kExecutableFormat;
-  }
-  return {};
-}
 
 std::string InputRefusal(const std::string& name, bool with_name, bool any_content, Run* run) {
   std::string reason;

@@ -4,6 +4,7 @@
 // its head and its foot, and the whole document for an input.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "buffers.h"
@@ -24,6 +25,14 @@ struct PagePlan {
 // The page of text in `encoding` onto a page of `kind`: UTF-8 whatever is
 // asked for text whose page is always UTF-8 (UTF-8, UTF-16).
 PagePlan PlanFor(Encoding encoding, scan::Page kind = scan::Page::kOwn);
+
+// Line 2 of every page, by which a page of this program is known.
+const std::string& GeneratedComment();
+
+// Whether `head`, the first bytes of a file, are those of a page of this
+// program: its second line is GeneratedComment(), ended by CR LF (or LF,
+// where an editor changed the page's line ends).
+bool IsGeneratedPage(std::string_view head);
 
 // Lines 1 to 6 of the document, after the page's prologue; `title` is
 // UTF-8 and is written in the page's encoding.

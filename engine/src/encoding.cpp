@@ -14,8 +14,6 @@ namespace marbrook {
 
 namespace {
 
-std::string TitleAsItIs(std::string_view utf8) { return std::string(utf8); }
-
 bool IsIso2022JpWindow(std::string_view window) { return scan::iso2022jp::IsWindow(window); }
 
 std::size_t RestateIso2022Jp(std::string_view text, char* to) {
@@ -60,7 +58,7 @@ constexpr EncodingDescription kEncodings[] = {
         .restate = nullptr,
         .prologue = "\xEF\xBB\xBF",
         .charset = "",
-        .title = TitleAsItIs,
+        .title = TitleToUtf8,
         .reader = scan::Text::kUtf8,
         .page_in_utf8 = true,
         .utf16 = 0,
@@ -110,7 +108,7 @@ constexpr EncodingDescription kEncodings[] = {
         .restate = nullptr,
         .prologue = "\xEF\xBB\xBF",
         .charset = "",
-        .title = TitleAsItIs,
+        .title = TitleToUtf8,
         .reader = scan::Text::kUtf8,
         .page_in_utf8 = true,
         .utf16 = kLittleEndian,
@@ -126,7 +124,7 @@ constexpr EncodingDescription kEncodings[] = {
         .restate = nullptr,
         .prologue = "\xEF\xBB\xBF",
         .charset = "",
-        .title = TitleAsItIs,
+        .title = TitleToUtf8,
         .reader = scan::Text::kUtf8,
         .page_in_utf8 = true,
         .utf16 = kBigEndian,
@@ -189,6 +187,15 @@ std::string EncodingLabels() {
   return list;
 }
 
+ReadAt ReaderOf(std::string_view text) {
+  return [text](std::uint64_t offset, char* buffer, std::size_t size) {
+    if (offset >= text.size()) return std::size_t{0};
+    const std::size_t n = std::min(size, static_cast<std::size_t>(text.size() - offset));
+    std::memcpy(buffer, text.data() + offset, n);
+    return n;
+  };
+}
+
 std::size_t FirstHighByte(std::string_view bytes) {
   return scan::AsciiPrefix(reinterpret_cast<const scan::Byte*>(bytes.data()), bytes.size());
 }
@@ -241,7 +248,8 @@ std::optional<Encoding> DecideEncoding(const ReadAt& read_at, std::uint64_t sear
   // Until the first ESC or byte above 0x7F, an ESC counts; past it, only a
   // byte above 0x7F.
   bool escapes = true;
-  for (std::uint64_t offset = 0, from = 0;;) {
+  std::size_t from = 0;
+  for (std::uint64_t offset = 0;;) {
     const std::string_view rest(buffer.get() + from, got - from);
     const std::size_t first = from + (escapes ? FirstEscapeOrHighByte(rest) : FirstHighByte(rest));
     if (offset + first >= search) return std::nullopt;
@@ -269,6 +277,10 @@ Encoding ByItsMark(const ReadAt& read_at, Encoding forced) {
   return forced;
 }
 
+Encoding DecideText(const ReadText& read_at, std::optional<Encoding> encoding) {
+  return encoding ? ByItsMark(read_at, *encoding) : DecideEncoding(read_at).value_or(kEncodings[0].encoding);
+}
+
 DecidedSource::DecidedSource(ByteSource& source, std::optional<Encoding> forced) : source_(source) {
   const auto read_at = [this](std::uint64_t offset, char* buffer, std::size_t size) {
     // Reads on until the bytes asked for are held, or the input ends.
@@ -285,7 +297,7 @@ DecidedSource::DecidedSource(ByteSource& source, std::optional<Encoding> forced)
       ended_ = n == 0;
     }
     if (offset >= ahead_size_) return std::size_t{0};
-    const std::size_t n = std::min<std::size_t>(size, ahead_size_ - offset);
+    const std::size_t n = std::min(size, static_cast<std::size_t>(ahead_size_ - offset));
     std::memcpy(buffer, ahead_.get() + offset, n);
     return n;
   };

@@ -88,6 +88,9 @@ inline constexpr char kEscape = '\x1B';
 // fewer only at the input's end.
 using ReadAt = std::function<std::size_t(std::uint64_t offset, char* buffer, std::size_t size)>;
 
+// The text in memory, read so.
+ReadAt ReaderOf(std::string_view text);
+
 // The decision over an input read through `read_at`, looking for its first
 // byte above 0x7F in its first `search` bytes (all of them by default);
 // none when no such byte came by then, which for the whole input means

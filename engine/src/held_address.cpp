@@ -1,6 +1,7 @@
 #include "held_address.h"
 
 #include <algorithm>
+#include <new>
 
 #include "platform.h"
 
@@ -19,6 +20,18 @@ void HeldAddress::Clear() {
   spilled_ = 0;
 }
 
+#ifdef __EMSCRIPTEN__
+// The engine in a browser has no files: what it gathers of an address stays
+// in memory, as the page it makes does.
+namespace platform {
+SpillFile::SpillFile() { throw std::bad_alloc(); }
+SpillFile::~SpillFile() = default;
+void SpillFile::WriteAt(std::uint64_t, const char*, std::size_t) {}
+std::size_t SpillFile::ReadAt(std::uint64_t, char*, std::size_t) { return 0; }
+}  // namespace platform
+
+void HeldAddress::Append(std::string_view bytes) { memory_.append(bytes); }
+#else
 void HeldAddress::Append(std::string_view bytes) {
   const std::size_t room = std::min(bytes.size(), kInMemory - memory_.size());
   memory_.append(bytes.substr(0, room));
@@ -28,5 +41,6 @@ void HeldAddress::Append(std::string_view bytes) {
   spill_->WriteAt(spilled_, bytes.data(), bytes.size());
   spilled_ += bytes.size();
 }
+#endif
 
 }  // namespace marbrook

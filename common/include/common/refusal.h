@@ -19,6 +19,18 @@ std::string RefusalText(std::string_view text, std::string_view file, std::strin
 // What a file that is plainly no text is: "PNG 形式の画像です".
 std::string WhatItIs(const Content& content);
 
+// The refusal of a file `name` whose first bytes show it plainly no text
+// (ContentOf): "写真.png: テキストファイルではありません: PNG 形式の画像です";
+// without a name, "テキストファイルではありません: PNG 形式の画像です".
+std::string NotTextRefusal(std::string_view name, const Content& content);
+
+// The refusal of an encoding's name that no encoding has, with the names
+// there are: "文字コード名「sjis」は使えません (shift_jis, cp932, ...).".
+std::string EncodingNameRefusal(std::string_view label);
+// The refusal of a page's encoding other than UTF-8:
+// "ページの文字コードは utf-8 だけを指定できます: euc-jp".
+std::string PageEncodingRefusal(std::string_view label);
+
 // The warning that refuses the input `name`, "" when it can be read:
 // "入力ファイルが存在しません." where no such file is there (in the window,
 // also where a folder is; "入力ファイルがフォルダーです." with the name), else

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -140,6 +141,61 @@ void EndCleanlyOnSignals();
 std::string ConvertText(std::string_view text, std::string_view title,
                         std::optional<Encoding> encoding = std::nullopt, bool utf8_page = false);
 
+// Reads at most `size` bytes of a text from `offset` on into `buffer`;
+// fewer only at the text's end.
+using ReadText = std::function<std::size_t(std::uint64_t offset, char* buffer, std::size_t size)>;
+
+// The encoding that ConvertFile and ConvertText read a text in, its bytes
+// read through `read_at`: decided from the whole text, or `encoding` where
+// given (UTF-16's byte order as its mark says). Only what the decision
+// looks at is read: the text from its start up to its first byte above 0x7F
+// (or an ESC that decides it), and 64 KiB from there.
+Encoding DecideText(const ReadText& read_at, std::optional<Encoding> encoding = std::nullopt);
+
+// What a page made as its text came tells at its end.
+struct StreamedConversion {
+  // The encoding the text was read in: decided, or the one forced (UTF-16's
+  // byte order as its mark says).
+  Encoding encoding = Encoding::kCp932;
+  // As Conversion's.
+  std::uint64_t replaced = 0;
+};
+
+// A page made as its text comes, in pieces of any size, its bytes handed to
+// `sink` as they are made, in memory that grows only with the text's longest
+// line: the page that ConvertFile writes of the same bytes read from the
+// standard input, `marbrook -`. The encoding is decided as for a pipe, from
+// what comes first (up to 1 MiB before its first ESC or byte above 0x7F),
+// unless `encoding` names it; until then the text is held, and the page is
+// begun once it is decided. The title is empty unless given.
+//
+//   PageStream stream([&](std::string_view bytes) { out.write(bytes); });
+//   while (read(piece)) stream.Write(piece);
+//   const StreamedConversion done = stream.Finish();
+//
+// Throws std::bad_alloc, and what `sink` throws; after a throw, the stream
+// takes nothing more.
+class PageStream {
+ public:
+  using Sink = std::function<void(std::string_view bytes)>;
+  explicit PageStream(Sink sink, std::string title = {}, std::optional<Encoding> encoding = std::nullopt,
+                      bool utf8_page = false);
+  ~PageStream();
+  PageStream(const PageStream&) = delete;
+  PageStream& operator=(const PageStream&) = delete;
+
+  // The next piece of the text.
+  void Write(std::string_view piece);
+  // The text's end: the rest of the page is handed to the sink.
+  StreamedConversion Finish();
+  // The encoding, once it is decided.
+  std::optional<Encoding> encoding() const;
+
+ private:
+  class Text;
+  std::unique_ptr<Text> text_;
+};
+
 // True when `name` can be opened for reading now and is not a directory.
 // Never blocks, never throws, and leaves nothing open.
 bool FileExists(const std::string& name);
@@ -195,10 +251,17 @@ InputState CheckInput(const std::string& name, std::string& reason, Content* con
                       Run* run = nullptr);
 
 // The page's name for the file `name`: its folders as they are, then the
-// file's own name up to and including its first ".", then "html"; a file
-// name without "." gets ".html". "my.doc/memo.old.txt" gives
-// "my.doc/memo.html".
+// file's own name up to its last ".", then ".html"; a file name without "."
+// but where it begins gets ".html" after it. "my.doc/memo.old.txt" gives
+// "my.doc/memo.old.html", ".notes" gives ".notes.html".
 std::string HtmlFileName(std::string_view name);
+
+// Whether a file is at `name` that is none of this program's pages: its
+// second line is not the comment that every page has on it, or it cannot
+// be read to tell. False where no file is there (a directory counts as
+// none). A page whose name the program made up replaces no such file, which
+// the user wrote or another program did. Leaves nothing open.
+bool IsOtherThanAPage(const std::string& name, Run* run = nullptr);
 
 // `name` with its last component replaced by the stored name of the regular,
 // not hidden file that it names; the directory part alone when there is none.
