@@ -25,12 +25,12 @@ Utf8Sequence DecodeUtf8(std::string_view bytes) {
     high = lead == 0xF4 ? 0x8F : 0xBF;
     code = lead & 0x07u;
   } else {
-    return {0, 0, false};
+    return {0, 0, false, 1};
   }
   for (std::size_t k = 1; k < length; ++k) {
     if (k == bytes.size()) return {0, 0, true};
     const unsigned b = static_cast<unsigned char>(bytes[k]);
-    if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF)) return {0, 0, false};
+    if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF)) return {0, 0, false, k};
     code = (code << 6) | (b & 0x3Fu);
   }
   return {length, code, false};
@@ -47,6 +47,30 @@ bool IsUtf8Window(std::string_view window) {
     window.remove_prefix(sequence.length);
   }
   return true;
+}
+
+Utf8Tally TallyUtf8(std::string_view window) {
+  Utf8Tally tally;
+  while (!window.empty()) {
+    if (static_cast<unsigned char>(window[0]) <= 0x7F) {
+      window.remove_prefix(1);
+      continue;
+    }
+    const Utf8Sequence sequence = DecodeUtf8(window);
+    if (sequence.cut) break;
+    if (sequence.length == 0) {
+      ++tally.bad;
+      if (tally.bad > 4 + tally.well_formed / 4) {
+        tally.dense = true;
+        break;
+      }
+      window.remove_prefix(sequence.bad);
+      continue;
+    }
+    ++tally.well_formed;
+    window.remove_prefix(sequence.length);
+  }
+  return tally;
 }
 
 }  // namespace marbrook
