@@ -56,9 +56,11 @@ std::uint64_t ConvertDocument(OutputFile& out, InputFile& in, std::string_view t
 std::uint64_t ConvertDocumentFrom(ByteSource& text, OutputFile& out, std::string_view title, Encoding encoding,
                                   bool utf8_page, std::size_t in_buffer) {
   if (const std::uint8_t utf16 = Describe(encoding).utf16) {
+    // Its UTF-8 is well-formed, so UTF-8's own page of it, copied as it is,
+    // is its page in UTF-8 too.
     Utf16AsUtf8 decoded(text, utf16 == kBigEndian);
     InputFile in(decoded, in_buffer);
-    return ConvertDocument(out, in, title, Encoding::kUtf8, true) + decoded.replaced();
+    return ConvertDocument(out, in, title, Encoding::kUtf8, false) + decoded.replaced();
   }
   InputFile in(text, in_buffer);
   return ConvertDocument(out, in, title, encoding, utf8_page);
@@ -102,7 +104,7 @@ std::string ConvertText(std::string_view text, std::string_view title, std::opti
     decoded = Utf16ToUtf8(text, utf16 == kBigEndian);
     text = decoded;
     decided = Encoding::kUtf8;
-    utf8_page = true;
+    utf8_page = false;  // well-formed: its own page is the UTF-8 page
   }
   // Converted where it lies, in a copy with the padding that the scan reads
   // around it.
@@ -292,7 +294,7 @@ std::uint64_t ConvertSmallFile(platform::SourceFile& source, const std::string& 
     std::memcpy(data, decoded.data(), decoded.size());
     text = std::string_view(data, decoded.size());
     encoding = Encoding::kUtf8;
-    utf8_page = true;
+    utf8_page = false;  // well-formed: its own page is the UTF-8 page
   }
   std::memset(padded.get(), 0, InputFile::kFrontPadding);
   std::memset(data + text.size() + (text.data() - data), 0, InputFile::kPadding);

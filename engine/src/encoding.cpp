@@ -210,7 +210,7 @@ constexpr EncodingDescription kEncodings[] = {
         .charset = "",
         .title = TitleAsItIs,
         .kernels = {scan::ConvertUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertUtf8Avx2)},
-        .utf8_kernels = {scan::ConvertUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertUtf8Avx2)},
+        .utf8_kernels = {scan::ConvertUtf8ToUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertUtf8ToUtf8Avx2)},
         .page_in_utf8 = true,
         .utf16 = 0,
     },

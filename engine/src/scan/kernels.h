@@ -19,6 +19,7 @@ std::uint64_t ConvertIso2022JpPortable(OutputFile& out, InputFile& in);
 std::uint64_t ConvertCp932ToUtf8Portable(OutputFile& out, InputFile& in);
 std::uint64_t ConvertEucJpToUtf8Portable(OutputFile& out, InputFile& in);
 std::uint64_t ConvertIso2022JpToUtf8Portable(OutputFile& out, InputFile& in);
+std::uint64_t ConvertUtf8ToUtf8Portable(OutputFile& out, InputFile& in);
 std::size_t AsciiPrefixPortable(const Byte* p, std::size_t n);
 std::size_t PlainPrefixPortable(const Byte* p, std::size_t n);
 
@@ -31,6 +32,7 @@ std::uint64_t ConvertIso2022JpAvx2(OutputFile& out, InputFile& in);
 std::uint64_t ConvertCp932ToUtf8Avx2(OutputFile& out, InputFile& in);
 std::uint64_t ConvertEucJpToUtf8Avx2(OutputFile& out, InputFile& in);
 std::uint64_t ConvertIso2022JpToUtf8Avx2(OutputFile& out, InputFile& in);
+std::uint64_t ConvertUtf8ToUtf8Avx2(OutputFile& out, InputFile& in);
 std::size_t AsciiPrefixAvx2(const Byte* p, std::size_t n);
 std::size_t PlainPrefixAvx2(const Byte* p, std::size_t n);
 #endif

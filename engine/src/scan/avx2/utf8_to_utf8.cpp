@@ -1,0 +1,14 @@
+// The AVX2 kernel for UTF-8 text on a UTF-8 page, built with AVX2 enabled;
+// called only where the processor has it.
+#include "scan/avx2/vector.h"
+#include "scan/generic/body_scan.h"
+#include "scan/kernels.h"
+#include "scan/utf8/to_utf8.h"
+
+namespace marbrook::scan {
+
+std::uint64_t ConvertUtf8ToUtf8Avx2(OutputFile& out, InputFile& in) {
+  return ConvertWith<Utf8ToUtf8Text<Vector>>(out, in);
+}
+
+}  // namespace marbrook::scan

@@ -1,0 +1,93 @@
+#pragma once
+
+// UTF-8 text on a UTF-8 page: the block loop stops at the page's markup
+// only ("<", ">", "&", ":", CR, LF), and the runs between are decoded as
+// the WHATWG Encoding Standard's UTF-8 decoder decodes them: a well-formed
+// sequence is copied, a half-width katakana widened, and each bad place (a
+// lead and the bytes after it that fit it, or a byte alone) written as
+// U+FFFD and counted, as a browser shows it. The text's own page copies
+// such bytes as they are.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "scan/eucjp/to_utf8.h"
+#include "scan/generic/multibyte_text.h"
+#include "scan/generic/utf8_page.h"
+#include "scan/scan.h"
+#include "scan/utf8/rules.h"
+
+namespace marbrook::scan {
+namespace {
+
+// A lead byte's sequence: its length (0 for a byte that begins none) and
+// the range of its second byte, which rules out overlong forms, surrogates
+// and code points above U+10FFFF.
+struct Utf8Lead {
+  std::uint8_t length, low, high;
+};
+constexpr std::array<Utf8Lead, 256> MakeUtf8Leads() {
+  std::array<Utf8Lead, 256> t{};
+  for (unsigned b = 0xC2; b <= 0xDF; ++b) t[b] = {2, 0x80, 0xBF};
+  for (unsigned b = 0xE0; b <= 0xEF; ++b) t[b] = {3, 0x80, 0xBF};
+  for (unsigned b = 0xF0; b <= 0xF4; ++b) t[b] = {4, 0x80, 0xBF};
+  t[0xE0].low = 0xA0;
+  t[0xED].high = 0x9F;
+  t[0xF0].low = 0x90;
+  t[0xF4].high = 0x8F;
+  return t;
+}
+inline constexpr auto kUtf8Leads = MakeUtf8Leads();
+
+template <class V>
+struct Utf8ToUtf8Text : MultiByteText<MarkupOnlyRules, V> {
+  using State = TranscodingState;
+  static constexpr bool kTranscodes = true;
+  static std::uint64_t Replaced(const State& s) { return s.replaced; }
+
+  struct Written {
+    char* to;
+    std::size_t taken;
+  };
+  // Decodes the n bytes at p onto the page. `whole`: nothing of them goes on
+  // past their end; else a sequence that their end cuts short waits for the
+  // rest.
+  static Written Decode(State& s, char* to, const Byte* p, std::size_t n, bool whole) {
+    const Byte* const start = p;
+    const Byte* const end = p + n;
+    while (p < end) {
+      const unsigned b = *p;
+      if (b < 0x80) {
+        CopyAscii(p, end, to);
+        continue;
+      }
+      const Utf8Lead lead = kUtf8Leads[b];
+      const auto left = static_cast<std::size_t>(end - p);
+      // The bytes that fit the sequence, its lead counted.
+      std::size_t fit = lead.length == 0 ? 1 : 1 + (left > 1 && p[1] >= lead.low && p[1] <= lead.high);
+      while (fit > 1 && fit < lead.length && fit < left && p[fit] >= 0x80 && p[fit] <= 0xBF) ++fit;
+      if (fit == lead.length) {
+        if (utf8::IsKana(b, p[1], p[2])) {
+          to = PutPacked(to, kWidened[utf8::KanaIndex(p[1], p[2])]);
+        } else {
+          // Four bytes, which the input's padding and the page's room allow.
+          std::memcpy(to, p, 4);
+          to += fit;
+        }
+        p += fit;
+        continue;
+      }
+      // Cut by the end of what was read: the rest may follow.
+      if (!whole && lead.length != 0 && fit == left) break;
+      to = PutPacked(to, kReplacementPacked);
+      ++s.replaced;
+      p += fit;
+    }
+    return {to, static_cast<std::size_t>(p - start)};
+  }
+};
+
+}  // namespace
+}  // namespace marbrook::scan
