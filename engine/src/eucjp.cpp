@@ -35,9 +35,10 @@ constexpr unsigned SjisKanaOf(std::string_view utf8, std::size_t at) {
 }
 
 // Which kana each sound mark and small kana follows in katakana: the
-// voiced and half-voiced syllables, and the small kana of the Cabinet's
-// notation of loanwords (外来語の表記: ファ, ティ, ウォ, シェ, チュ, ...), after
-// a sound mark too (ジェ, ヴァ, デュ).
+// voiced and half-voiced syllables, the contracted ones (キャ, ジュ, ピョ),
+// and those of the two tables of the Cabinet's notation of loanwords
+// (外来語の表記, 1991: シェ, ティ, ファ, デュ; イェ, ウォ, クァ, トゥ, ヴァ,
+// フュ), the voiced ones after their sound mark.
 struct Followed {
   unsigned mark;
   std::string_view after;  // half-width katakana, in UTF-8
@@ -45,14 +46,14 @@ struct Followed {
 constexpr Followed kFollowed[] = {
     {kSoundMark, "ｳｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾊﾋﾌﾍﾎﾜｦ"},
     {kSemiSoundMark, "ﾊﾋﾌﾍﾎ"},
-    {0xA7, "ｳｸﾂﾌﾞﾟ"},        // ｧ
-    {0xA8, "ｳｸｽﾂﾃﾌﾞﾟ"},      // ｨ
-    {0xA9, "ｳﾄﾞﾟ"},          // ｩ
-    {0xAA, "ｲｳｷｸｼﾁﾂﾆﾋﾌﾞﾟ"},  // ｪ
-    {0xAB, "ｳｸﾂﾌﾞﾟ"},        // ｫ
-    {0xAC, "ｷｼﾁﾆﾋﾐﾘﾌﾞﾟ"},    // ｬ
-    {0xAD, "ｷｼﾁﾆﾋﾐﾘﾃﾌﾞﾟ"},   // ｭ
-    {0xAE, "ｷｼﾁﾆﾋﾐﾘﾌﾞﾟ"},    // ｮ
+    {0xA7, "ｸﾂﾌﾞ"},        // ｧ: クァ ツァ ファ グァ ヴァ
+    {0xA8, "ｳｸﾂﾃﾌﾞ"},      // ｨ: ウィ クィ ツィ ティ フィ ディ ヴィ
+    {0xA9, "ﾄﾞ"},          // ｩ: トゥ ドゥ
+    {0xAA, "ｲｳｸｼﾁﾂﾌﾞ"},    // ｪ: イェ ウェ クェ シェ チェ ツェ フェ ジェ ヴェ
+    {0xAB, "ｳｸﾂﾌﾞ"},       // ｫ: ウォ クォ ツォ フォ ヴォ
+    {0xAC, "ｷｼﾁﾆﾋﾐﾘﾞﾟ"},   // ｬ: キャ ... リャ ギャ ピャ
+    {0xAD, "ｷｼﾁﾆﾋﾐﾘﾃﾌﾞﾟ"},  // ｭ: キュ ... テュ フュ デュ ヴュ
+    {0xAE, "ｷｼﾁﾆﾋﾐﾘﾞﾟ"},   // ｮ: キョ ... リョ ギョ ピョ
 };
 
 // For each byte, a bit for each mark of kFollowed that may follow it.
@@ -74,7 +75,7 @@ constexpr std::uint16_t MarkBit(unsigned b) {
   return 0;
 }
 static_assert(SjisKanaOf("ｱ", 0) == 0xB1 && SjisKanaOf("ﾟ", 0) == kSemiSoundMark &&
-              kFollowedBy[0xB3] == 0x7D && MarkBit(kSmallYo) != 0 && MarkBit(kSmallA) == 1u << 2);
+              kFollowedBy[0xB3] == 0x69 && MarkBit(kSmallYo) != 0 && MarkBit(kSmallA) == 1u << 2);
 
 // The pairs of an EUC-JP window whose bytes could all be Shift_JIS
 // half-width katakana, by their kind when read as EUC-JP.
@@ -84,20 +85,29 @@ struct PairKinds {
   std::size_t unlikely = 0;  // rare or empty
 };
 
+// Whether the first line of `text` that ends ends in LF alone, as Unix
+// writes text, where EUC-JP was at home; Shift_JIS text's lines end in CR
+// LF, as Windows writes them (and in Shift_JIS a LF alone ends no line).
+bool FirstLineEndIsLf(std::string_view text) {
+  const std::size_t end = text.find_first_of("\r\n");
+  return end != std::string_view::npos && text[end] == '\n';
+}
+
 // Both readings whole: whether the EUC-JP reading is the likelier Japanese.
 // A character that Japanese text hardly has, read as EUC-JP, tells against
-// it; a kana spelled as katakana never is tells for it, and so does a text
-// mostly of kana, which read as half-width katakana is punctuation between
-// every other letter. Katakana spelled as katakana is, or words between
-// blanks, tell against it. Of the rest, two characters or more that are
-// common in Japanese are EUC-JP: a line of a few kanji is that.
+// it; katakana spelled as katakana never is tells for it, and so does a
+// text mostly of kana, which read as half-width katakana is punctuation
+// between every other letter. Katakana spelled as katakana is, or words
+// between blanks, tell against it. Where nothing tells, a few characters
+// common in Japanese, a line of kanji, are EUC-JP where the line ends as on
+// Unix. A single character is too little to tell anything by.
 bool LikelierAsEucJp(std::string_view window, const PairKinds& k) {
   if (k.unlikely > 0) return false;
   const KanaSpelling spelling = SpellingAsKana(window);
-  if (spelling.misspelled > 0) return true;
+  if (k.pairs >= 2 && spelling.misspelled > 0) return true;
   if (k.pairs > 0 && 2 * k.kana >= k.pairs) return true;
   if (spelling.spelled > 0) return false;
-  return k.pairs >= 2;
+  return k.pairs >= 2 && FirstLineEndIsLf(window);
 }
 
 }  // namespace

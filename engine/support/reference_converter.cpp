@@ -734,18 +734,20 @@ bool Follows(unsigned mark, unsigned kana) {
     }
     return false;
   };
-  const bool after_mark = kana == 0xDE || kana == 0xDF;
+  // A small vowel after a sound mark only (ヴァ, ディ), a small ya, yu or yo
+  // after either (ギャ, ピョ).
+  const bool after_sound_mark = kana == 0xDE, after_mark = kana == 0xDE || kana == 0xDF;
   switch (mark) {
     case 0xDE: return in("ｳｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾊﾋﾌﾍﾎﾜｦ");
     case 0xDF: return in("ﾊﾋﾌﾍﾎ");
-    case 0xA7: return after_mark || in("ｳｸﾂﾌ");
-    case 0xA8: return after_mark || in("ｳｸｽﾂﾃﾌ");
-    case 0xA9: return after_mark || in("ｳﾄ");
-    case 0xAA: return after_mark || in("ｲｳｷｸｼﾁﾂﾆﾋﾌ");
-    case 0xAB: return after_mark || in("ｳｸﾂﾌ");
-    case 0xAC: return after_mark || in("ｷｼﾁﾆﾋﾐﾘﾌ");
-    case 0xAD: return after_mark || in("ｷｼﾁﾆﾋﾐﾘﾃﾌ");
-    case 0xAE: return after_mark || in("ｷｼﾁﾆﾋﾐﾘﾌ");
+    case 0xA7: return after_sound_mark || in("ｸﾂﾌ");      // ｧ
+    case 0xA8: return after_sound_mark || in("ｳｸﾂﾃﾌ");    // ｨ
+    case 0xA9: return after_sound_mark || in("ﾄ");        // ｩ
+    case 0xAA: return after_sound_mark || in("ｲｳｸｼﾁﾂﾌ");  // ｪ
+    case 0xAB: return after_sound_mark || in("ｳｸﾂﾌ");     // ｫ
+    case 0xAC: return after_mark || in("ｷｼﾁﾆﾋﾐﾘ");        // ｬ
+    case 0xAD: return after_mark || in("ｷｼﾁﾆﾋﾐﾘﾃﾌ");      // ｭ
+    case 0xAE: return after_mark || in("ｷｼﾁﾆﾋﾐﾘ");        // ｮ
     default: return false;
   }
 }
@@ -783,10 +785,13 @@ bool LikelierAsEucJp(std::string_view window, const std::vector<std::pair<unsign
       }
     }
   }
-  if (misspelled > 0) return true;
+  if (pairs.size() >= 2 && misspelled > 0) return true;
   if (!pairs.empty() && 2 * kana >= pairs.size()) return true;
   if (spelled > 0) return false;
-  return pairs.size() >= 2;
+  // Nothing tells but the line end: LF alone, as on Unix, or CR LF.
+  std::size_t end = 0;
+  while (end < window.size() && window[end] != '\r' && window[end] != '\n') ++end;
+  return pairs.size() >= 2 && end < window.size() && window[end] == '\n';
 }
 
 }  // namespace

@@ -166,7 +166,9 @@ TEST(ReferenceConverter, DecidesDamagedUtf8AndShortEucJpByTheLikelierReading) {
       {"\xBB\xC8\xCD\xD1\n", PageEncoding::kEucJp},                 // 使用
       {"\xC1\xD2\xDF\xB7\n", PageEncoding::kCp932},                 // 倉澤, of the second level
       {"\xCC\xA7\xB2\xD9\r\n", PageEncoding::kCp932},              // ﾌｧｲﾙ
-      {"\xB2\xBC\xB6\xDC \xC0\xB6\xBC\xCF\r\n", PageEncoding::kCp932},  // ｲｼｶﾜ ﾀｶｼﾏ
+      {"\xB2\xBC\xB6\xDC \xC0\xB6\xBC\xCF\n", PageEncoding::kCp932},  // ｲｼｶﾜ ﾀｶｼﾏ
+      {"\xBC\xBD\xC3\xD1\r\n", PageEncoding::kCp932},                    // ｼｽﾃﾑ, or 悉恥, on Windows
+      {"\xBC\xBD\xC3\xD1\n", PageEncoding::kEucJp},                       // on Unix
       {"abc\xB1", PageEncoding::kCp932},
   };
   for (const auto& [input, encoding] : cases) {

@@ -219,13 +219,18 @@ TEST(DecideEncoding, EucJpOrHalfWidthKatakana) {
       {"a kanji of the second level: 倉澤", "\xC1\xD2\xDF\xB7\n", Encoding::kCp932},
       {"katakana spelled as katakana is: ﾌｧｲﾙ", Sjis("ﾌｧｲﾙ\r\n"), Encoding::kCp932},
       {"katakana spelled as katakana is: ﾃﾞｰﾀ", Sjis("ﾃﾞｰﾀ\r\n"), Encoding::kCp932},
-      {"katakana words between blanks", Sjis("ｲｼｶﾜ ﾀｶｼﾏ\r\n"), Encoding::kCp932},
-      {"the same without the blank", Sjis("ｲｼｶﾜﾀｶｼﾏ\r\n"), Encoding::kEucJp},
-      {"one pair", Sjis("ｱｲ"), Encoding::kCp932},
+      {"katakana words between blanks", Sjis("ｲｼｶﾜ ﾀｶｼﾏ\n"), Encoding::kCp932},
+      {"the same without the blank", Sjis("ｲｼｶﾜﾀｶｼﾏ\n"), Encoding::kEucJp},
+      {"one pair", Sjis("ｱｲ\n"), Encoding::kCp932},
+      {"one pair, and a sound mark where none goes: 円", "\xB1\xDF\n", Encoding::kCp932},
       {"one half-width katakana at the end", "abc" + Sjis("ｱ"), Encoding::kCp932},
-      // Both readings as likely: four kana with nothing that tells, or two
-      // kanji. This is the price of reading short lines of kanji as EUC-JP.
-      {"the katakana of ｼｽﾃﾑ, which read as two kanji", Sjis("ｼｽﾃﾑ\r\n"), Encoding::kEucJp},
+      // Both readings as likely, four kana with nothing that tells or two
+      // kanji: the line end tells, Windows's or Unix's. The price of reading
+      // a line of kanji as EUC-JP is the same kana with a LF alone.
+      {"the katakana of ｼｽﾃﾑ, which read as two kanji, CR LF", Sjis("ｼｽﾃﾑ\r\n"), Encoding::kCp932},
+      {"the same, LF", Sjis("ｼｽﾃﾑ\n"), Encoding::kEucJp},
+      {"the same, no line end", Sjis("ｼｽﾃﾑ"), Encoding::kCp932},
+      {"EUC-JP kanji: 詳細, CR LF", "\xBE\xDC\xBA\xD9\r\n", Encoding::kCp932},
   };
   for (const auto& c : cases) EXPECT_EQ(DecideInMemory(c.input), c.expected) << c.what;
 }
