@@ -63,8 +63,21 @@ struct Utf8ToUtf8Text : MultiByteText<MarkupOnlyRules, V> {
         CopyAscii(p, end, to);
         continue;
       }
-      const Utf8Lead lead = kUtf8Leads[b];
       const auto left = static_cast<std::size_t>(end - p);
+      // Characters of three bytes, as Japanese text runs, copied a word at
+      // a time: a lead that needs no look at its second byte (not E0, ED)
+      // and begins no kana (not EF), and two continuation bytes.
+      if (left >= 3 && b >= 0xE1 && b <= 0xEE && b != 0xED) {
+        const Byte* const from = p;
+        for (std::uint32_t w; end - p >= 3; p += 3, to += 3) {
+          std::memcpy(&w, p, 4);
+          const unsigned first = w & 0xFF;
+          if ((w & 0xC0C0F0u) != 0x8080E0u || first == 0xE0 || first == 0xED || first == 0xEF) break;
+          std::memcpy(to, &w, 4);
+        }
+        if (p != from) continue;
+      }
+      const Utf8Lead lead = kUtf8Leads[b];
       // The bytes that fit the sequence, its lead counted.
       std::size_t fit = lead.length == 0 ? 1 : 1 + (left > 1 && p[1] >= lead.low && p[1] <= lead.high);
       while (fit > 1 && fit < lead.length && fit < left && p[fit] >= 0x80 && p[fit] <= 0xBF) ++fit;
