@@ -25,12 +25,12 @@ Utf8Sequence DecodeUtf8(std::string_view bytes) {
     high = lead == 0xF4 ? 0x8F : 0xBF;
     code = lead & 0x07u;
   } else {
-    return {0, 0, false, 1};
+    return {0, 0, false};
   }
   for (std::size_t k = 1; k < length; ++k) {
     if (k == bytes.size()) return {0, 0, true};
     const unsigned b = static_cast<unsigned char>(bytes[k]);
-    if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF)) return {0, 0, false, k};
+    if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF)) return {0, 0, false};
     code = (code << 6) | (b & 0x3Fu);
   }
   return {length, code, false};
@@ -64,7 +64,12 @@ Utf8Tally TallyUtf8(std::string_view window) {
         tally.dense = true;
         break;
       }
-      window.remove_prefix(sequence.bad);
+      // One U+FFFD to a decoder (the WHATWG Encoding Standard's, Unicode's
+      // maximal subpart): the lead and the bytes after it that could go on
+      // into a well-formed sequence.
+      std::size_t fit = 1;
+      while (fit < 3 && fit < window.size() && DecodeUtf8(window.substr(0, fit + 1)).cut) ++fit;
+      window.remove_prefix(fit);
       continue;
     }
     ++tally.well_formed;

@@ -14,10 +14,6 @@ struct Utf8Sequence {
   // With length 0: the bytes end inside a sequence that what they hold of it
   // could begin well-formed.
   bool cut;
-  // With length 0 and not cut: how many bytes a decoder takes for its one
-  // U+FFFD, the lead and the bytes after it that fit it (the WHATWG
-  // Encoding Standard's UTF-8 decoder, and Unicode's maximal subpart).
-  std::size_t bad = 0;
 };
 
 // The sequence that `bytes` (not empty) begin with.
