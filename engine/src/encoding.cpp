@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "eucjp.h"
-#include "tables/jis0208.h"
-#include "tables/jis0212.h"
 #include "scan/iso2022jp/rules.h"
 #include "scan/kernels.h"
+#include "tables/jis0208.h"
+#include "tables/jis0212.h"
 #include "title.h"
 #include "utf8.h"
 
