@@ -49,7 +49,7 @@ void Convert(benchmark::State& state, CorpusKind kind, scan::Path path) {
     NullSink sink;
     InputFile in(decided);
     OutputFile out(sink);
-    ConvertDocument(out, in, "bench", decided.encoding());
+    ConvertDocument(out, in, "bench", PlanFor(decided.encoding()));
     benchmark::DoNotOptimize(sink.bytes);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(corpus.size()));
@@ -69,7 +69,7 @@ void ConvertInPlace(benchmark::State& state, CorpusKind kind, scan::Path path) {
     NullSink sink;
     InputFile in(InputFile::Padded{padded.data() + InputFile::kFrontPadding, text.size()});
     OutputFile out(sink);
-    ConvertDocument(out, in, "bench", EncodingOf(kind));
+    ConvertDocument(out, in, "bench", PlanFor(EncodingOf(kind)));
     benchmark::DoNotOptimize(sink.bytes);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));

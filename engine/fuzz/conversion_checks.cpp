@@ -6,7 +6,6 @@
 #include <cstring>
 #include <optional>
 
-#include "body.h"
 #include "buffers.h"
 #include "byte_doubles.h"
 #include "document.h"
@@ -378,8 +377,7 @@ std::vector<std::string> CheckDocumentIn(std::string_view input, std::string_vie
     if (lines[i].find('\r') != std::string_view::npos) report.Add(i + 1, lines[i], "holds a CR that ends no line");
   }
 
-  const std::size_t n = text == reference::PageEncoding::kCp932 ? reference::SplitLines(input).size()
-                                                                : reference::SplitUtf8Lines(input).size();
+  const std::size_t n = reference::SplitLines(input).size();
   if (lines.size() != n + 8) {
     report.Add("the document has " + std::to_string(lines.size()) + " lines for an input of " + std::to_string(n) +
                " lines, not " + std::to_string(n + 8));
@@ -554,7 +552,7 @@ std::string CheckConversionInPieces(std::string_view input) {
   const std::size_t piece = 2 + (seed >> 16) % 40;
   MemorySource source(input, 1 + (seed >> 24) % 9);
   StringSink sink;
-  ConvertBodyInPieces(source, sink, piece, encoding);
+  ConvertBodyInPieces(source, sink, piece, PlanFor(encoding));
   return Difference("in pieces of " + std::to_string(piece) + " bytes, the body", sink.text,
                     std::string_view(expected).substr(body_start, body_end - body_start));
 }
@@ -582,14 +580,14 @@ std::vector<std::string> CheckConversionAs(std::string_view input, Encoding enco
     {
       InputFile in(varying, InputFile::kMinBuffer + seed % 57);
       OutputFile out(body, OutputFile::kMinBuffer + (seed >> 8) % 61);
-      ConvertBody(out, in, encoding);
+      PlanFor(encoding).body(out, in);
       out.Flush();
     }
     report.Add(Difference(scan + "in pieces of 1 to 17 bytes through small buffers, the body", body.text, expected_body));
     const std::size_t piece = 2 + (seed >> 16) % 40;
     MemorySource source(input, 1 + (seed >> 24) % 9);
     StringSink pieces;
-    ConvertBodyInPieces(source, pieces, piece, encoding);
+    ConvertBodyInPieces(source, pieces, piece, PlanFor(encoding));
     report.Add(Difference(scan + "in pieces of " + std::to_string(piece) + " bytes, the body", pieces.text, expected_body));
   }
   if (!scan::UsePath(scan::Path::kAvx2)) scan::UsePath(scan::Path::kPortable);
@@ -631,14 +629,14 @@ std::vector<std::string> CheckUtf8Page(std::string_view input, Encoding encoding
     {
       InputFile in(varying, InputFile::kMinBuffer + seed % 57);
       OutputFile out(body, OutputFile::kMinBuffer + (seed >> 8) % 61);
-      ConvertBody(out, in, encoding, true);
+      PlanFor(encoding, scan::Page::kUtf8).body(out, in);
       out.Flush();
     }
     report.Add(Difference(scan + "in pieces of 1 to 17 bytes through small buffers, the body", body.text, expected_body));
     const std::size_t piece = 2 + (seed >> 16) % 40;
     MemorySource source(text, 1 + (seed >> 24) % 9);
     StringSink pieces;
-    ConvertBodyInPieces(source, pieces, piece, encoding, true);
+    ConvertBodyInPieces(source, pieces, piece, PlanFor(encoding, scan::Page::kUtf8));
     report.Add(Difference(scan + "in pieces of " + std::to_string(piece) + " bytes, the body", pieces.text, expected_body));
   }
   if (!scan::UsePath(scan::Path::kAvx2)) scan::UsePath(scan::Path::kPortable);

@@ -7,17 +7,11 @@
 
 #include "eucjp.h"
 #include "scan/iso2022jp/rules.h"
-#include "scan/kernels.h"
+#include "scan/scan.h"
 #include "tables/jis0208.h"
 #include "tables/jis0212.h"
 #include "title.h"
 #include "utf8.h"
-
-#if MARBROOK_HAVE_AVX2
-#define MARBROOK_AVX2_OR_NULL(kernel) kernel
-#else
-#define MARBROOK_AVX2_OR_NULL(kernel) nullptr
-#endif
 
 namespace marbrook {
 
@@ -186,13 +180,12 @@ constexpr EncodingDescription kEncodings[] = {
         .recognises = nullptr,
         .recognises_damaged = nullptr,
         .recognises_at_escape = nullptr,
-        .line_ends = "\r",
+        .line_ends = "\r\n",
         .restate = nullptr,
         .prologue = "",
         .charset = "",
         .title = TitleToCp932,
-        .kernels = {scan::ConvertCp932Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertCp932Avx2)},
-        .utf8_kernels = {scan::ConvertCp932ToUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertCp932ToUtf8Avx2)},
+        .reader = scan::Text::kCp932,
         .page_in_utf8 = false,
         .utf16 = 0,
     },
@@ -209,8 +202,7 @@ constexpr EncodingDescription kEncodings[] = {
         .prologue = "\xEF\xBB\xBF",
         .charset = "",
         .title = TitleAsItIs,
-        .kernels = {scan::ConvertUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertUtf8Avx2)},
-        .utf8_kernels = {scan::ConvertUtf8ToUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertUtf8ToUtf8Avx2)},
+        .reader = scan::Text::kUtf8,
         .page_in_utf8 = true,
         .utf16 = 0,
     },
@@ -227,8 +219,7 @@ constexpr EncodingDescription kEncodings[] = {
         .prologue = "",
         .charset = "EUC-JP",
         .title = TitleToEucJp,
-        .kernels = {scan::ConvertEucJpPortable, MARBROOK_AVX2_OR_NULL(scan::ConvertEucJpAvx2)},
-        .utf8_kernels = {scan::ConvertEucJpToUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertEucJpToUtf8Avx2)},
+        .reader = scan::Text::kEucJp,
         .page_in_utf8 = false,
         .utf16 = 0,
     },
@@ -245,8 +236,7 @@ constexpr EncodingDescription kEncodings[] = {
         .prologue = "",
         .charset = "ISO-2022-JP",
         .title = TitleToIso2022Jp,
-        .kernels = {scan::ConvertIso2022JpPortable, MARBROOK_AVX2_OR_NULL(scan::ConvertIso2022JpAvx2)},
-        .utf8_kernels = {scan::ConvertIso2022JpToUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertIso2022JpToUtf8Avx2)},
+        .reader = scan::Text::kIso2022Jp,
         .page_in_utf8 = false,
         .utf16 = 0,
     },
@@ -265,8 +255,7 @@ constexpr EncodingDescription kEncodings[] = {
         .prologue = "\xEF\xBB\xBF",
         .charset = "",
         .title = TitleAsItIs,
-        .kernels = {scan::ConvertUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertUtf8Avx2)},
-        .utf8_kernels = {scan::ConvertUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertUtf8Avx2)},
+        .reader = scan::Text::kUtf8,
         .page_in_utf8 = true,
         .utf16 = kLittleEndian,
     },
@@ -283,8 +272,7 @@ constexpr EncodingDescription kEncodings[] = {
         .prologue = "\xEF\xBB\xBF",
         .charset = "",
         .title = TitleAsItIs,
-        .kernels = {scan::ConvertUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertUtf8Avx2)},
-        .utf8_kernels = {scan::ConvertUtf8Portable, MARBROOK_AVX2_OR_NULL(scan::ConvertUtf8Avx2)},
+        .reader = scan::Text::kUtf8,
         .page_in_utf8 = true,
         .utf16 = kBigEndian,
     },

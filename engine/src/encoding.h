@@ -62,12 +62,8 @@ struct EncodingDescription {
   std::string_view charset;
   // The page title, given in UTF-8, written in this encoding.
   std::string (*title)(std::string_view utf8);
-  // The body's conversion, one kernel for each scan path (scan::Path), null
-  // where that path is not built; the kernels widen the half-width katakana.
-  scan::ConvertFn kernels[scan::kPathCount];
-  // The same onto a UTF-8 page, each character decoded as the WHATWG
-  // Encoding Standard decodes it.
-  scan::ConvertFn utf8_kernels[scan::kPathCount];
+  // The scan's reader of its text.
+  scan::Text reader;
   // Whether its page is UTF-8 whatever is asked, and, for UTF-16, the byte
   // order of its code units (0 none, else kLittleEndian or kBigEndian): such
   // text is decoded into UTF-8 as it is read, and converted as UTF-8 is.

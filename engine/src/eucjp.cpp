@@ -86,8 +86,8 @@ struct PairKinds {
 };
 
 // Whether the first line of `text` that ends ends in LF alone, as Unix
-// writes text, where EUC-JP was at home; Shift_JIS text's lines end in CR
-// LF, as Windows writes them (and in Shift_JIS a LF alone ends no line).
+// writes text, where EUC-JP was at home; Windows, where Shift_JIS is, ends
+// its lines in CR LF.
 bool FirstLineEndIsLf(std::string_view text) {
   const std::size_t end = text.find_first_of("\r\n");
   return end != std::string_view::npos && text[end] == '\n';

@@ -12,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "body.h"
 #include "encoding.h"
 #include "platform.h"
 #include "write_behind.h"
@@ -90,11 +89,8 @@ enum class Cut { kNone, kPiece, kLongLine };
 
 class PieceReader {
  public:
-  PieceReader(ByteSource& source, std::size_t piece, Encoding encoding)
-      : source_(source),
-        carry_(piece),
-        line_ends_(Describe(encoding).line_ends),
-        restate_(Describe(encoding).restate) {}
+  PieceReader(ByteSource& source, std::size_t piece, const EncodingDescription& text)
+      : source_(source), carry_(piece), line_ends_(text.line_ends), restate_(text.restate) {}
 
   // Fills `piece` with what was left over from the last one and more bytes,
   // cut just after the last line end whose LF (if any) is known. In an
@@ -138,22 +134,21 @@ class PieceReader {
   bool eof_ = false;
 };
 
-std::uint64_t ConvertPiece(Piece& piece, OutputFile& out, Encoding encoding, bool utf8_page) {
+std::uint64_t ConvertPiece(Piece& piece, OutputFile& out, scan::ConvertFn body) {
   // A piece's bytes past its cut are the next one's, or an earlier piece's.
   std::memset(piece.data() + piece.size(), 0, InputFile::kPadding);
   InputFile in(InputFile::Padded{piece.data(), piece.size()});
-  return ConvertBody(out, in, encoding, utf8_page);
+  return body(out, in);
 }
 
 // The rest of the input, from a line longer than a piece on, as one stream
 // written behind: the other workers have nothing left to do.
-std::uint64_t ConvertStream(std::string_view read, ByteSource& rest, ByteSink& sink, Encoding encoding,
-                            bool utf8_page) {
+std::uint64_t ConvertStream(std::string_view read, ByteSource& rest, ByteSink& sink, scan::ConvertFn body) {
   PrefixedSource source(read, rest);
   InputFile in(source);
   WriteBehind behind(sink);
   OutputFile out(behind);
-  const std::uint64_t replaced = ConvertBody(out, in, encoding, utf8_page);
+  const std::uint64_t replaced = body(out, in);
   out.Flush();
   behind.Finish();
   return replaced;
@@ -169,15 +164,8 @@ std::size_t Workers() { return std::clamp<std::size_t>(platform::Processors(), 2
 
 class Pipeline {
  public:
-  Pipeline(ByteSource& source, ByteSink& sink, std::size_t piece, Encoding encoding, bool utf8_page,
-           std::size_t workers)
-      : workers_(workers),
-        reader_(source, piece, encoding),
-        source_(source),
-        sink_(sink),
-        piece_(piece),
-        encoding_(encoding),
-        utf8_page_(utf8_page) {}
+  Pipeline(ByteSource& source, ByteSink& sink, std::size_t piece, const PagePlan& plan, std::size_t workers)
+      : workers_(workers), reader_(source, piece, plan.text), source_(source), sink_(sink), piece_(piece), body_(plan.body) {}
 
   std::uint64_t Run() {
     std::vector<std::thread> helpers;
@@ -211,7 +199,7 @@ class Pipeline {
           turn = next_read_++;
           read_done_ = cut != Cut::kPiece;
         }
-        if (cut == Cut::kPiece) replaced_ += ConvertPiece(piece, out, encoding_, utf8_page_);
+        if (cut == Cut::kPiece) replaced_ += ConvertPiece(piece, out, body_);
         std::unique_lock lock(write_mutex_);
         written_.wait(lock, [&] { return next_write_ == turn || failed_; });
         if (failed_) return;
@@ -223,7 +211,7 @@ class Pipeline {
           out.Flush();
           held.Close();
         }
-        if (cut == Cut::kLongLine) replaced_ += ConvertStream(piece.text(), source_, sink_, encoding_, utf8_page_);
+        if (cut == Cut::kLongLine) replaced_ += ConvertStream(piece.text(), source_, sink_, body_);
         lock.lock();
         ++next_write_;
         written_.notify_all();
@@ -249,8 +237,7 @@ class Pipeline {
   ByteSource& source_;
   ByteSink& sink_;
   const std::size_t piece_;
-  const Encoding encoding_;
-  const bool utf8_page_;
+  const scan::ConvertFn body_;
   // Summed by every worker.
   std::atomic<std::uint64_t> replaced_{0};
 
@@ -267,11 +254,9 @@ class Pipeline {
 
 }  // namespace
 
-std::uint64_t ConvertBodyInPieces(ByteSource& source, ByteSink& sink, std::size_t piece, Encoding encoding,
-                                  bool utf8_page, std::size_t workers) {
-  return Pipeline(source, sink, std::max<std::size_t>(piece, 2), encoding, utf8_page,
-                  workers != 0 ? workers : Workers())
-      .Run();
+std::uint64_t ConvertBodyInPieces(ByteSource& source, ByteSink& sink, std::size_t piece, const PagePlan& plan,
+                                  std::size_t workers) {
+  return Pipeline(source, sink, std::max<std::size_t>(piece, 2), plan, workers != 0 ? workers : Workers()).Run();
 }
 
 }  // namespace marbrook

@@ -171,11 +171,11 @@ std::vector<std::string_view> SplitLines(std::string_view input) {
   std::size_t i = 0;
   while (i < input.size()) {
     const std::size_t start = i;
-    while (i < input.size() && input[i] != '\r') ++i;
+    while (i < input.size() && input[i] != '\r' && input[i] != '\n') ++i;
     lines.push_back(input.substr(start, i - start));
-    if (i < input.size()) {  // at the CR
+    if (i < input.size()) {  // at the CR or the LF
       ++i;
-      if (i < input.size() && input[i] == '\n') ++i;
+      if (input[i - 1] == '\r' && i < input.size() && input[i] == '\n') ++i;
     }
   }
   return lines;
@@ -258,21 +258,6 @@ std::vector<Utf8Character> SplitUtf8Characters(std::string_view line) {
     i += n;
   }
   return chars;
-}
-
-std::vector<std::string_view> SplitUtf8Lines(std::string_view input) {
-  std::vector<std::string_view> lines;
-  std::size_t i = 0;
-  while (i < input.size()) {
-    const std::size_t start = i;
-    while (i < input.size() && input[i] != '\r' && input[i] != '\n') ++i;
-    lines.push_back(input.substr(start, i - start));
-    if (i < input.size()) {  // at the CR or the LF
-      ++i;
-      if (input[i - 1] == '\r' && i < input.size() && input[i] == '\n') ++i;
-    }
-  }
-  return lines;
 }
 
 std::string ConvertUtf8Line(std::string_view line) {
@@ -534,10 +519,10 @@ std::string ConvertDocument(std::string_view input, std::string_view title, Page
       for (std::string_view line : SplitLines(input)) doc += ConvertLine(line) + "\r\n";
       break;
     case PageEncoding::kUtf8:
-      for (std::string_view line : SplitUtf8Lines(input)) doc += ConvertUtf8Line(line) + "\r\n";
+      for (std::string_view line : SplitLines(input)) doc += ConvertUtf8Line(line) + "\r\n";
       break;
     case PageEncoding::kEucJp:
-      for (std::string_view line : SplitUtf8Lines(input)) doc += ConvertEucJpLine(line) + "\r\n";
+      for (std::string_view line : SplitLines(input)) doc += ConvertEucJpLine(line) + "\r\n";
       break;
     case PageEncoding::kIso2022Jp:
       for (const auto& line : SplitIso2022JpLines(input)) doc += ConvertIso2022JpLine(line) + "\r\n";

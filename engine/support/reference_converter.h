@@ -28,8 +28,9 @@ struct Character {
 // stands alone.
 std::vector<Character> SplitCharacters(std::string_view line);
 
-// The lines of `input` without their line ends: a line ends at CR or CR LF,
-// and a line end at the very end of the input begins no further line.
+// The lines of `input` without their line ends, in every encoding: a line
+// ends at CR LF, at CR or at LF, and a line end at the very end of the input
+// begins no further line.
 std::vector<std::string_view> SplitLines(std::string_view input);
 
 // An address as its link's text, or as its href's value: each "&" that
@@ -49,9 +50,6 @@ struct Utf8Character {
 };
 std::vector<Utf8Character> SplitUtf8Characters(std::string_view line);
 
-// The lines of UTF-8 text: a line ends at CR LF, CR or LF.
-std::vector<std::string_view> SplitUtf8Lines(std::string_view input);
-
 std::string ConvertUtf8Line(std::string_view line);
 
 // Whether `input` is read as UTF-8: it begins with the byte-order mark, or
@@ -64,7 +62,7 @@ bool IsUtf8(std::string_view input);
 // code: that second byte, as in CP932), a three-byte character (0x8F, then
 // 0xA1-0xFE twice) or, alone, a byte that begins none of these. Every
 // character but ASCII and the katakana has the code -1. Its lines are cut
-// as UTF-8's (SplitUtf8Lines).
+// as every encoding's (SplitLines).
 struct EucJpCharacter {
   std::string_view bytes;
   std::int32_t code;

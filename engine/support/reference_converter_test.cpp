@@ -63,15 +63,18 @@ TEST(ReferenceConverter, WidensKanaToTheirFullWidthForms) {
   EXPECT_EQ(ConvertLine(half), wide + "<br>");
 }
 
-TEST(ReferenceConverter, CutsLinesAtCrAndCrLf) {
+TEST(ReferenceConverter, CutsLinesAtCrLfCrAndLf) {
   const std::pair<std::string, std::vector<std::string_view>> cases[] = {
       {"", {}},
       {"a", {"a"}},
       {"a\r\n", {"a"}},
       {"a\r\n\r\n", {"a", ""}},
       {"a\rb\r\nc", {"a", "b", "c"}},
-      {"a\nb\n", {"a\nb\n"}},
-      {"\n\r", {"\n"}},
+      {"a\nb\n", {"a", "b"}},
+      {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+      {"\n\r", {"", ""}},
+      {"\r\n\n", {"", ""}},
+      {"\n\n", {"", ""}},
       {"\r\r", {"", ""}},
   };
   for (const auto& [input, lines] : cases) EXPECT_EQ(SplitLines(input), lines) << "input: " << input;
@@ -114,17 +117,6 @@ TEST(ReferenceConverter, ConvertsUtf8LinesByTheSameClasses) {
       {"\xED\xA0\x80\xF4\x90\x80\x80\xC0\xBC", "\xED\xA0\x80\xF4\x90\x80\x80\xC0\xBC<br>"},
   };
   for (const LineCase& c : cases) EXPECT_EQ(ConvertUtf8Line(c.input), c.expected) << "input: " << c.input;
-}
-
-TEST(ReferenceConverter, CutsUtf8LinesAtCrLfCrAndLf) {
-  const std::pair<std::string, std::vector<std::string_view>> cases[] = {
-      {"a\nb\n", {"a", "b"}},
-      {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
-      {"\n\r", {"", ""}},
-      {"\r\n\n", {"", ""}},
-      {"\n\n", {"", ""}},
-  };
-  for (const auto& [input, lines] : cases) EXPECT_EQ(SplitUtf8Lines(input), lines) << "input: " << input;
 }
 
 TEST(ReferenceConverter, DecidesUtf8ByBomOrWindow) {

@@ -1,4 +1,4 @@
-// The conversion of a body's lines, through ConvertBody over memory, on
+// The conversion of a body's lines, through its kernel over memory, on
 // every scan path. Every case also runs with the input in small pieces and
 // with the smallest buffers, where the scan crosses buffer edges everywhere.
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "body.h"
 #include "byte_doubles.h"
+#include "document.h"
 #include "scan/generic/references.h"
 #include "scan/scan.h"
 #include "test_support.h"
@@ -38,7 +38,7 @@ std::string Body(std::string_view input, const Setup& s, Encoding encoding = Enc
   StringSink sink;
   InputFile in(source, s.in_buffer);
   OutputFile out(sink, s.out_buffer);
-  const std::uint64_t n = ConvertBody(out, in, encoding, utf8_page);
+  const std::uint64_t n = PlanFor(encoding, utf8_page ? scan::Page::kUtf8 : scan::Page::kOwn).body(out, in);
   if (replaced != nullptr) *replaced = n;
   out.Flush();
   return sink.text;
@@ -202,12 +202,18 @@ TEST(ConvertBody, LineEnds) {
       {"a\r\n", "a<br>\r\n"},
       {"a\r\n\r\n", "a<br>\r\n<br>\r\n"},
       {"a\rb\r", "a<br>\r\nb<br>\r\n"},
-      {"a\nb\n", "a\nb\n<br>\r\n"},
-      {"a\n\rb", "a\n<br>\r\nb<br>\r\n"},
-      {"\r\r\n\n", "<br>\r\n<br>\r\n\n<br>\r\n"},
+      // A LF alone ends a line too, as Linux and today's Notepad write them.
+      {"a\nb\n", "a<br>\r\nb<br>\r\n"},
+      {"a\n\rb", "a<br>\r\n<br>\r\nb<br>\r\n"},
+      {"\r\r\n\n", "<br>\r\n<br>\r\n<br>\r\n"},
+      {"\n\n\r\n\r", "<br>\r\n<br>\r\n<br>\r\n<br>\r\n"},
       {"\x81\r\n\x81", "\x81<br>\r\n\x81<br>\r\n"},
+      // A LF after a lead stands alone too: no second byte is a LF.
+      {"\x81\n\x82\xA0\n\xB1\n", "\x81<br>\r\n\x82\xA0<br>\r\n\x83\x41<br>\r\n"},
       {"http://a\r\nnews:b", A("http://a") + "<br>\r\n" + A("news:b") + "<br>\r\n"},
+      {"http://a\nnews:b\n<", A("http://a") + "<br>\r\n" + A("news:b") + "<br>\r\n&lt;<br>\r\n"},
       {"ftp\r://a", "ftp<br>\r\n://a<br>\r\n"},
+      {"ftp\n://a", "ftp<br>\r\n://a<br>\r\n"},
   };
   for (const Case& c : cases) ExpectBody(c.input, c.expected);
 }

@@ -38,7 +38,7 @@ TEST(ConvertText, AnEncodingGivenIsTaken) {
     std::optional<Encoding> encoding;
     std::string page;
   } cases[] = {
-      {"a\nb", std::nullopt, head + "a\nb<br>\r\n" + foot},
+      {"a\nb", std::nullopt, head + "a<br>\r\nb<br>\r\n" + foot},
       {"a\nb", Encoding::kUtf8, "\xEF\xBB\xBF" + head + "a<br>\r\nb<br>\r\n" + foot},
       {"\xEF\xBB\xBF" "a", Encoding::kUtf8, "\xEF\xBB\xBF" + head + "a<br>\r\n" + foot},
       {"\xEF\xBB\xBF" "a", std::nullopt, "\xEF\xBB\xBF" + head + "a<br>\r\n" + foot},

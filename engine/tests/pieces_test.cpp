@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "body.h"
 #include "byte_doubles.h"
+#include "document.h"
 #include "pieces.h"
 
 namespace marbrook {
@@ -20,7 +20,7 @@ std::string OneStream(std::string_view text, Encoding encoding) {
   StringSink sink;
   InputFile in(source);
   OutputFile out(sink);
-  ConvertBody(out, in, encoding);
+  PlanFor(encoding).body(out, in);
   out.Flush();
   return sink.text;
 }
@@ -65,7 +65,7 @@ TEST(ConvertBodyInPieces, AsInOneStream) {
         for (std::size_t workers : {1u, 2u, 3u, 5u}) {
           MemorySource source(text, read);
           StringSink sink;
-          ConvertBodyInPieces(source, sink, piece, encoding, false, workers);
+          ConvertBodyInPieces(source, sink, piece, PlanFor(encoding), workers);
           EXPECT_EQ(sink.text, expected) << "pieces of " << piece << ", reads of " << read << ", " << workers
                                          << " workers";
         }

@@ -46,7 +46,8 @@ class Encoding:
 
 
 ENCODINGS = [
-    Encoding("shift_jis", "cp932", "\r\n", r"\r\n|\r", True),
+    # The prose's lines end with CR LF, the extra lines with LF alone.
+    Encoding("shift_jis", "cp932", "\n", r"\r\n|\r|\n", True),
     Encoding("utf-8", "utf-8", "\n", r"\r\n|\r|\n", True),
     Encoding("euc-jp", "euc_jp", "\n", r"\r\n|\r|\n", True),
     Encoding("iso-2022-jp", "iso2022_jp_ext", "\n", r"\r\n|\r|\n", True),

@@ -1,9 +1,10 @@
-// The dispatcher: the kernel family in use, the fastest the processor has
-// unless a test chose another; each encoding names its kernels.
+// The dispatcher: the family of kernels in use, the fastest the processor
+// has unless a test chose another.
 #include "scan/scan.h"
 
-#include "encoding.h"
-#include "scan/kernels.h"
+#include "scan/avx2/kernels.h"
+#include "scan/family.h"
+#include "scan/portable/kernels.h"
 
 namespace marbrook::scan {
 namespace {
@@ -16,38 +17,33 @@ bool HasAvx2() {
 #endif
 }
 
+const Family& FamilyOf(Path path) {
+#if MARBROOK_HAVE_AVX2
+  if (path == Path::kAvx2) return avx2::kFamily;
+#endif
+  (void)path;
+  return portable::kFamily;
+}
+
 Path Fastest() { return HasAvx2() ? Path::kAvx2 : Path::kPortable; }
 
-Path g_path = Fastest();
+const Family* g_family = &FamilyOf(Fastest());
 
 }  // namespace
 
-ConvertFn Converter(Encoding encoding, bool utf8_page) {
-  const EncodingDescription& description = Describe(encoding);
-  return (utf8_page ? description.utf8_kernels : description.kernels)[static_cast<std::size_t>(g_path)];
+ConvertFn Kernel(Text text, Page page) {
+  return (*g_family->kernels[static_cast<std::size_t>(text)])[static_cast<std::size_t>(page)];
 }
 
-std::size_t AsciiPrefix(const Byte* p, std::size_t n) {
-#if MARBROOK_HAVE_AVX2
-  if (g_path == Path::kAvx2) return AsciiPrefixAvx2(p, n);
-#endif
-  return AsciiPrefixPortable(p, n);
-}
+std::size_t AsciiPrefix(const Byte* p, std::size_t n) { return g_family->ascii_prefix(p, n); }
 
-std::size_t PlainPrefix(const Byte* p, std::size_t n) {
-#if MARBROOK_HAVE_AVX2
-  if (g_path == Path::kAvx2) return PlainPrefixAvx2(p, n);
-#endif
-  return PlainPrefixPortable(p, n);
-}
+std::size_t PlainPrefix(const Byte* p, std::size_t n) { return g_family->plain_prefix(p, n); }
 
-bool PathAvailable(Path path) {
-  return path == Path::kPortable || HasAvx2();
-}
+bool PathAvailable(Path path) { return path == Path::kPortable || HasAvx2(); }
 
 bool UsePath(Path path) {
   if (!PathAvailable(path)) return false;
-  g_path = path;
+  g_family = &FamilyOf(path);
   return true;
 }
 

@@ -1,32 +1,20 @@
 #pragma once
 
-// Finding the bytes where the conversion must decide something: "<", ">",
-// "&", a line end, ":", a half-width kana character and, in an encoding with
-// a state, its escape sequences and shifts. Everything between two of them
-// is copied in one go.
+// The scan of a body: it finds the bytes where the conversion must decide
+// something ("<", ">", "&", a line end, ":", a half-width kana character
+// and, in a text with sets, its escape sequences and shifts), and writes
+// everything between two of them in one go.
 //
-// In CP932 a byte in the kana range 0xA1-0xDF may also be the second byte of
-// a double-byte character. Every lead byte can itself be a second byte, and
-// a byte that cannot be a lead always ends a character, so a byte is a
-// second byte exactly when the run of lead bytes just before it is odd in
-// length, as with runs of backslashes before a quote. The scan tracks that
-// parity, for 64 bytes at a time with bit arithmetic (cp932/blocks.h).
-// UTF-8 and EUC-JP need no parity: an ASCII byte is always a character of
-// its own, and a kana is found by all its bytes. In ISO-2022-JP a byte means
-// what the set in force makes it, and the stops are chosen by that set.
-//
-// The house, in the manner of simdjson and simdutf: generic/ holds what
-// every encoding and kernel shares (the page's rules, the action tables,
-// scheme matching, the classifiers written once over a vector, and the one
-// block loop, the state machine, in body_scan.h); cp932/, utf8/, eucjp/ and
-// iso2022jp/ each encoding's rules and traits; avx2/ and portable/ each
-// family's vector and kernels, one file an encoding, all declared in
-// kernels.h; this file's unit the dispatcher.
+// A kernel is a reader of the text's encoding (readers/: its
+// classification, stops, state and decoding) paired with a writer of the
+// page (writers/: the text's own bytes, or UTF-8), built for one family of
+// instructions (avx2/, portable/), in the manner of simdutf and simdjson:
+// generic/ holds what they all share, the one block loop among it
+// (body_scan.h), and generic/kernels.h pairs the readers with the writers
+// once for every family. This file's unit picks the family at run time.
 
 #include <cstddef>
 #include <cstdint>
-
-#include "marbrook/engine.h"
 
 namespace marbrook {
 class InputFile;
@@ -38,8 +26,21 @@ namespace marbrook::scan {
 using Byte = unsigned char;
 
 // Converts every line of a body; returns how often a byte or more did not
-// decode and was written as U+FFFD (on a page in another encoding).
+// decode and was written as U+FFFD (on a UTF-8 page of other text).
 using ConvertFn = std::uint64_t (*)(OutputFile& out, InputFile& in);
+
+// The texts the scan reads, a reader each.
+enum class Text : std::uint8_t { kCp932, kUtf8, kEucJp, kIso2022Jp };
+inline constexpr std::size_t kTextCount = 4;
+// The pages it writes, a writer each: the text's own bytes (with its own
+// designations, for a text with sets), or UTF-8, each character as the
+// WHATWG Encoding Standard decodes it. A UTF-8 text's own page is UTF-8.
+enum class Page : std::uint8_t { kOwn, kUtf8 };
+inline constexpr std::size_t kPageCount = 2;
+
+// The kernel in use for `text` onto `page`: the fastest family the
+// processor has, unless one was chosen.
+ConvertFn Kernel(Text text, Page page);
 
 // An address's bytes after its scheme: where they end, and the "&"s among
 // the first 64 of them, a bit each, which a link may have to write apart
@@ -49,20 +50,16 @@ struct UrlRun {
   std::uint64_t ampersands;
 };
 
-// The kernel families, as indices.
-enum class Path { kPortable, kAvx2 };
-inline constexpr std::size_t kPathCount = 2;
-
-// The kernel in use for text in `encoding`, onto a page in the same one or,
-// `utf8_page`, in UTF-8: the fastest the processor has, unless a path was
-// chosen.
-ConvertFn Converter(Encoding encoding, bool utf8_page = false);
 // The offset of the first byte above 0x7F among the n at p, or n.
 std::size_t AsciiPrefix(const Byte* p, std::size_t n);
 // The offset of the first that is ESC or above 0x7F, or n.
 std::size_t PlainPrefix(const Byte* p, std::size_t n);
 
-// Chooses a path, for tests and benchmarks; false when it is not available.
+// The kernel families, as indices.
+enum class Path { kPortable, kAvx2 };
+inline constexpr std::size_t kPathCount = 2;
+// Chooses a family, for tests and benchmarks; false when it is not
+// available.
 bool UsePath(Path path);
 bool PathAvailable(Path path);
 

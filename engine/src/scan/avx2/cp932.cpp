@@ -1,15 +1,12 @@
-// The AVX2 CP932 kernel, built with AVX2 enabled; called only where the
-// processor has it.
+// CP932 text's kernels in the AVX2 family.
 #include "scan/avx2/cp932_classify.h"
+#include "scan/avx2/kernels.h"
 #include "scan/avx2/vector.h"
-#include "scan/cp932/text.h"
-#include "scan/generic/body_scan.h"
-#include "scan/kernels.h"
+#include "scan/generic/kernels.h"
+#include "scan/readers/cp932.h"
 
-namespace marbrook::scan {
+namespace marbrook::scan::avx2 {
 
-std::uint64_t ConvertCp932Avx2(OutputFile& out, InputFile& in) {
-  return ConvertWith<Cp932Text<ClassifyAvx2, Vector>>(out, in);
-}
+const PageKernels kCp932 = KernelsOf<Cp932Reader<ClassifyAvx2, Vector>>();
 
-}  // namespace marbrook::scan
+}  // namespace marbrook::scan::avx2

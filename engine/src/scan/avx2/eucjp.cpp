@@ -1,14 +1,11 @@
-// The AVX2 EUC-JP kernel, built with AVX2 enabled; called only where the
-// processor has it.
+// EUC-JP text's kernels in the AVX2 family.
+#include "scan/avx2/kernels.h"
 #include "scan/avx2/vector.h"
-#include "scan/eucjp/text.h"
-#include "scan/generic/body_scan.h"
-#include "scan/kernels.h"
+#include "scan/generic/kernels.h"
+#include "scan/readers/eucjp.h"
 
-namespace marbrook::scan {
+namespace marbrook::scan::avx2 {
 
-std::uint64_t ConvertEucJpAvx2(OutputFile& out, InputFile& in) {
-  return ConvertWith<EucJpText<Vector>>(out, in);
-}
+const PageKernels kEucJp = KernelsOf<EucJpReader<Vector>>();
 
-}  // namespace marbrook::scan
+}  // namespace marbrook::scan::avx2

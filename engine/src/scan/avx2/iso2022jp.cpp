@@ -1,14 +1,11 @@
-// The AVX2 ISO-2022-JP kernel, built with AVX2 enabled; called only where
-// the processor has it.
+// ISO-2022-JP text's kernels in the AVX2 family.
+#include "scan/avx2/kernels.h"
 #include "scan/avx2/vector.h"
-#include "scan/generic/body_scan.h"
-#include "scan/iso2022jp/text.h"
-#include "scan/kernels.h"
+#include "scan/generic/kernels.h"
+#include "scan/readers/iso2022jp.h"
 
-namespace marbrook::scan {
+namespace marbrook::scan::avx2 {
 
-std::uint64_t ConvertIso2022JpAvx2(OutputFile& out, InputFile& in) {
-  return ConvertWith<Iso2022JpText<Vector>>(out, in);
-}
+const PageKernels kIso2022Jp = KernelsOf<Iso2022JpReader<Vector>>();
 
-}  // namespace marbrook::scan
+}  // namespace marbrook::scan::avx2

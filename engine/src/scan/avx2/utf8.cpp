@@ -1,14 +1,11 @@
-// The AVX2 UTF-8 kernel, built with AVX2 enabled; called only where the
-// processor has it.
+// UTF-8 text's kernels in the AVX2 family.
+#include "scan/avx2/kernels.h"
 #include "scan/avx2/vector.h"
-#include "scan/generic/body_scan.h"
-#include "scan/kernels.h"
-#include "scan/utf8/text.h"
+#include "scan/generic/kernels.h"
+#include "scan/readers/utf8.h"
 
-namespace marbrook::scan {
+namespace marbrook::scan::avx2 {
 
-std::uint64_t ConvertUtf8Avx2(OutputFile& out, InputFile& in) {
-  return ConvertWith<Utf8Text<Vector>>(out, in);
-}
+const PageKernels kUtf8 = KernelsOf<Utf8Reader<Vector>>();
 
-}  // namespace marbrook::scan
+}  // namespace marbrook::scan::avx2

@@ -1,8 +1,8 @@
 #pragma once
 
 // The rules of code page 932 (Shift_JIS) that the scan needs: which bytes
-// begin or may end a double-byte character, and the half-width katakana
-// with their full-width forms. Each is written here once.
+// begin or may end a double-byte character, which end a line, and the
+// half-width katakana with their full-width forms. Each is written here once.
 
 #include <array>
 #include <string_view>
@@ -18,6 +18,10 @@ inline constexpr ByteRange kLeadRanges[] = {{0x81, 0x9F}, {0xE0, 0xFC}};
 inline constexpr ByteRange kTrailRanges[] = {{0x40, 0x7E}, {0x80, 0xFC}};
 // Half-width katakana, from "｡" to "ﾟ".
 inline constexpr ByteRange kKanaRange = {0xA1, 0xDF};
+
+// A line ends at CR LF, at CR or at LF alone: Windows' text, old Macintosh
+// text, and the text of Linux, of nkf -s and of today's Notepad.
+inline constexpr bool IsLineEndByte(unsigned b) { return b == '\r' || b == '\n'; }
 
 inline constexpr bool IsLeadByte(unsigned b) { return kLeadRanges[0].Holds(b) || kLeadRanges[1].Holds(b); }
 inline constexpr bool IsTrailByte(unsigned b) { return kTrailRanges[0].Holds(b) || kTrailRanges[1].Holds(b); }

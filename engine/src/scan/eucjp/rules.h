@@ -15,6 +15,11 @@ namespace marbrook::scan::eucjp {
 // A line ends at CR LF, at CR or at LF alone: these files come from Unix.
 inline constexpr bool IsLineEndByte(unsigned b) { return b == '\r' || b == '\n'; }
 
+// A character of JIS X 0208 is two bytes 0xA1-0xFE, one of JIS X 0212 is
+// 0x8F and two more of them.
+inline constexpr bool IsPairByte(unsigned b) { return b >= 0xA1 && b <= 0xFE; }
+inline constexpr unsigned kSupplementFirst = 0x8F;
+
 // A kana is 0x8E and its code. No character's bytes hold 0x8E but as their
 // first, and an ASCII byte is always a character of its own, so the pair is
 // a kana wherever it stands; the scan stops at the 0x8E.

@@ -80,8 +80,21 @@ constexpr std::size_t LongestAction(const std::array<Action, N>& t) {
   return n;
 }
 
-// What an encoding without a state carries from byte to byte: nothing.
+// What a reader without sets or parity carries from byte to byte: nothing.
 struct Nothing {};
+
+// What a run's writing gives back: the end of what it wrote, and how many of
+// the bytes it was given it took, which a decoder keeps to whole characters.
+struct Written {
+  char* to;
+  std::size_t taken;
+};
+// What a rule gives back: how many bytes it took, and the end of what it
+// wrote.
+struct Taken {
+  std::size_t bytes;
+  char* to;
+};
 
 }  // namespace
 }  // namespace marbrook::scan

@@ -1,56 +1,47 @@
 #pragma once
 
-// The conversion of a body's lines, written once for every kernel and every
-// encoding: each kernel's translation unit includes it with its encoding's
-// traits and its own instruction set, so everything here has internal
-// linkage.
+// The conversion of a body's lines, written once for every reader, writer
+// and family: a kernel is a reader of the text (readers/) and a writer of
+// the page (writers/), built over a family's vector in that family's own
+// unit (avx2/, portable/), so everything here has internal linkage.
 //
-// The text is taken 64 bytes at a time. A kernel classifies each block, the
-// traits choose its stops for the state the text is in, and everything
-// between two stops is copied in one move of a fixed size into room the
-// output keeps past its buffer. Most stops only put a short text in place
-// of a byte or two, from a table; a ":" may end a scheme's letters; and in
-// an encoding with a state the rest (its escape sequences and shifts) go to
-// the traits' rule, which may change the state and so the stops.
+// The text is taken 64 bytes at a time. The reader classifies each block and
+// chooses its stops for the state the text is in; everything between two
+// stops is one run, which the writer copies in one move of a fixed size
+// into room the output keeps past its buffer, or decodes. Most stops only
+// put a short text in place of a byte or two, from the reader's table for
+// the page; a ":" may end a scheme's letters; and in a text with sets the
+// rest (its escape sequences and shifts) go to the reader's rule, which may
+// change the set and so the stops.
 //
 // The input is read in buffers. Only bytes that the next read cannot change
 // the meaning of are converted: while more is to come, the last kHold bytes
 // of a buffer wait for it (a CR whose LF may follow, the first bytes of a
-// character or an escape sequence, the "//" after a scheme's ":"), and the
-// bytes past the data are zeros, so that at the input's end a block is
-// classified as if nothing followed.
+// character or an escape sequence, the "//" after a scheme's ":"), and so
+// do scheme letters just before them; the bytes past the data are zeros, so
+// that at the input's end a block is classified as if nothing followed.
 //
-// What the traits `Text` supply (generic/stateless_text.h gives what an
-// encoding without a state needs of the rest):
-//   State, kStateful      what the text carries from byte to byte: the set
-//                         in force and the page's own (iso2022jp/text.h)
-//   Carry, Masks, Classify(p, carry)
-//                         a block's classification, with what is carried
-//                         from block to block (CP932's lead-run parity)
-//   Stops(masks, state)   the stops for the state
-//   CarryAt(masks, carry, n), CarryBefore(at, from, carry),
-//   OddLeadRunBefore(at, from, carry)
-//                         what is carried to byte n of a block, or to a
-//                         byte from an earlier one, and whether a letter
-//                         there is a second byte
-//   ActionAt(s, state)    what the stop at s becomes (actions.h); a kRule
-//                         goes to Rule(state, s, to), which may change the
-//                         state
-//   kOneByteStops         whether every stop takes its own byte alone, so
-//                         that an action's advance need not be read
-//   ShortDesignationAt(p), Designate(state, set)
-//                         the set that three bytes at p designate, or
-//                         kNoDesignation, and the state it leaves
-//   EnterRun(state, to), Enter(state, set, to)
-//                         the page's designation of the set a run or a
-//                         text is in, where it is in another
-//   PairParity(state), Unpaired(state, p, to)
-//                         in a set of pairs, runs by whole pairs, and a
-//                         first byte without its second
-//   TakeBack(state, to, n), MayBeginScheme(state)
-//                         letters written taken back, and whether the set
-//                         has any
-//   EndsLine(from, at), UrlRunFrom(p, end), kLookahead, kLongestAction
+// What a reader gives (cp932.h is one):
+//   Vector, State, Carry  its family's vector; the set in force, if the text
+//                         has sets (kStateful); what a block carries to the
+//                         next (CP932's lead-run parity)
+//   Classify<kKana>(p, carry), Stops(masks, state), CarryAt(masks, carry, n)
+//                         a block's classification, the stops in the state
+//                         (kana too where the page stops at them), and what
+//                         is carried to byte n
+//   IsSecondByte(at, from, carry)
+//                         whether a letter is a character's second byte
+//   ActionAt<Page>(s, state), kLongestAction<Page>, kOneByteStops<Page>
+//                         what the stop at s becomes on the page
+//   EndsLine(from, at), kLookahead, Decode (for a UTF-8 page)
+//   and, with sets: PairParity(state), ShortDesignationAt(p),
+//   Designate(state, set), Rule<Page>, Unpaired<Page>
+// What a writer gives (own_bytes.h, utf8_page.h):
+//   State, kDecodes       the page's own state; whether runs are decoded
+//   Run, RunToEnd         a run, whole, or cut by a block's end
+//   Enter(state, set, to) the page's designation before a stop's text
+//   TakeBack, Forget      letters written again as a scheme's
+//   Replaced(state)       how often it wrote U+FFFD
 
 #include <algorithm>
 #include <array>
@@ -62,6 +53,7 @@
 
 #include "buffers.h"
 #include "scan/generic/actions.h"
+#include "scan/generic/classify.h"
 #include "scan/generic/references.h"
 #include "scan/generic/rules.h"
 #include "scan/generic/schemes.h"
@@ -87,12 +79,14 @@ inline std::uint64_t Below(std::size_t n) { return n >= 64 ? ~0ULL : (1ULL << n)
 inline constexpr std::ptrdiff_t kHold = 8;
 static_assert(2 * kHold <= InputFile::kMinBuffer, "a buffer holds more than it keeps back");
 
-template <class Text>
+template <class Reader, template <class> class Writer>
 class BodyScan {
  public:
-  using State = typename Text::State;
-  using Carry = typename Text::Carry;
-  using Masks = typename Text::Masks;
+  using Page = Writer<Reader>;
+  using Text = typename Reader::State;
+  using PageState = typename Page::State;
+  using Carry = typename Reader::Carry;
+  using Masks = typename Reader::Masks;
 
   BodyScan(OutputFile& out, InputFile& in) : out_(out), in_(in) {}
 
@@ -102,29 +96,31 @@ class BodyScan {
     Sync();
     floor_ = {at_, Carry{}};
     for (;;) {
-      const Byte* const limit = in_.ended() ? end_ : end_ - kHold;
+      const Byte* const limit = in_.ended() ? end_ : HeldBack(end_ - kHold);
       if (at_ < limit && Blocks(limit)) continue;
       if (in_.ended()) break;
       Refill();
     }
     // The input's end ends a line that has begun.
     if (LineOpen()) {
-      char* to = Text::Enter(state_, kAsciiSet, out_.Reserve(kBlockRoom));
+      char* to = Page::Enter(page_, kAsciiSet, out_.Reserve(kBlockRoom));
       std::memcpy(to, kLineBreak.data(), kLineBreak.size());
       out_.Commit(to + kLineBreak.size());
     }
     in_.Advance(reinterpret_cast<const char*>(at_));
-    return Text::Replaced(state_);
+    return Page::Replaced(page_);
   }
 
  private:
-  static_assert(Text::kLookahead <= kHold);
+  static_assert(Reader::kLookahead <= kHold);
+  static constexpr std::size_t kLongestAction = Reader::template kLongestAction<Page>;
+  static constexpr bool kOneByteStops = Reader::template kOneByteStops<Page>;
   // What WriteAnchor() may write, overrun included, after the page's set.
   static constexpr std::size_t kAnchorRoom =
       8 + kAnchorOpen.size() + 64 + kAnchorMiddle.size() + 64 + kAnchorClose.size() + 64;
   // Output a block may write: the longest action for each byte at most, then
   // an anchor or a move's overrun.
-  static constexpr std::size_t kBlockRoom = Text::kLongestAction * 64 + kAnchorRoom;
+  static constexpr std::size_t kBlockRoom = kLongestAction * 64 + kAnchorRoom;
   static_assert(kBlockRoom <= OutputFile::kSlack, "a block's output fits the room past the buffer");
 
   // Where the data read last begins, and what is carried to it: nothing
@@ -134,12 +130,13 @@ class BodyScan {
     Carry carry;
   };
 
-  // The block loop's cursor, state and output, in locals, which no store
+  // The block loop's cursor, states and output, in locals, which no store
   // through a char* may change.
   struct Cursor {
     const Byte* at;
     Carry carry;
-    State state;
+    Text text;
+    PageState page;
     char* to;
   };
   // Where a block leaves the loop: on to the next, or to read on first,
@@ -149,23 +146,23 @@ class BodyScan {
   // The blocks from the cursor while it is before `limit`; leaves where the
   // input must be read on first, false when before `limit`.
   bool Blocks(const Byte* const limit) {
-    Cursor c{at_, carry_, state_, out_.Reserve(kBlockRoom)};
+    Cursor c{at_, carry_, text_, page_, out_.Reserve(kBlockRoom)};
     const char* const room = out_.limit();
     while (c.at < limit) {
       if (c.to > room) c.to = Drain(c.to);
       const auto rest = static_cast<std::size_t>(limit - c.at);
       // A whole block, which most are, without the tests of a part.
-      const Left left = !Text::kStateful && rest >= 64 ? Block<true>(c, room, 64)
-                                                       : Block<false>(c, room, std::min<std::size_t>(rest, 64));
+      const Left left = !Reader::kStateful && rest >= 64 ? Block<true>(c, room, 64)
+                                                         : Block<false>(c, room, std::min<std::size_t>(rest, 64));
       if (left == Left::kNext) continue;
       if (left == Left::kReadOn) {
-        Sync(at_, Carry{}, c.state, nullptr);
+        Sync(at_, Carry{}, c.text, c.page, nullptr);
         return true;
       }
-      Sync(c.at, c.carry, c.state, c.to);
+      Sync(c.at, c.carry, c.text, c.page, c.to);
       return false;
     }
-    Sync(c.at, c.carry, c.state, c.to);
+    Sync(c.at, c.carry, c.text, c.page, c.to);
     return true;
   }
 
@@ -176,8 +173,8 @@ class BodyScan {
     const std::size_t valid = kWhole ? 64 : valid_bytes;
     const Byte* const block = c.at;
     const Carry carried = c.carry;
-    const Masks masks = Text::Classify(block, c.carry);
-    std::uint64_t stops = Text::Stops(masks, c.state);
+    const Masks masks = Reader::template Classify<!Page::kDecodes>(block, c.carry);
+    std::uint64_t stops = Reader::Stops(masks, c.text);
     if constexpr (!kWhole) stops &= Below(valid);
     std::size_t done = 0;  // the block's bytes before this are written
     for (;;) {
@@ -190,60 +187,56 @@ class BodyScan {
           return Left::kNext;
         }
         std::size_t end = valid;
-        if constexpr (Text::kStateful) {
+        if constexpr (Reader::kStateful) {
           // The first byte of a pair whose second is still to come.
-          if (((valid - done) & Text::PairParity(c.state)) != 0) {
+          if (((valid - done) & Reader::PairParity(c.text)) != 0) {
             if (block + valid != end_) {
               --end;
             } else {
-              c.to = WriteRun(c.state, c.to, block + done, valid - 1 - done);
-              c.to = Text::Unpaired(c.state, block + valid - 1, c.to, false).to;
+              c.to = Page::Run(c.text, c.page, c.to, block + done, valid - 1 - done);
+              c.to = Reader::template Unpaired<Page>(c.text, c.page, block + valid - 1, c.to, false).to;
               c.at = block + valid;
               return Left::kNext;
             }
           }
         }
-        if constexpr (Text::kTranscodes) {
-          // A character that the block's end cuts waits for the next, but
-          // at the data's end.
-          const auto written = Text::Decode(c.state, c.to, block + done, end - done, block + end == end_);
-          c.to = written.to;
-          end = done + written.taken;
-        } else {
-          c.to = WriteRun(c.state, c.to, block + done, end - done);
-        }
+        // A character that the block's end cuts waits for the next, but at
+        // the data's end.
+        const Written written = Page::RunToEnd(c.text, c.page, c.to, block + done, end - done, block + end == end_);
+        c.to = written.to;
+        end = done + written.taken;
         c.at = block + end;
-        if (end != 64) c.carry = Text::CarryAt(masks, carried, end);
+        if (end != 64) c.carry = Reader::CarryAt(masks, carried, end);
         // Nothing to do here before the input is read on.
         return c.at == block ? Left::kReadFirst : Left::kNext;
       }
       const std::size_t i = static_cast<std::size_t>(__builtin_ctzll(stops));
       stops &= stops - 1;
-      if constexpr (Text::kStateful) {
-        if (((i - done) & Text::PairParity(c.state)) != 0) {
-          c.to = WriteRun(c.state, c.to, block + done, i - 1 - done);
+      if constexpr (Reader::kStateful) {
+        if (((i - done) & Reader::PairParity(c.text)) != 0) {
+          c.to = Page::Run(c.text, c.page, c.to, block + done, i - 1 - done);
           // The stop's byte may go with it, as one that does not decode.
-          const auto unpaired = Text::Unpaired(c.state, block + i - 1, c.to, true);
+          const Taken unpaired = Reader::template Unpaired<Page>(c.text, c.page, block + i - 1, c.to, true);
           c.to = unpaired.to;
           done = i - 1 + unpaired.bytes;
           if (done > i) continue;
         }
         // A designation of three bytes, as often as text changes its set:
         // the run before it in the set it ends, and the stops of the next.
-        if (const unsigned set = Text::ShortDesignationAt(block + i); set != kNoDesignation) {
-          c.to = WriteRun(c.state, c.to, block + done, i - done);
-          Text::Designate(c.state, set);
+        if (const unsigned set = Reader::ShortDesignationAt(block + i); set != kNoDesignation) {
+          c.to = Page::Run(c.text, c.page, c.to, block + done, i - done);
+          Reader::Designate(c.text, set);
           done = i + 3;
-          stops = Text::Stops(masks, c.state) & Below(valid) & ~Below(done);
+          stops = Reader::Stops(masks, c.text) & Below(valid) & ~Below(done);
           continue;
         }
       }
-      const Action& action = Text::ActionAt(block + i, c.state);
+      const Action& action = Reader::template ActionAt<Page>(block + i, c.text);
       if (action.kind >= kColon) [[unlikely]] {
         if (action.kind == kColon) {
-          const Step step = Colon(block, i, done, c.to, done == 0 ? carried : Carry{}, c.state);
+          const Step step = Colon(block, i, done, c.to, done == 0 ? carried : Carry{}, c.text, c.page);
           c.to = step.to;
-          c.state = step.state;
+          c.page = step.page;
           if (step.done == kReadOn) return Left::kReadOn;
           if (c.to > room) c.to = Drain(c.to);
           done = step.done;
@@ -256,43 +249,21 @@ class BodyScan {
           stops &= ~Below(done);
           continue;
         }
-        if constexpr (Text::kStateful) {
-          c.to = WriteRun(c.state, c.to, block + done, i - done);
-          const auto taken = Text::Rule(c.state, block + i, c.to);
+        if constexpr (Reader::kStateful) {
+          c.to = Page::Run(c.text, c.page, c.to, block + done, i - done);
+          const Taken taken = Reader::template Rule<Page>(c.text, c.page, block + i, c.to);
           done = i + taken.bytes;
           c.to = taken.to;
-          // The state, and so the stops, may have changed.
-          stops = Text::Stops(masks, c.state) & Below(valid) & ~Below(done);
+          // The set, and so the stops, may have changed.
+          stops = Reader::Stops(masks, c.text) & Below(valid) & ~Below(done);
           continue;
         }
       }
-      if constexpr (Text::kStateful) {
-        c.to = WriteRun(c.state, c.to, block + done, i - done);
-        c.to = Text::Enter(c.state, action.set, c.to);
-      } else if constexpr (Text::kTranscodes) {
-        c.to = WriteRun(c.state, c.to, block + done, i - done);
-      } else {
-        std::memcpy(c.to, block + done, 64);
-        c.to += i - done;
-      }
+      c.to = Page::Run(c.text, c.page, c.to, block + done, i - done);
+      c.to = Page::Enter(c.page, action.set, c.to);
       std::memcpy(c.to, action.text, 8);
       c.to += action.length;
-      done = i + (Text::kOneByteStops ? 1 : action.advance) + TakesLf(block + i);
-    }
-  }
-
-  // The n bytes at `from` as they are, in the set in force, or decoded and
-  // written in the page's encoding; followed by 64 readable ones.
-  static char* WriteRun(State& state, char* to, const Byte* from, std::size_t n) {
-    if constexpr (Text::kTranscodes) {
-      return Text::Decode(state, to, from, n, true).to;
-    } else {
-      if constexpr (Text::kStateful) {
-        if (n == 0) return to;
-        to = Text::EnterRun(state, to);
-      }
-      std::memcpy(to, from, 64);
-      return to + n;
+      done = i + (kOneByteStops ? 1 : action.advance) + TakesLf(block + i);
     }
   }
 
@@ -302,12 +273,12 @@ class BodyScan {
   }
 
   // Where the block loop goes on after a ":": the bytes of the block before
-  // `done` are written, up to `to`, in `state`; kReadOn where the input was
-  // read on, and the cursor is past what was written.
+  // `done` are written, up to `to`; kReadOn where the input was read on, and
+  // the cursor is past what was written.
   struct Step {
     std::size_t done;
     char* to;
-    State state;
+    PageState page;
   };
   static constexpr std::size_t kReadOn = SIZE_MAX;
 
@@ -316,33 +287,34 @@ class BodyScan {
   // scheme end just before it, and begin a character, and what must follow
   // the ":" does; else a plain ":".
   [[gnu::always_inline]] Step Colon(const Byte* block, std::size_t i, std::size_t done, char* to, Carry carry,
-                                    State state) {
+                                    const Text& text, PageState page) {
     const Byte* const colon = block + i;
     const Byte* const from = block + done;
     const Scheme* const scheme = SchemeEndingWord(LoadWord(colon - 8));
     const Byte* const first = scheme == nullptr ? colon : colon - scheme->letters;
     const bool begins = scheme != nullptr && first >= floor_.at &&
-                        !(first < from ? Text::OddLeadRunBefore(first, floor_.at, floor_.carry)
-                                       : Text::OddLeadRunBefore(first, from, carry)) &&
+                        !(first < from ? Reader::IsSecondByte(first, floor_.at, floor_.carry)
+                                       : Reader::IsSecondByte(first, from, carry)) &&
                         scheme->SlashesAt(colon + 1);
     if (!begins) {
-      to = WriteRun(state, to, from, i + 1 - done);
-      return {i + 1, to, state};
+      to = Page::Run(text, page, to, from, i + 1 - done);
+      return {i + 1, to, page};
     }
-    // Letters written before the block's stops take their place again.
+    // Letters written at the end of the block before take their place again.
     if (first < from) {
-      to = Text::TakeBack(state, to, static_cast<std::size_t>(from - first));
+      to = Page::TakeBack(page, to, first, static_cast<std::size_t>(from - first));
     } else {
-      to = WriteRun(state, to, from, static_cast<std::size_t>(first - from));
+      to = Page::Run(text, page, to, from, static_cast<std::size_t>(first - from));
     }
-    to = Text::Enter(state, kAsciiSet, to);
+    to = Page::Enter(page, kAsciiSet, to);
     const Byte* const after = colon + 1 + scheme->slashes;
-    const UrlRun rest = Text::UrlRunFrom(after, end_);
+    const UrlRun rest = UrlRunFrom<typename Reader::Vector>(after, end_);
     const Byte* const end = rest.end;
     const auto n = static_cast<std::size_t>(end - first);
     if (end == end_ && !in_.ended()) [[unlikely]] {
       Gather(first, end, to);
-      return {kReadOn, nullptr, state};
+      Page::Forget(page);
+      return {kReadOn, nullptr, page};
     }
     // An "&" that the text would read as a reference is rare: written apart.
     // (A value reads one only where a text would.)
@@ -352,7 +324,7 @@ class BodyScan {
     } else {
       to = WriteAnchor(to, first, n);
     }
-    return {static_cast<std::size_t>(end - block), to, state};
+    return {static_cast<std::size_t>(end - block), to, page};
   }
 
   // Whether an "&" of the n bytes at `first`, the first `skipped` of which
@@ -383,7 +355,7 @@ class BodyScan {
     while (Ensure(1)) {
       const Byte* const run = at_;
       floor_ = {run, Carry{}};
-      at_ = Text::UrlRunFrom(at_, end_).end;
+      at_ = UrlRunFrom<typename Reader::Vector>(at_, end_).end;
       address.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(at_ - run));
       if (at_ < end_) break;
     }
@@ -423,30 +395,26 @@ class BodyScan {
 
   // Whether a line has begun that no line end has ended: every byte of a
   // line is written, or is a line's end.
-  bool LineOpen() const { return at_ != floor_.at ? !Text::EndsLine(floor_.at, at_) : last_open_; }
+  bool LineOpen() const { return at_ != floor_.at ? !Reader::EndsLine(floor_.at, at_) : last_open_; }
 
-  // Reads on. The letters just written may begin a scheme whose ":" is
-  // still to come: they are taken back, to be read again with it, where the
-  // byte after them, the first that waits, may go on with one. They were
-  // written as they are, in a run: the last byte a stop takes (an escape
-  // sequence's too) is never a scheme letter, nor is the byte that ends an
-  // address.
-  void Refill() {
+  // Where the blocks stop before `limit`, the first byte that waits for the
+  // next read: before the letters just before it where that byte may go on
+  // with them as a scheme's, which are then read again with what follows.
+  // A character's second byte is no letter of its own.
+  const Byte* HeldBack(const Byte* const limit) const {
+    if (limit <= at_ || !(IsSchemeLetter(*limit) || *limit == ':')) return limit;
     std::size_t letters = 0;
-    if (Text::MayBeginScheme(state_) && at_ < end_ && (IsSchemeLetter(*at_) || *at_ == ':')) {
-      while (letters < kLongestSchemeLetters && at_ - letters > floor_.at &&
-             IsSchemeLetter(at_[-1 - static_cast<std::ptrdiff_t>(letters)])) {
-        ++letters;
-      }
+    while (letters < kLongestSchemeLetters && limit - letters > at_ && IsSchemeLetter(limit[-1 - static_cast<std::ptrdiff_t>(letters)])) {
+      ++letters;
     }
-    // A second byte is written with its character, no letter of its own.
-    if (letters != 0 && Text::OddLeadRunBefore(at_ - letters, floor_.at, floor_.carry)) --letters;
-    if (letters != 0) {
-      out_.Commit(Text::TakeBack(state_, out_.Reserve(0), letters));
-      at_ -= letters;
-      carry_ = Text::CarryBefore(at_, floor_.at, floor_.carry);
-    }
+    if (letters != 0 && Reader::IsSecondByte(limit - letters, floor_.at, floor_.carry)) --letters;
+    return limit - letters;
+  }
+
+  // Reads on; what was not converted is kept.
+  void Refill() {
     last_open_ = LineOpen();
+    Page::Forget(page_);
     Ensure(static_cast<std::size_t>(end_ - at_) + 1);
     floor_ = {at_, carry_};
   }
@@ -465,10 +433,11 @@ class BodyScan {
     at_ = reinterpret_cast<const Byte*>(in_.cur());
     end_ = reinterpret_cast<const Byte*>(in_.end());
   }
-  void Sync(const Byte* at, Carry carry, State state, char* to) {
+  void Sync(const Byte* at, Carry carry, const Text& text, const PageState& page, char* to) {
     at_ = at;
     carry_ = carry;
-    state_ = state;
+    text_ = text;
+    page_ = page;
     if (to != nullptr) out_.Commit(to);
   }
 
@@ -478,15 +447,16 @@ class BodyScan {
   const Byte* at_ = nullptr;
   const Byte* end_ = nullptr;
   Carry carry_{};
-  State state_{};
+  Text text_{};
+  PageState page_{};
   Floor floor_{};
   // Whether a line was open where the data before the floor ended.
   bool last_open_ = false;
 };
 
-template <class Text>
+template <class Reader, template <class> class Writer>
 std::uint64_t ConvertWith(OutputFile& out, InputFile& in) {
-  return BodyScan<Text>(out, in).Run();
+  return BodyScan<Reader, Writer>(out, in).Run();
 }
 
 }  // namespace

@@ -1,14 +1,12 @@
-// The portable CP932 kernel.
+// CP932 text's kernels in the portable family.
 #include "scan/portable/cp932_classify.h"
+#include "scan/portable/kernels.h"
 #include "scan/portable/vector.h"
-#include "scan/cp932/text.h"
-#include "scan/generic/body_scan.h"
-#include "scan/kernels.h"
+#include "scan/generic/kernels.h"
+#include "scan/readers/cp932.h"
 
-namespace marbrook::scan {
+namespace marbrook::scan::portable {
 
-std::uint64_t ConvertCp932Portable(OutputFile& out, InputFile& in) {
-  return ConvertWith<Cp932Text<ClassifyPortable, Vector>>(out, in);
-}
+const PageKernels kCp932 = KernelsOf<Cp932Reader<ClassifyPortable, Vector>>();
 
-}  // namespace marbrook::scan
+}  // namespace marbrook::scan::portable

@@ -1,13 +1,11 @@
-// The portable EUC-JP kernel: eight bytes at a time in a word.
-#include "scan/eucjp/text.h"
-#include "scan/generic/body_scan.h"
-#include "scan/kernels.h"
+// EUC-JP text's kernels in the portable family.
+#include "scan/portable/kernels.h"
 #include "scan/portable/vector.h"
+#include "scan/generic/kernels.h"
+#include "scan/readers/eucjp.h"
 
-namespace marbrook::scan {
+namespace marbrook::scan::portable {
 
-std::uint64_t ConvertEucJpPortable(OutputFile& out, InputFile& in) {
-  return ConvertWith<EucJpText<Vector>>(out, in);
-}
+const PageKernels kEucJp = KernelsOf<EucJpReader<Vector>>();
 
-}  // namespace marbrook::scan
+}  // namespace marbrook::scan::portable

@@ -1,13 +1,11 @@
-// The portable ISO-2022-JP kernel: eight bytes at a time in a word.
-#include "scan/generic/body_scan.h"
-#include "scan/iso2022jp/text.h"
-#include "scan/kernels.h"
+// ISO-2022-JP text's kernels in the portable family.
+#include "scan/portable/kernels.h"
 #include "scan/portable/vector.h"
+#include "scan/generic/kernels.h"
+#include "scan/readers/iso2022jp.h"
 
-namespace marbrook::scan {
+namespace marbrook::scan::portable {
 
-std::uint64_t ConvertIso2022JpPortable(OutputFile& out, InputFile& in) {
-  return ConvertWith<Iso2022JpText<Vector>>(out, in);
-}
+const PageKernels kIso2022Jp = KernelsOf<Iso2022JpReader<Vector>>();
 
-}  // namespace marbrook::scan
+}  // namespace marbrook::scan::portable

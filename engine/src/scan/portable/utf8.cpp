@@ -1,13 +1,11 @@
-// The portable UTF-8 kernel: eight bytes at a time in a word.
-#include "scan/generic/body_scan.h"
-#include "scan/kernels.h"
+// UTF-8 text's kernels in the portable family.
+#include "scan/portable/kernels.h"
 #include "scan/portable/vector.h"
-#include "scan/utf8/text.h"
+#include "scan/generic/kernels.h"
+#include "scan/readers/utf8.h"
 
-namespace marbrook::scan {
+namespace marbrook::scan::portable {
 
-std::uint64_t ConvertUtf8Portable(OutputFile& out, InputFile& in) {
-  return ConvertWith<Utf8Text<Vector>>(out, in);
-}
+const PageKernels kUtf8 = KernelsOf<Utf8Reader<Vector>>();
 
-}  // namespace marbrook::scan
+}  // namespace marbrook::scan::portable

@@ -16,11 +16,16 @@
 namespace marbrook::scan {
 namespace {
 
-// A stop byte of any encoding is ASCII, below 0x80, and never the second
-// byte of a CP932 character: after a lead it shows the lead stands alone.
+// CP932's stops: those of every encoding, and a LF, which ends a line
+// alone as a CR does. A LF just after a CR is a stop too, which the CR's
+// line end then takes along.
+inline constexpr bool IsCp932StopByte(unsigned b) { return IsStopByte(b) || cp932::IsLineEndByte(b); }
+
+// A stop byte is ASCII, below 0x80, and never the second byte of a CP932
+// character: after a lead it shows the lead stands alone.
 constexpr bool StopBytesNeverTrail() {
   for (unsigned b = 0; b < 256; ++b) {
-    if (IsStopByte(b) && (b >= 0x80 || cp932::IsTrailByte(b))) return false;
+    if (IsCp932StopByte(b) && (b >= 0x80 || cp932::IsTrailByte(b))) return false;
   }
   return true;
 }

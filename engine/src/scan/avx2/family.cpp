@@ -1,13 +1,13 @@
-// The search for a file's first byte above 0x7F (or ESC), 256 bytes at a
-// time.
-// Built with AVX2 enabled; called only where the processor has it.
+// The AVX2 family: its searches for a file's first byte above 0x7F (or
+// ESC), 256 bytes at a time, and what it gives the dispatcher. Built with
+// AVX2 enabled; called only where the processor has it.
 #include <immintrin.h>
 
-#include "scan/kernels.h"
+#include "scan/avx2/kernels.h"
 
-namespace marbrook::scan {
+namespace marbrook::scan::avx2 {
 
-std::size_t AsciiPrefixAvx2(const Byte* p, std::size_t n) {
+std::size_t AsciiPrefix(const Byte* p, std::size_t n) {
   std::size_t i = 0;
   for (; i + 256 <= n; i += 256) {
     __m256i any = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
@@ -20,7 +20,7 @@ std::size_t AsciiPrefixAvx2(const Byte* p, std::size_t n) {
   return i;
 }
 
-std::size_t PlainPrefixAvx2(const Byte* p, std::size_t n) {
+std::size_t PlainPrefix(const Byte* p, std::size_t n) {
   const __m256i escape = _mm256_set1_epi8(0x1B);
   std::size_t i = 0;
   for (; i + 256 <= n; i += 256) {
@@ -35,4 +35,6 @@ std::size_t PlainPrefixAvx2(const Byte* p, std::size_t n) {
   return i;
 }
 
-}  // namespace marbrook::scan
+const Family kFamily = {{&kCp932, &kUtf8, &kEucJp, &kIso2022Jp}, AsciiPrefix, PlainPrefix};
+
+}  // namespace marbrook::scan::avx2

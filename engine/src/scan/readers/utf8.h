@@ -1,21 +1,22 @@
 #pragma once
 
-// UTF-8 text on a UTF-8 page: the block loop stops at the page's markup
-// only ("<", ">", "&", ":", CR, LF), and the runs between are decoded as
-// the WHATWG Encoding Standard's UTF-8 decoder decodes them: a well-formed
-// sequence is copied, a half-width katakana widened, and each bad place (a
-// lead and the bytes after it that fit it, or a byte alone) written as
-// U+FFFD and counted, as a browser shows it. The text's own page copies
-// such bytes as they are.
+// The reader of UTF-8 text: the reader EUC-JP and UTF-8 share
+// (multibyte.h), with a kana that is EF BD A1 to EF BD BF or EF BE 80 to
+// EF BE 9F. Its own page is UTF-8 already, and copies the bytes that make
+// no character; a page in UTF-8 (--to utf-8) decodes it as the WHATWG
+// Encoding Standard's UTF-8 decoder does, each bad place U+FFFD, as a
+// browser shows it.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 
-#include "scan/eucjp/to_utf8.h"
-#include "scan/generic/multibyte_text.h"
-#include "scan/generic/utf8_page.h"
+#include "scan/generic/actions.h"
+#include "scan/generic/utf8_forms.h"
+#include "scan/readers/multibyte.h"
 #include "scan/scan.h"
 #include "scan/utf8/rules.h"
 
@@ -40,21 +41,24 @@ constexpr std::array<Utf8Lead, 256> MakeUtf8Leads() {
   return t;
 }
 inline constexpr auto kUtf8Leads = MakeUtf8Leads();
+static_assert(kUtf8Leads[0xC1].length == 0 && kUtf8Leads[0xF5].length == 0 && kUtf8Leads[0xE0].low == 0xA0);
 
-template <class V>
-struct Utf8ToUtf8Text : MultiByteText<MarkupOnlyRules, V> {
-  using State = TranscodingState;
-  static constexpr bool kTranscodes = true;
-  static std::uint64_t Replaced(const State& s) { return s.replaced; }
+struct Utf8Rules {
+  static constexpr unsigned kKanaFirst = utf8::kKanaFirst;
+  static constexpr std::size_t kKanaTail = 2;
+  static constexpr std::size_t kKanaCount = std::size(utf8::kFullWidth);
+  static bool IsKana(const Byte* s) { return utf8::IsKana(s[0], s[1], s[2]); }
+  static std::size_t KanaSlot(const Byte* s) { return utf8::KanaIndex(s[1], s[2]); }
+  static constexpr std::string_view FullWidthOfSlot(std::size_t slot) {
+    return {utf8::kFullWidth[slot].data(), utf8::kFullWidth[slot].size()};
+  }
 
-  struct Written {
-    char* to;
-    std::size_t taken;
-  };
-  // Decodes the n bytes at p onto the page. `whole`: nothing of them goes on
-  // past their end; else a sequence that their end cuts short waits for the
-  // rest.
-  static Written Decode(State& s, char* to, const Byte* p, std::size_t n, bool whole) {
+  // Decodes the n bytes at p onto a UTF-8 page: a well-formed sequence is
+  // copied, a half-width katakana widened, and each bad place (a lead and
+  // the bytes after it that fit it, or a byte alone) written as U+FFFD.
+  // `whole`: nothing of them goes on past their end; else a sequence that
+  // their end cuts short waits for the rest.
+  static Written Decode(char* to, const Byte* p, std::size_t n, bool whole, std::uint64_t& replaced) {
     const Byte* const start = p;
     const Byte* const end = p + n;
     while (p < end) {
@@ -95,12 +99,16 @@ struct Utf8ToUtf8Text : MultiByteText<MarkupOnlyRules, V> {
       // Cut by the end of what was read: the rest may follow.
       if (!whole && lead.length != 0 && fit == left) break;
       to = PutPacked(to, kReplacementPacked);
-      ++s.replaced;
+      ++replaced;
       p += fit;
     }
     return {to, static_cast<std::size_t>(p - start)};
   }
 };
+static_assert(utf8::IsKana(0xEF, 0xBD, 0xA1) && utf8::IsKana(0xEF, 0xBE, 0x9F) && !utf8::IsKana(0xEF, 0xBE, 0xA0));
+
+template <class V>
+using Utf8Reader = MultiByteReader<Utf8Rules, V>;
 
 }  // namespace
 }  // namespace marbrook::scan

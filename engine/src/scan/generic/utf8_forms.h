@@ -1,10 +1,11 @@
 #pragma once
 
-// What a UTF-8 page is written with, whatever the text's encoding: each
+// Characters as a UTF-8 page writes them, whatever the text's encoding: each
 // character's UTF-8 form packed in a word (its bytes from the lowest, its
-// length in the top byte), written in one move of four bytes, and the
-// forms of the WHATWG Encoding Standard's indexes, made at compile time.
-// A byte that does not decode is written as U+FFFD, as a browser shows it.
+// length in the top byte), written in one move of four bytes; and the forms
+// of the WHATWG Encoding Standard's indexes by pointer, made at compile
+// time. A readers' decoder looks a character up here and writes it; a byte
+// that does not decode is written as U+FFFD, as a browser shows it.
 
 #include <algorithm>
 #include <array>
@@ -21,11 +22,13 @@
 namespace marbrook::scan {
 namespace {
 
+// A character of the Basic Multilingual Plane packed, every one that a
+// reader decodes here; 0, no form, for any other.
 constexpr std::uint32_t Utf8Packed(char32_t c) {
   if (c < 0x80) return c | 1u << 24;
   if (c < 0x800) return (0xC0 | c >> 6) | (0x80 | (c & 0x3F)) << 8 | 2u << 24;
   if (c < 0x10000) return (0xE0 | c >> 12) | (0x80 | (c >> 6 & 0x3F)) << 8 | (0x80 | (c & 0x3F)) << 16 | 3u << 24;
-  return 0;  // four bytes: see PutCodePoint
+  return 0;
 }
 inline constexpr char32_t kReplacement = 0xFFFD;
 inline constexpr std::uint32_t kReplacementPacked = Utf8Packed(kReplacement);
@@ -53,16 +56,6 @@ inline void CopyAscii(const Byte*& p, const Byte* end, char*& to) {
   }
 }
 
-// Any code point, also one of four bytes.
-inline char* PutCodePoint(char* to, char32_t c) {
-  if (c < 0x10000) return PutPacked(to, Utf8Packed(c));
-  to[0] = static_cast<char>(0xF0 | c >> 18);
-  to[1] = static_cast<char>(0x80 | (c >> 12 & 0x3F));
-  to[2] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-  to[3] = static_cast<char>(0x80 | (c & 0x3F));
-  return to + 4;
-}
-
 // The half-width katakana U+FF61 to U+FF9F, widened as on every page.
 constexpr std::array<std::uint32_t, 0x3F> MakeWidened() {
   std::array<std::uint32_t, 0x3F> t{};
@@ -75,23 +68,6 @@ inline constexpr auto kWidened = MakeWidened();
 constexpr std::uint32_t PageForm(char32_t c) {
   return c >= 0xFF61 && c <= 0xFF9F ? kWidened[c - 0xFF61] : c == 0 ? kReplacementPacked : Utf8Packed(c);
 }
-
-// Index jis0208 by pointer as Shift_JIS reads it, every pointer a lead and
-// a trail give (up to FC FC): the user-defined area (pointers 8836 to 10715)
-// in the Private Use Area, U+FFFD where the index has none, and U+FFFD past
-// the pointers too (see DecodePairs).
-inline constexpr std::size_t kShiftJisPointers = 60 * 188;
-constexpr std::array<std::uint32_t, 2 * kShiftJisPointers + 1> MakeShiftJisForms() {
-  std::array<std::uint32_t, 2 * kShiftJisPointers + 1> t{};
-  for (std::size_t p = 0; p < t.size(); ++p) {
-    t[p] = p >= kShiftJisPointers            ? kReplacementPacked
-           : p >= 8836 && p <= 10715         ? Utf8Packed(static_cast<char32_t>(0xE000 - 8836 + p))
-           : p < std::size(tables::kJis0208) ? PageForm(tables::kJis0208[p])
-                                             : kReplacementPacked;
-  }
-  return t;
-}
-inline constexpr auto kShiftJisForms = MakeShiftJisForms();
 
 // Index jis0208 and jis0212 by pointer, as EUC-JP and ISO-2022-JP read
 // them (pointers of 94 rows of 94), with `padding` more entries of U+FFFD.
@@ -119,19 +95,27 @@ constexpr Halves MakeHalves(IsPart is_part, Half half, std::size_t past) {
   return t;
 }
 
+// The halves of each byte of a pair and the forms they point to, in one
+// block, so that one address reaches all three.
+template <std::size_t N>
+struct PairForms {
+  Halves first, second;
+  std::array<std::uint32_t, N> forms;
+};
+
 // Decodes the pairs at p that make characters, one after another, as
 // Japanese text runs, and stops before the first that does not, or before a
 // lone byte at `end`.
 template <std::size_t N>
-inline void DecodePairs(const Byte*& p, const Byte* end, char*& to, const Halves& first, const Halves& second,
-                        const std::array<std::uint32_t, N>& forms) {
+inline void DecodePairs(const Byte*& p, const Byte* end, char*& to, const PairForms<N>& pairs) {
   while (end - p >= 2) {
-    const std::uint32_t form = forms[std::size_t{first[p[0]]} + second[p[1]]];
+    const std::uint32_t form = pairs.forms[std::size_t{pairs.first[p[0]]} + pairs.second[p[1]]];
     if (IsReplacement(form)) return;
     to = PutPacked(to, form);
     p += 2;
   }
 }
+
 
 }  // namespace
 }  // namespace marbrook::scan

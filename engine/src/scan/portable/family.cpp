@@ -1,8 +1,9 @@
-// The portable search for a file's first byte above 0x7F (or ESC).
+// The portable family: its searches for a file's first byte above 0x7F (or
+// ESC), and what it gives the dispatcher.
 #include <cstdint>
 #include <cstring>
 
-#include "scan/kernels.h"
+#include "scan/portable/kernels.h"
 
 namespace marbrook::scan {
 namespace {
@@ -46,10 +47,16 @@ constexpr bool IsHighOrEscape(Byte b) { return b > 0x7F || b == 0x1B; }
 
 }  // namespace
 
-std::size_t AsciiPrefixPortable(const Byte* p, std::size_t n) { return Prefix<HighBytes, IsHigh>(p, n); }
+}  // namespace marbrook::scan
 
-std::size_t PlainPrefixPortable(const Byte* p, std::size_t n) {
+namespace marbrook::scan::portable {
+
+std::size_t AsciiPrefix(const Byte* p, std::size_t n) { return Prefix<HighBytes, IsHigh>(p, n); }
+
+std::size_t PlainPrefix(const Byte* p, std::size_t n) {
   return Prefix<HighOrEscapeBytes, IsHighOrEscape>(p, n);
 }
 
-}  // namespace marbrook::scan
+const Family kFamily = {{&kCp932, &kUtf8, &kEucJp, &kIso2022Jp}, AsciiPrefix, PlainPrefix};
+
+}  // namespace marbrook::scan::portable
