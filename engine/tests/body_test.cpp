@@ -292,6 +292,33 @@ TEST(ConvertBody, EucJpText) {
   for (const Case& c : cases) ExpectBody(c.input, c.expected, Encoding::kEucJp);
 }
 
+// A character that the smallest buffers cut just before the letters that
+// the scan holds back for a scheme: the buffer is then full, and a decoder
+// that waited for the rest of the character would wait for ever. On every
+// page the body is that of one buffer of the default size.
+TEST(ConvertBody, ACharacterCutBeforeHeldBackLettersAtTheSmallestBuffers) {
+  const struct {
+    Encoding encoding;
+    const char* character;
+  } cases[] = {
+      {Encoding::kEucJp, "\x8F\xB0\xA1"}, {Encoding::kEucJp, "\xA4\xA2"}, {Encoding::kEucJp, "\x8F\xB0"},
+      {Encoding::kUtf8, "\xF0\x9F\x98\x80"}, {Encoding::kUtf8, "\xE3\x81\x82"}, {Encoding::kUtf8, "\xEF\xBD"},
+      {Encoding::kCp932, "\x82\xA0"},
+  };
+  for (const auto& c : cases) {
+    for (const bool utf8_page : {false, true}) {
+      for (std::size_t before = 0; before < 20; ++before) {
+        const std::string input = std::string(before, 'x') + c.character + "abcdefnews:abcdefghij\n";
+        const std::string expected = Body(input, kSetups[0], c.encoding, utf8_page);
+        for (std::size_t buffer = InputFile::kMinBuffer; buffer < InputFile::kMinBuffer + 8; ++buffer) {
+          EXPECT_EQ(Body(input, {1, buffer, OutputFile::kMinBuffer}, c.encoding, utf8_page), expected)
+              << "buffer " << buffer << (utf8_page ? ", UTF-8 page" : "") << ", input: " << input;
+        }
+      }
+    }
+  }
+}
+
 TEST(ConvertBody, LongLinesAndAddressesCrossBuffers) {
   const std::string address = "http://example.jp/" + std::string(5000, 'a') + "?q=1&r=2";
   const std::string text = std::string(3000, 'x') + "\x82\xa0" + std::string(3000, '<');

@@ -56,9 +56,13 @@ struct Utf8Rules {
   // Decodes the n bytes at p onto a UTF-8 page: a well-formed sequence is
   // copied, a half-width katakana widened, and each bad place (a lead and
   // the bytes after it that fit it, or a byte alone) written as U+FFFD.
-  // `whole`: nothing of them goes on past their end; else a sequence that
-  // their end cuts short waits for the rest.
-  static Written Decode(char* to, const Byte* p, std::size_t n, bool whole, std::uint64_t& replaced) {
+  // A sequence that the end of the n bytes cuts short is read on past it
+  // and taken whole, so nothing waits for the next read: past a run before
+  // a stop lies the stop, past a block's end the text (the last bytes of a
+  // buffer, which the scan holds back, are always read), and past the
+  // input's end zeros, none of them a continuation byte where the sequence
+  // is cut. `whole` makes no difference here.
+  static Written Decode(char* to, const Byte* p, std::size_t n, bool /*whole*/, std::uint64_t& replaced) {
     const Byte* const start = p;
     const Byte* const end = p + n;
     while (p < end) {
@@ -67,13 +71,12 @@ struct Utf8Rules {
         CopyAscii(p, end, to);
         continue;
       }
-      const auto left = static_cast<std::size_t>(end - p);
       // Characters of three bytes, as Japanese text runs, copied a word at
       // a time: a lead that needs no look at its second byte (not E0, ED)
       // and begins no kana (not EF), and two continuation bytes.
-      if (left >= 3 && b >= 0xE1 && b <= 0xEE && b != 0xED) {
+      if (b >= 0xE1 && b <= 0xEE && b != 0xED) {
         const Byte* const from = p;
-        for (std::uint32_t w; end - p >= 3; p += 3, to += 3) {
+        for (std::uint32_t w; p < end; p += 3, to += 3) {
           std::memcpy(&w, p, 4);
           const unsigned first = w & 0xFF;
           if ((w & 0xC0C0F0u) != 0x8080E0u || first == 0xE0 || first == 0xED || first == 0xEF) break;
@@ -83,8 +86,11 @@ struct Utf8Rules {
       }
       const Utf8Lead lead = kUtf8Leads[b];
       // The bytes that fit the sequence, its lead counted.
-      std::size_t fit = lead.length == 0 ? 1 : 1 + (left > 1 && p[1] >= lead.low && p[1] <= lead.high);
-      while (fit > 1 && fit < lead.length && fit < left && p[fit] >= 0x80 && p[fit] <= 0xBF) ++fit;
+      std::size_t fit = 1;
+      if (lead.length != 0 && p[1] >= lead.low && p[1] <= lead.high) {
+        fit = 2;
+        while (fit < lead.length && p[fit] >= 0x80 && p[fit] <= 0xBF) ++fit;
+      }
       if (fit == lead.length) {
         if (utf8::IsKana(b, p[1], p[2])) {
           to = PutPacked(to, kWidened[utf8::KanaIndex(p[1], p[2])]);
@@ -93,13 +99,10 @@ struct Utf8Rules {
           std::memcpy(to, p, 4);
           to += fit;
         }
-        p += fit;
-        continue;
+      } else {
+        to = PutPacked(to, kReplacementPacked);
+        ++replaced;
       }
-      // Cut by the end of what was read: the rest may follow.
-      if (!whole && lead.length != 0 && fit == left) break;
-      to = PutPacked(to, kReplacementPacked);
-      ++replaced;
       p += fit;
     }
     return {to, static_cast<std::size_t>(p - start)};
