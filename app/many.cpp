@@ -12,8 +12,9 @@
 #include <system_error>
 #include <thread>
 
-#include "marbrook/engine.h"
+#include "common/message.h"
 #include "common/texts.h"
+#include "marbrook/engine.h"
 
 namespace marbrook {
 namespace {
@@ -66,7 +67,6 @@ struct Item {
   std::string page;
   std::string message;  // the refusal or the failure
   ExitStatus status = kConverted;
-  std::uint64_t size = 0;  // for the progress line's speed only
   std::atomic<bool> done{false};  // set once the fields above are final
 };
 
@@ -80,7 +80,7 @@ ExitStatus ConvertSeveral(const std::vector<std::string>& inputs, const Options&
   std::map<Place, std::size_t> pages, sources;
   std::vector<std::size_t> work;
   const auto refuse = [&](Item& item, const char* text, const Item& earlier) {
-    item.message = std::string(text) + " " + earlier.input + " → " + earlier.page;
+    item.message = Message(item.input, text, QuotedName(earlier.input) + " → " + QuotedName(earlier.page));
   };
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     Item& item = items[i];
@@ -105,21 +105,18 @@ ExitStatus ConvertSeveral(const std::vector<std::string>& inputs, const Options&
       continue;
     }
     if (source_known) sources.emplace(source, i);
-    item.size = FileSize(item.input, &run);
     work.push_back(i);
   }
 
   std::mutex mutex;
   std::condition_variable changed;
   std::atomic<std::size_t> next = 0, converted = 0, in_hand = 0;
-  std::atomic<std::uint64_t> bytes = 0;
   const auto worker = [&] {
     for (std::size_t k; (k = next.fetch_add(1)) < work.size();) {
       const std::size_t i = work[k];
       in_hand.store(i, std::memory_order_relaxed);
       Item& item = items[i];
       item.status = ConvertTo(item.page, item.input, options, item.message, &run);
-      bytes.fetch_add(item.size, std::memory_order_relaxed);
       item.done.store(true, std::memory_order_release);
       // Only the last file wakes this thread; it looks at the others in
       // its own time, so that a small file costs no waking.
@@ -167,13 +164,15 @@ ExitStatus ConvertSeveral(const std::vector<std::string>& inputs, const Options&
     changed.wait_for(lock, std::chrono::milliseconds(100), [&] { return converted == work.size(); });
     const Clock::time_point now = Clock::now();
     const double seconds = std::chrono::duration<double>(now - start).count();
-    // Drawn at most ten times a second, however fast small files go by.
-    if (seconds < 1 || converted == work.size() || now - last_drawn < std::chrono::milliseconds(100)) continue;
+    // Drawn four times a second at most, however fast small files go by:
+    // more would cost a slow terminal more than it tells. The bytes are
+    // counted as they are read, within a large file too.
+    if (seconds < 1 || converted == work.size() || now - last_drawn < std::chrono::milliseconds(250)) continue;
     last_drawn = now;
+    const double read = static_cast<double>(run.BytesRead()) / 1e6;
     char head[128];
-    std::snprintf(head, sizeof head, text::kProgress, converted.load(), work.size(),
-                  static_cast<double>(bytes) / seconds / 1e6);
-    const std::string line = head + Tail(items[in_hand].input, 24);
+    std::snprintf(head, sizeof head, text::kProgress, converted.load(), work.size(), read, read / seconds);
+    const std::string line = head + Tail(QuotedName(items[in_hand].input), 24);
     lock.unlock();
     reporter.Progress(line);
     drawn = true;
@@ -186,34 +185,18 @@ ExitStatus ConvertSeveral(const std::vector<std::string>& inputs, const Options&
   return status;
 }
 
-// Whether `message` names `file` as the file it is about, as a refusal or a
-// failure does: after its text ("...ません. " or "...ません: "), before its
-// reason or at its end.
-bool Names(std::string_view message, std::string_view file) {
-  for (std::size_t at = message.find(file); !file.empty() && at != std::string_view::npos;
-       at = message.find(file, at + 1)) {
-    const std::size_t end = at + file.size();
-    if (at >= 2 && (message[at - 2] == '.' || message[at - 2] == ':') && message[at - 1] == ' ' &&
-        (end == message.size() || message[end] == ':')) {
-      return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 std::string MessageLine(const std::string& input, const std::string& message) {
-  return Names(message, input) ? message : input + ": " + message;
+  // A message names the file it is about first.
+  return message.starts_with(QuotedName(input) + ": ") ? message : Message(input, message);
 }
 
 std::string RunBox(const std::vector<std::string>& inputs, const std::vector<std::string>& lines,
                    Reporter& reporter) {
-  std::string box;
-  const std::size_t shown = std::min(lines.size(), kMessagesInBox);
-  for (std::size_t i = 0; i < shown; ++i) {
-    // Files sent together lie in one folder, known to whoever sent them;
-    // without it a line seldom needs two lines of the box.
+  // Files sent together lie in one folder, known to whoever sent them;
+  // without it a line seldom needs two lines of the box.
+  const auto shown_line = [&](std::size_t i) {
     std::string line = lines[i];
     if (const std::size_t length = DirectoryPart(inputs[i]); length > 0) {
       const std::string folder = inputs[i].substr(0, length);
@@ -221,14 +204,46 @@ std::string RunBox(const std::vector<std::string>& inputs, const std::vector<std
         line.erase(at, folder.size());
       }
     }
-    box += (box.empty() ? "" : "\n") + line;
+    return line;
+  };
+  const std::size_t room = reporter.BoxRoom();
+  std::vector<std::string> entries;
+  std::size_t used = 0;
+  for (std::size_t i = 0; i < lines.size() && i <= kMessagesInBox; ++i) {
+    entries.push_back(shown_line(i));
+    used += reporter.HeightInBox(entries.back());
   }
-  if (shown < lines.size()) {
-    char more[64];
-    std::snprintf(more, sizeof more, text::kMoreMessages, lines.size() - shown);
-    box += "\n";
-    box += more;
-    if (const std::string where = reporter.KeepAll(lines); !where.empty()) box += "\n" + where;
+  const auto joined = [&](std::size_t count) {
+    std::string box;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i > 0) box += '\n';
+      box += entries[i];
+    }
+    return box;
+  };
+  if (lines.size() <= kMessagesInBox && used <= room) return joined(lines.size());
+
+  // Not all of them: how many more, and where they all went, which takes
+  // its room first; then as many as fit above them.
+  const auto more = [&](std::size_t count) {
+    char text[64];
+    std::snprintf(text, sizeof text, text::kMoreMessages, count);
+    return std::string(text);
+  };
+  const std::string where = reporter.KeepAll(lines);
+  used = reporter.HeightInBox(more(lines.size())) + (where.empty() ? 0 : reporter.HeightInBox(where));
+  std::size_t shown = 0;
+  for (; shown < std::min(entries.size(), kMessagesInBox); ++shown) {
+    const std::size_t height = reporter.HeightInBox(entries[shown]);
+    if (used + height > room) break;
+    used += height;
+  }
+  std::string box = joined(shown);
+  if (!box.empty()) box += '\n';
+  box += more(lines.size() - shown);
+  if (!where.empty()) {
+    box += '\n';
+    box += where;
   }
   return box;
 }

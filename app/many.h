@@ -17,17 +17,18 @@ namespace marbrook {
 // input is the page of another: a later argument that would be is refused.
 // kFailed when any failed, or the options are wrong, else kRefused when any
 // was refused.
-// How many messages the box at the end of a run shows: more would make it
-// taller than a small screen.
+// How many messages the box at the end of a run shows at most: more would
+// make it taller than a small screen.
 inline constexpr std::size_t kMessagesInBox = 15;
 
-// One line of a run's messages: the message the file would get alone,
-// which names it, or else its name first, "NAME: ..." (a refusal for another
-// file of the run, a failure of the page), so that each names it once.
+// One line of a run's messages: the message the file would get alone, where
+// that names it first, or else its name before it, "NAME: ..." (a failure
+// of its page names the page), so that each names it once.
 std::string MessageLine(const std::string& input, const std::string& message);
 
-// The box at the end of a run: the first kMessagesInBox of `lines`, each
-// without its input's folder, which the page shares, then how many more
+// The box at the end of a run: the first of `lines`, each without its
+// input's folder, which the page shares, as many as fit the reporter's box
+// (BoxRoom, HeightInBox) and kMessagesInBox at most, then how many more
 // there are and where all of them went (the reporter's KeepAll).
 std::string RunBox(const std::vector<std::string>& inputs, const std::vector<std::string>& lines,
                    Reporter& reporter);

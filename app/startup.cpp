@@ -6,6 +6,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "common/message.h"
 #include "common/refusal.h"
 #include "common/texts.h"
 #include "marbrook/build_info.h"
@@ -109,7 +110,7 @@ struct OptionRule {
 std::string TakeEncoding(std::optional<Encoding>& encoding, const std::string& label) {
   encoding = EncodingForLabel(label);
   if (encoding) return {};
-  return "文字コード名「" + label + "」は使えません (" + EncodingLabels() + ").";
+  return EncodingNameRefusal(label);
 }
 
 // An option a row: another one is one more row, and its field in Options.
@@ -130,9 +131,14 @@ constexpr OptionRule kOptions[] = {
      [](Options& o, const std::string& value) {
        // A page in its text's encoding needs no option.
        o.utf8_page = EncodingForLabel(value) == Encoding::kUtf8;
-       return o.utf8_page ? std::string() : "ページの文字コードは utf-8 だけを指定できます: " + value;
+       return o.utf8_page ? std::string() : PageEncodingRefusal(value);
      }},
 };
+
+// An argument in the options' place that begins with "-" and is none of
+// them: a mistyped option, never taken for a file's name.
+constexpr char kUnknownOption[] =
+    "使えないオプションです (- で始まる名前のファイルは, ./ を前に付けるか -- の後に書きます).";
 
 // The option that `argument` is, and its value where it holds one
 // ("--title=TEXT"); null where it is none.
@@ -149,7 +155,8 @@ const OptionRule* OptionOf(const std::string& argument, std::optional<std::strin
 
 }  // namespace
 
-std::string InformationFor(const std::string& given) {
+std::string InformationFor(const std::string& given, bool* usage_asked) {
+  if (usage_asked != nullptr) *usage_asked = false;
   // The labels in lines that fit the screen, broken after a comma.
   std::string labels = EncodingLabels();
   if (const std::size_t comma = labels.find(", utf-16"); comma != std::string::npos) labels.replace(comma, 2, ",\n  ");
@@ -160,11 +167,17 @@ std::string InformationFor(const std::string& given) {
   // no name of Windows' ends in one.
   while (argument_text.ends_with(' ')) argument_text.remove_suffix(1);
   // Windows' own way to ask; no file can bear that name there.
-  if (argument_text == "/?") return usage;
+  if (argument_text == "/?") {
+    if (usage_asked != nullptr) *usage_asked = true;
+    return usage;
+  }
 #endif
   if (argument_text != "--version" && argument_text != "--help") return {};
   if (NamesAnEntry(given)) return {};
-  if (argument_text == "--help") return usage;
+  if (argument_text == "--help") {
+    if (usage_asked != nullptr) *usage_asked = true;
+    return usage;
+  }
   return "marbrook " + std::to_string(build::kVersionMajor) + '.' + std::to_string(build::kVersionMinor) + '.' +
          std::to_string(build::kVersionRevision) + '\n';
 }
@@ -178,7 +191,12 @@ CommandLine ParseCommandLine(const std::string& argument_text, std::vector<std::
     const std::string& argument = arguments[taken];
     std::optional<std::string> value;
     const OptionRule* rule = argument == "--" ? nullptr : OptionOf(argument, value);
-    if (rule == nullptr && argument != "--") break;
+    if (rule == nullptr && argument != "--") {
+      // "-" alone is the standard input.
+      if (argument.size() > 1 && argument.front() == '-') line.problem = Message(argument, kUnknownOption);
+      if (!line.problem.empty()) return line;
+      break;
+    }
     options_given += (options_given.empty() ? "" : " ") + argument;
     ++taken;
     if (rule == nullptr) break;  // "--": the files follow
@@ -188,7 +206,7 @@ CommandLine ParseCommandLine(const std::string& argument_text, std::vector<std::
     }
     if (!value || (value->empty() && !rule->may_be_empty)) {
       const std::string typed = argument.starts_with(rule->name) ? std::string(rule->name) : argument;
-      line.problem = typed + " の後に" + std::string(rule->value) + "がありません.";
+      line.problem = QuotedName(typed) + " の後に" + std::string(rule->value) + "がありません.";
       return line;
     }
     line.problem = rule->take(line.options, *value);
@@ -200,7 +218,9 @@ CommandLine ParseCommandLine(const std::string& argument_text, std::vector<std::
   } else {
     for (const std::string& file : line.files) line.text += (line.text.empty() ? "" : " ") + file;
   }
-  if (line.files.empty() && taken > 0) line.problem = options_given + " の後に変換するファイルの名前がありません.";
+  if (line.files.empty() && taken > 0) {
+    line.problem = QuotedName(options_given) + " の後に変換するファイルの名前がありません.";
+  }
   return line;
 }
 
@@ -214,11 +234,16 @@ std::string DestinationOf(const Options& options, bool several, Destination& des
   const std::string& output = *options.output;
   if (output == "-" && !several) {
     destination.kind = Destination::kStandardOutput;
-  } else if (several) {
-    if (!IsFolder(output)) return "ファイルが複数のときは, -o に既にあるフォルダーを指定します: " + output;
+  } else if (several || EndsWithSeparator(output)) {
+    // "-o site/" is a folder whatever follows, so that a command meant for
+    // many files never writes one file named "site".
+    if (!IsFolder(output)) {
+      return Message(output, several ? "ファイルが複数のときは, -o に既にあるフォルダーを指定します."
+                                      : "-o のフォルダーがありません.");
+    }
     destination = {Destination::kFolder, output};
   } else {
-    destination = {EndsWithSeparator(output) ? Destination::kFolder : Destination::kPage, output};
+    destination = {Destination::kPage, output};
   }
   return {};
 }
@@ -306,6 +331,10 @@ ExitStatus ConvertTo(const std::string& page, const std::string& input, const Op
       std::snprintf(note, sizeof note, text::kReplaced, static_cast<unsigned long long>(conversion.replaced));
       failure = note;
     }
+  } catch (const NotText& e) {
+    // A stream, which no check could read first, refused as a file is.
+    failure = RefusalText(text::kNotText, e.what(), WhatItIs(e.content()));
+    return kRefused;
   } catch (const PageRefused& e) {
     // What the checks would have refused, had the files not changed since.
     failure = e.what();
@@ -332,7 +361,7 @@ ExitStatus ConvertArgument(const std::string& input, const Options& options, con
   } else if (!message.empty()) {
     // A note, the page written: where it is seen, as a refusal is. The
     // standard input has no name to put before it.
-    reporter.Warn(input == kStandardStream ? message : input + ": " + message);
+    reporter.Warn(Message(input, message));
   }
   return status;
 }

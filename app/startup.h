@@ -33,6 +33,15 @@ class Reporter {
   // Where standard error is a terminal: draws `line` in place of the last
   // one drawn, or erases it when empty. Elsewhere nothing.
   virtual void Progress(const std::string& line) { (void)line; }
+  // The room for text in a box, and how much of it `text` takes, in one
+  // unit of the reporter's (a platform that lays its boxes out itself, in
+  // pixels of the screen): what the box at the end of a run fits its lines
+  // to. Here, lines.
+  virtual std::size_t BoxRoom() { return std::size_t{17}; }
+  virtual std::size_t HeightInBox(const std::string& text) {
+    (void)text;
+    return 1;
+  }
 };
 
 // The program's arguments as one text: joined with single blanks, so that a
@@ -42,7 +51,8 @@ std::string ArgumentText(int argc, const char* const* argv);
 // What `marbrook --version` or `marbrook --help` (also `/?` on Windows)
 // prints on standard output. Empty for any other argument text, and when a
 // file of that name exists: that file is converted, as any name is.
-std::string InformationFor(const std::string& argument_text);
+// `usage`, where given, tells whether it is the usage.
+std::string InformationFor(const std::string& argument_text, bool* usage = nullptr);
 
 // The options that come before the files.
 struct Options {
@@ -64,7 +74,8 @@ struct Destination {
 };
 
 // A command line taken apart: the options and the files after them, or a
-// problem to tell (a wrong or missing value, no file), with status 2.
+// problem to tell (an unknown option, a wrong or missing value, no file),
+// with status 2.
 struct CommandLine {
   Options options;
   std::vector<std::string> files;  // the arguments after the options
@@ -75,7 +86,9 @@ struct CommandLine {
 // The options at the front of `arguments`, each an option only where the
 // argument text as a whole names no file: `--encoding NAME`, `-o PAGE` or
 // `--output PAGE`, `--title TEXT` (or `--NAME=VALUE`), in any order, the
-// last of one name counting; `--` ends them. Anything else begins the files.
+// last of one name counting; `--` ends them. `-` alone, or anything that does
+// not begin with "-", begins the files; any other argument beginning with
+// "-" is an unknown option, a problem.
 CommandLine ParseCommandLine(const std::string& argument_text, std::vector<std::string> arguments);
 
 // Where the pages of one file, or of `several`, go as the options say; a

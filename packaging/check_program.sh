@@ -12,7 +12,6 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-ulimit -c 0  # the Qt child below aborts on purpose
 
 # By its whole path, whose folder (mktemp's) holds a full stop.
 cp "$source_dir/samples/memo.txt" memo.txt
@@ -42,10 +41,17 @@ name=$(basename "$real")
 document=$(dirname "$real")/${name%.*}.TXT
 cmp "$source_dir/ui/marbrook.TXT" "$document" || fail "no help document at $document"
 
-# With a display that cannot be reached, the refusal's box is shown from a
-# child that loads the module and then Qt, which gives up on the display. A
-# module that is not found says so instead.
+# With a display that cannot be reached, the window's module is loaded and
+# Qt gives up on the display: the one clean line, status 2, none of Qt's. A
+# module that is not found says so instead. The refusal's box, shown from a
+# child that does the same, adds nothing to the refusal's line.
+status=0
+env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=/nonexistent/marbrook:0 "$program" </dev/null >/dev/null 2>stderr ||
+  status=$?
+[[ $status == 2 && $(cat stderr) == "marbrook: ウィンドウを表示する画面がありません." ]] ||
+  fail "the Qt module was not loaded, or Qt spoke: status $status: $(cat stderr)"
 env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=/nonexistent/marbrook:0 \
-  "$program" missing.txt 2>stderr && fail "a missing input was accepted"
-grep -q 'could not connect to display' stderr || fail "the Qt module was not loaded: $(cat stderr)"
+  "$program" missing.txt </dev/null >/dev/null 2>stderr && fail "a missing input was accepted"
+[[ $(cat stderr) == "marbrook: missing.txt: 入力ファイルが存在しません: No such file or directory" ]] ||
+  fail "a refusal with a box told more than its line: $(cat stderr)"
 echo "OK: $program"

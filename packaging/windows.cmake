@@ -39,7 +39,18 @@ set(CPACK_PACKAGE_EXECUTABLES marbrook ${MARBROOK_TITLE})
 set(CPACK_RESOURCE_FILE_LICENSE ${license})
 set(CPACK_NSIS_MODIFY_PATH OFF)
 set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
-set(CPACK_NSIS_UNINSTALL_NAME Uninstall)
+# Uninstall.exe, what a user or a script runs, waits for the uninstaller and
+# ends with its status (windows_uninstall.nsi.in); NSIS's own uninstaller,
+# which it runs where it lies, bears another name.
+set(MARBROOK_NSIS_UNINSTALLER uninstall-marbrook)
+set(CPACK_NSIS_UNINSTALL_NAME ${MARBROOK_NSIS_UNINSTALLER})
+set(MARBROOK_UNINSTALL_LAUNCHER ${CMAKE_CURRENT_BINARY_DIR}/Uninstall.exe)
+find_program(MARBROOK_MAKENSIS makensis REQUIRED)
+configure_file(windows_uninstall.nsi.in ${CMAKE_CURRENT_BINARY_DIR}/windows_uninstall.nsi @ONLY)
+add_custom_command(OUTPUT ${MARBROOK_UNINSTALL_LAUNCHER}
+  COMMAND ${MARBROOK_MAKENSIS} -V2 -INPUTCHARSET UTF8 ${CMAKE_CURRENT_BINARY_DIR}/windows_uninstall.nsi
+  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/windows_uninstall.nsi ${PROJECT_SOURCE_DIR}/ui/icons/marbrook.ico VERBATIM)
+add_custom_target(marbrook_uninstall_launcher ALL DEPENDS ${MARBROOK_UNINSTALL_LAUNCHER})
 # CPack's own removal of an earlier installation runs its uninstaller in
 # place and leaves that and its folder behind; the additions do it whole.
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL OFF)

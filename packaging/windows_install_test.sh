@@ -37,7 +37,7 @@ install() {
   timeout 120 "$run" "$work/$package.exe" /S "/D=C:\\$1" || fail "silent install into C:\\$1: status $?"
 }
 check_installed() {
-  for f in marbrook.exe marbrook.TXT LICENSE.txt Uninstall.exe; do
+  for f in marbrook.exe marbrook.TXT LICENSE.txt Uninstall.exe uninstall-marbrook.exe; do
     [[ -f $drive_c/$1/$f ]] || fail "$f not installed in C:\\$1"
   done
   cmp "$build/app/marbrook.TXT" "$drive_c/$1/marbrook.TXT" || fail "the installed help document differs"
@@ -55,9 +55,13 @@ send_to() { find "$drive_c/users" \( -path '*/SendTo/Marbrook.lnk' -o -path '*/S
 menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Marbrook"
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Marbrook'
 vendor_key='Software\The Marbrook developers'
-# One value of the uninstall entry, as `reg query` gives it.
+# One value of the uninstall entry, as `reg query` gives it; its type too
+# with `typed`.
 value() {
   "$run" reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$1 *REG_[A-Z_]* *//p"
+}
+typed() {
+  "$run" reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$1 *\(REG_[A-Z_]*\) *\(.*\)/\1 \2/p"
 }
 
 install "$folder"
@@ -71,6 +75,14 @@ for ((i = 0; i < ${#expected_values[@]}; i += 2)); do
   actual=$(value "$name")
   [[ $actual == "$expected" ]] || fail "the uninstall entry's $name is '$actual', not '$expected'"
 done
+# Flags as Windows documents them, DWORDs; the entries that uninstall run
+# Uninstall.exe, which waits for the uninstaller.
+for flag in NoModify NoRepair; do
+  [[ $(typed "$flag") == "REG_DWORD 0x1" ]] || fail "the uninstall entry's $flag is '$(typed "$flag")', not a DWORD 1"
+done
+[[ $(value UninstallString) == "\"C:\\$folder\\Uninstall.exe\"" ]] || fail "UninstallString is '$(value UninstallString)'"
+[[ $(value QuietUninstallString) == "\"C:\\$folder\\Uninstall.exe\" /S" ]] ||
+  fail "QuietUninstallString is '$(value QuietUninstallString)'"
 size=$(value EstimatedSize)
 [[ $size == 0x* ]] || fail "the uninstall entry's EstimatedSize is '$size'"
 bytes=$(cat "$drive_c/$folder"/* | wc -c)
@@ -106,6 +118,10 @@ if [[ -n ${DISPLAY:-} ]]; then
   [[ $(installation) == "$before" ]] || fail "a silent upgrade while Marbrook runs changed: $(diff <(echo "$before") <(installation))"
   if "$run" "C:\\$folder\\Uninstall.exe" /S "_?=C:\\$folder"; then fail "a silent uninstall while Marbrook runs: status 0"; fi
   [[ $(installation) == "$before" ]] || fail "a silent uninstall while Marbrook runs changed: $(diff <(echo "$before") <(installation))"
+  # As a user runs it, with no _?=: it waits, and fails as the installer does.
+  if "$run" "C:\\$folder\\Uninstall.exe" /S; then fail "Uninstall.exe /S while Marbrook runs: status 0"; fi
+  sleep 2
+  [[ $(installation) == "$before" ]] || fail "Uninstall.exe /S while Marbrook runs changed: $(diff <(echo "$before") <(installation))"
   kill "$program"
   wait "$program" || true
 else
@@ -127,11 +143,15 @@ check_installed "$other"
 [[ ! -e $drive_c/$folder ]] || fail "left in the old folder: $(ls "$drive_c/$folder")"
 [[ $(value InstallLocation) == "C:\\$other" ]] || fail "the uninstall entry is not the new installation's"
 
-# In place (_?=), so that it ends before this script goes on; it cannot
-# remove itself then, and only itself remains.
-"$run" "C:\\$other\\Uninstall.exe" /S "_?=C:\\$other" || fail "silent uninstall: status $?"
-left=$(cd "$drive_c/$other" && ls)
-[[ $left == Uninstall.exe ]] || fail "left after uninstalling: $left"
+# As a user runs it: it ends once all is removed but its own file, which a
+# copy of it in %TEMP% removes, and the folder, once it has ended.
+"$run" "C:\\$other\\Uninstall.exe" /S || fail "silent uninstall: status $?"
+[[ ! -e $drive_c/$other/marbrook.exe ]] || fail "Uninstall.exe /S ended before the uninstall"
+for _ in $(seq 100); do
+  [[ -e $drive_c/$other ]] || break
+  sleep 0.2
+done
+[[ ! -e $drive_c/$other ]] || fail "left after uninstalling: $(ls "$drive_c/$other")"
 [[ ! -e $menu ]] || fail "the Start-menu entry stays"
 [[ -z $(send_to) ]] || fail "a Send To shortcut stays"
 # No key of its own stays behind, not even an empty one.

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <libintl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -6,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -64,7 +66,19 @@ std::string WriteLog(const std::vector<std::string>& messages) {
   return ::close(fd) == 0 && written ? log : std::string();
 }
 
-// Every message goes to standard error, and to a box where there is a screen.
+// A box is for a start from the desktop: a drop, "Open with", a launcher.
+// Where any standard stream is a terminal, someone reads the line on
+// standard error, and a box would hold a script or xargs until it is
+// clicked. A test or a script sets MARBROOK_NO_MESSAGE_BOXES for none.
+bool BoxesWanted() {
+  if (std::getenv("MARBROOK_NO_MESSAGE_BOXES") != nullptr) return false;
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::isatty(fd) == 1) return false;
+  }
+  return HasDisplay();
+}
+
+// Every message goes to standard error, and to a box where one is wanted.
 class CommandLineReporter : public Reporter {
  public:
   void Print(const std::string& text) override { std::fprintf(stderr, "marbrook: %s\n", text.c_str()); }
@@ -80,7 +94,7 @@ class CommandLineReporter : public Reporter {
     }
     if (child > 0) ::waitpid(child, nullptr, 0);
   }
-  bool ShowsBoxes() override { return HasDisplay(); }
+  bool ShowsBoxes() override { return boxes_; }
   std::string KeepAll(const std::vector<std::string>& messages) override {
     // Started from a desktop, standard error goes where its user never looks
     // (the session's journal) or nowhere.
@@ -100,11 +114,12 @@ class CommandLineReporter : public Reporter {
 
  private:
   const bool terminal_ = ::isatty(STDERR_FILENO) == 1;
+  const bool boxes_ = BoxesWanted();
 };
 
 int ShowWindow() {
   if (!HasDisplay()) {
-    std::fprintf(stderr, "marbrook: ウィンドウを表示する画面がありません.\n");
+    std::fprintf(stderr, "marbrook: %s\n", text::kNoDisplay);
     return kFailed;
   }
   const GuiModule* gui = LoadGuiModule();
@@ -129,6 +144,12 @@ int Main(const std::string& argument_text, const std::vector<std::string>& argum
 }  // namespace marbrook
 
 int main(int argc, char** argv) {
+  // The system's reasons (strerror) in the user's language, as the window
+  // gives them: glibc's translations (Debian's libc-l10n), in UTF-8 as every
+  // other text here, whatever the locale's own character set. Nothing else
+  // follows the locale.
+  std::setlocale(LC_MESSAGES, "");
+  ::bind_textdomain_codeset("libc", "UTF-8");
   // Read before any Qt object sees them: Qt takes options such as "-style".
   const std::string argument_text = marbrook::ArgumentText(argc, argv);
   const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);

@@ -6,6 +6,8 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,18 +17,33 @@
 #include "many.h"
 #include "marbrook/build_info.h"
 #include "startup.h"
+#include "rules/window_rules.h"
 #include "win32/desktop.h"
 #include "win32/main_window.h"
 
 namespace marbrook {
 namespace {
 
-// A test (or a script) sets MARBROOK_NO_MESSAGE_BOXES so that no box waits
-// for a person; the messages still go to standard error. Nor is a box shown
-// where nobody could see it (a service's invisible window station).
+// Whether the process was given a console as one of its standard streams:
+// a person at a prompt reads the line on standard error there.
+bool HasConsoleStream() {
+  for (const DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+    const HANDLE stream = ::GetStdHandle(which);
+    DWORD mode = 0;
+    if (stream != nullptr && stream != INVALID_HANDLE_VALUE && ::GetConsoleMode(stream, &mode)) return true;
+  }
+  return false;
+}
+
+// A box is for a start from the desktop: a drop, Send To, a shortcut. A test
+// (or a script) sets MARBROOK_NO_MESSAGE_BOXES so that no box waits for a
+// person, and none opens where a console is one of the standard streams;
+// the messages still go to standard error. Nor is a box shown where nobody
+// could see it (a service's invisible window station).
 bool BoxesWanted() {
   wchar_t value[2];
   if (::GetEnvironmentVariableW(L"MARBROOK_NO_MESSAGE_BOXES", value, 2) != 0) return false;
+  if (HasConsoleStream()) return false;
   USEROBJECTFLAGS flags{};
   const HWINSTA station = ::GetProcessWindowStation();
   return station == nullptr ||
@@ -83,6 +100,73 @@ std::wstring WriteLog(const std::vector<std::string>& messages) {
   return ::CloseHandle(file) && complete ? log : std::wstring();
 }
 
+template <typename Function>
+Function User32(const char* name) {
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+
+// A message box as the system lays it out on the primary screen, at its
+// DPI: the room for its text and the height a text takes, in pixels, so
+// that the box at the end of a run fits its lines to the screen. The text
+// is wrapped as a box wraps it: at most 176 dialog units wide (Wine's box;
+// Windows' boxes are no narrower), in the message font.
+class MessageBoxLayout {
+ public:
+  MessageBoxLayout() {
+    static const auto system_dpi = User32<UINT(WINAPI*)()>("GetDpiForSystem");
+    dc_ = ::CreateCompatibleDC(nullptr);
+    dpi_ = system_dpi != nullptr ? system_dpi() : static_cast<UINT>(::GetDeviceCaps(dc_, LOGPIXELSY));
+    if (dpi_ == 0) dpi_ = 96;
+    font_ = win32::SystemDesktop().MessageFont(dpi_);
+    previous_ = ::SelectObject(dc_, font_);
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(dc_, &metrics);
+    line_ = metrics.tmHeight;
+    // The dialog manager's unit: the average width of the letters.
+    SIZE letters{};
+    ::GetTextExtentPoint32W(dc_, L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &letters);
+    wrap_ = ::MulDiv(176, (letters.cx / 26 + 1) / 2, 4);
+  }
+  ~MessageBoxLayout() {
+    ::SelectObject(dc_, previous_);
+    ::DeleteObject(font_);
+    ::DeleteDC(dc_);
+  }
+  MessageBoxLayout(const MessageBoxLayout&) = delete;
+  MessageBoxLayout& operator=(const MessageBoxLayout&) = delete;
+
+  // The screen's working height less the box's caption, frame, button and
+  // margins (about five lines of text, with room to spare).
+  std::size_t Room() const {
+    static const auto metric_for_dpi = User32<int(WINAPI*)(int, UINT)>("GetSystemMetricsForDpi");
+    const auto metric = [&](int which) {
+      return metric_for_dpi != nullptr ? metric_for_dpi(which, dpi_) : ::GetSystemMetrics(which);
+    };
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ::GetMonitorInfoW(::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const int frame = metric(SM_CYFIXEDFRAME) + metric(SM_CXPADDEDBORDER);
+    const int room = static_cast<int>(monitor.rcWork.bottom - monitor.rcWork.top) - metric(SM_CYCAPTION) -
+                     2 * frame - 5 * line_ - ::MulDiv(24, static_cast<int>(dpi_), 96);
+    return room > 0 ? static_cast<std::size_t>(room) : 0;
+  }
+  std::size_t Height(const std::string& text) const {
+    const std::wstring wide = ToUtf16(text);
+    RECT rect{0, 0, wrap_, 0};
+    ::DrawTextW(dc_, wide.c_str(), static_cast<int>(wide.size()), &rect,
+                DT_LEFT | DT_EXPANDTABS | DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+    return static_cast<std::size_t>(std::max<LONG>(rect.bottom - rect.top, line_));
+  }
+
+ private:
+  HDC dc_ = nullptr;
+  HFONT font_ = nullptr;
+  HGDIOBJ previous_ = nullptr;
+  UINT dpi_ = 96;
+  int line_ = 16;
+  int wrap_ = 300;
+};
+
 class BoxReporter : public Reporter {
  public:
   void Print(const std::string& text) override { WriteTo(STD_ERROR_HANDLE, "marbrook: " + text + "\n"); }
@@ -94,6 +178,15 @@ class BoxReporter : public Reporter {
     const std::wstring log = WriteLog(messages);
     return log.empty() ? std::string() : text::kAllInLog + ToUtf8(log);
   }
+  std::size_t BoxRoom() override { return Layout().Room(); }
+  std::size_t HeightInBox(const std::string& text) override { return Layout().Height(text); }
+
+ private:
+  MessageBoxLayout& Layout() {
+    if (!layout_) layout_.emplace();
+    return *layout_;
+  }
+  std::optional<MessageBoxLayout> layout_;
 };
 
 // While it runs, the program holds a mutex of this name in the namespace of
@@ -123,10 +216,13 @@ int Main(HINSTANCE instance, int show, const std::wstring& command_line) {
     return win32::RunMainWindow(instance, win32::SystemDesktop(), show);
   }
   const std::string text = ToUtf8(argument_text);
-  // The usage: there is no console to print it on.
-  if (const std::string information = InformationFor(text); !information.empty()) {
+  // The usage on standard output, for a script; the box, for someone who
+  // clicked, says what to do with the program, not which options it takes.
+  bool usage = false;
+  if (const std::string information = InformationFor(text, &usage); !information.empty()) {
     WriteTo(STD_OUTPUT_HANDLE, information);
-    ShowBox(information, MB_ICONINFORMATION);
+    const std::string help = window::HelpDocumentPath(ToUtf8(win32::SystemDesktop().ExecutablePath()));
+    ShowBox(usage ? text::kDesktopHelp + help : information, MB_ICONINFORMATION);
     return kConverted;
   }
   std::vector<std::string> arguments;

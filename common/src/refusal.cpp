@@ -5,34 +5,6 @@
 
 namespace marbrook {
 
-std::string RefusalText(std::string_view text, std::string_view file, std::string_view reason) {
-  std::string refusal(text);
-  if (!file.empty()) refusal.append(" ").append(file);
-  if (!reason.empty()) refusal.append(file.empty() ? " " : ": ").append(reason);
-  return refusal;
-}
-
-namespace {
-
-std::string WhatItIs(const Content& content) {
-  const std::string format(content.format);
-  switch (content.kind) {
-    case Content::Kind::kText:
-      break;
-    case Content::Kind::kNulBytes:
-      return text::kNulBytes;
-    case Content::Kind::kImage:
-      return format + text::kImageFormat;
-    case Content::Kind::kArchive:
-      return format + text::kArchiveFormat;
-    case Content::Kind::kExecutable:
-      return format + text::kExecutableFormat;
-  }
-  return {};
-}
-
-}  // namespace
-
 std::string InputRefusal(const std::string& name, bool with_name, bool any_content, Run* run) {
   std::string reason;
   Content content;
@@ -43,6 +15,10 @@ std::string InputRefusal(const std::string& name, bool with_name, bool any_conte
       return {};
     case InputState::kMissing:
       return with_name ? RefusalText(text::kNoInputFile, name, reason) : text::kNoInputFile;
+    case InputState::kFolder:
+      // The window's check words a folder as a missing file, as it always
+      // has; the command line's message says what is there.
+      return with_name ? RefusalText(text::kInputIsAFolder, name) : text::kNoInputFile;
     case InputState::kUnreadable:
       break;
   }

@@ -334,6 +334,15 @@ std::string EncodingLabels() {
   return list;
 }
 
+ReadAt ReaderOf(std::string_view text) {
+  return [text](std::uint64_t offset, char* buffer, std::size_t size) {
+    if (offset >= text.size()) return std::size_t{0};
+    const std::size_t n = std::min(size, static_cast<std::size_t>(text.size() - offset));
+    std::memcpy(buffer, text.data() + offset, n);
+    return n;
+  };
+}
+
 std::size_t FirstHighByte(std::string_view bytes) {
   return scan::AsciiPrefix(reinterpret_cast<const scan::Byte*>(bytes.data()), bytes.size());
 }
@@ -389,7 +398,8 @@ std::optional<Encoding> DecideEncoding(const ReadAt& read_at, std::uint64_t sear
   // Until the first ESC or byte above 0x7F, an ESC counts; past it, only a
   // byte above 0x7F.
   bool escapes = true;
-  for (std::uint64_t offset = 0, from = 0;;) {
+  std::size_t from = 0;
+  for (std::uint64_t offset = 0;;) {
     const std::string_view rest(buffer.get() + from, got - from);
     const std::size_t first = from + (escapes ? FirstEscapeOrHighByte(rest) : FirstHighByte(rest));
     if (offset + first >= search) return std::nullopt;
@@ -417,6 +427,10 @@ Encoding ByItsMark(const ReadAt& read_at, Encoding forced) {
   return forced;
 }
 
+Encoding DecideText(const ReadText& read_at, std::optional<Encoding> encoding) {
+  return encoding ? ByItsMark(read_at, *encoding) : DecideEncoding(read_at).value_or(kEncodings[0].encoding);
+}
+
 DecidedSource::DecidedSource(ByteSource& source, std::optional<Encoding> forced) : source_(source) {
   const auto read_at = [this](std::uint64_t offset, char* buffer, std::size_t size) {
     // Reads on until the bytes asked for are held, or the input ends.
@@ -433,12 +447,17 @@ DecidedSource::DecidedSource(ByteSource& source, std::optional<Encoding> forced)
       ended_ = n == 0;
     }
     if (offset >= ahead_size_) return std::size_t{0};
-    const std::size_t n = std::min<std::size_t>(size, ahead_size_ - offset);
+    const std::size_t n = std::min(size, static_cast<std::size_t>(ahead_size_ - offset));
     std::memcpy(buffer, ahead_.get() + offset, n);
     return n;
   };
   encoding_ = forced ? ByItsMark(read_at, *forced) : DecideEncoding(read_at, kStreamLookahead).value_or(kEncodings[0].encoding);
   given_ = TextStart(read_at, encoding_);
+  if (!forced) {
+    char last;
+    read_at(kContentHead - 1, &last, 1);
+    content_ = ContentOf(std::string_view(ahead_.get(), std::min(ahead_size_, kContentHead)));
+  }
 }
 
 std::size_t DecidedSource::Read(char* buffer, std::size_t size) {

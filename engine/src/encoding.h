@@ -92,6 +92,9 @@ inline constexpr char kEscape = '\x1B';
 // fewer only at the input's end.
 using ReadAt = std::function<std::size_t(std::uint64_t offset, char* buffer, std::size_t size)>;
 
+// The text in memory, read so.
+ReadAt ReaderOf(std::string_view text);
+
 // The decision over an input read through `read_at`, looking for its first
 // byte above 0x7F in its first `search` bytes (all of them by default);
 // none when no such byte came by then, which for the whole input means
@@ -114,11 +117,15 @@ std::size_t TextStart(const ReadAt& read_at, Encoding encoding);
 
 // An input that cannot be read twice, read ahead (kept in memory) until its
 // encoding is decided, unless `forced` names it, then given from its start,
-// without the mark.
+// without the mark. Undecided, it also reads ahead its first kContentHead
+// bytes, to tell what they show (ContentOf).
 class DecidedSource : public ByteSource {
  public:
   explicit DecidedSource(ByteSource& source, std::optional<Encoding> forced = std::nullopt);
   Encoding encoding() const { return encoding_; }
+  // What the first kContentHead bytes show; text where the encoding was
+  // forced.
+  const Content& content() const { return content_; }
   std::size_t Read(char* buffer, std::size_t size) override;
 
  private:
@@ -128,6 +135,7 @@ class DecidedSource : public ByteSource {
   std::size_t given_ = 0;
   bool ended_ = false;
   Encoding encoding_;
+  Content content_;
 };
 
 }  // namespace marbrook

@@ -2,15 +2,12 @@
 
 #include <string>
 
+#include "common/message.h"
+
 namespace marbrook {
 
 FileError Failure(std::string_view what, std::string_view file, std::string_view reason) {
-  std::string text(what);
-  text += ": ";
-  text += file;
-  text += ": ";
-  text += reason;
-  return FileError(text);
+  return FileError(Message(file, what, reason));
 }
 
 FileError Failure(std::string_view what, std::string_view file, platform::Error error) {
@@ -22,7 +19,7 @@ PageRefused Refusal(std::string_view file, std::string_view reason) {
 }
 
 std::string About(std::string_view what, std::string_view reason) {
-  return std::string(what) + " は" + std::string(reason);
+  return QuotedName(what) + " は" + std::string(reason);
 }
 
 }  // namespace marbrook

@@ -30,11 +30,12 @@ inline constexpr std::string_view kIsOthersLink = "誰でも書き込めるフ�
 inline constexpr std::string_view kIsOthersReparsePoint = "他のユーザーのシンボリックリンクかジャンクションです";
 inline constexpr std::string_view kChangedWhileChecked = "確かめている間に変わりました";
 
-// "<what>: <file>: <reason>"
+// "<file>: <what>: <reason>", the file's name quoted where it must be
+// (common/message.h).
 FileError Failure(std::string_view what, std::string_view file, std::string_view reason);
 // The same with the system's reason for `error`.
 FileError Failure(std::string_view what, std::string_view file, platform::Error error);
-// The page `file` refused, for `reason`: "<kCannotCreateOutput>: <file>: <reason>".
+// The page `file` refused, for `reason`: "<file>: <kCannotCreateOutput>: <reason>".
 PageRefused Refusal(std::string_view file, std::string_view reason);
 // `reason` about `what` where that is not the page's name itself:
 // "/dev/full はデバイスです".

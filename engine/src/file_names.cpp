@@ -22,6 +22,7 @@ InputState CheckInput(const std::string& name, std::string& reason, Content* con
     if (content != nullptr) *content = ContentOf(std::string_view(head.get(), head_size));
     return InputState::kReadable;
   }
+  if (missing && platform::IsFolder(name)) return InputState::kFolder;
   if (error != 0) reason = platform::Reason(error);
   return missing ? InputState::kMissing : InputState::kUnreadable;
 }

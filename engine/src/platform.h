@@ -56,6 +56,9 @@ std::uint64_t SizeOf(const std::string& name, RunRecord* run = nullptr);
 bool CanReadSource(const std::string& name, bool& missing, Error& error, char* head = nullptr,
                    std::size_t* head_size = nullptr, RunRecord* run = nullptr);
 
+// Whether `name` leads to a folder, links followed.
+bool IsFolder(const std::string& name);
+
 // A file open for reading from its start. Opening never waits: a FIFO
 // without a writer reads as empty.
 class SourceFile final : public ByteSource {
@@ -85,6 +88,8 @@ class SourceFile final : public ByteSource {
   bool regular() const { return regular_; }
   std::uint64_t size() const { return size_; }
   const FileId& id() const { return id_; }
+  // The name as messages give it: the standard input's is 標準入力.
+  const std::string& name() const { return name_; }
 
  private:
   std::string name_;  // for messages

@@ -25,7 +25,7 @@ class MemoryText : public ByteSource {
 }  // namespace
 
 Utf16AsUtf8::Utf16AsUtf8(ByteSource& source, bool big_endian)
-    : source_(source), big_endian_(big_endian), raw_(new char[kRaw]) {}
+    : source_(source), decoder_(big_endian), raw_(new char[kRaw]) {}
 
 std::size_t Utf16AsUtf8::Read(char* buffer, std::size_t size) {
   while (given_ == decoded_.size() && !ended_) {
@@ -34,13 +34,9 @@ std::size_t Utf16AsUtf8::Read(char* buffer, std::size_t size) {
     const std::size_t n = source_.Read(raw_.get(), kRaw);
     if (n == 0) {
       ended_ = true;
-      // A byte without its pair, or a high surrogate without its low one,
-      // at the end: one error.
-      if (lead_byte_ >= 0 || lead_surrogate_ != 0) Replace();
-      lead_byte_ = -1;
-      lead_surrogate_ = 0;
+      decoder_.End(decoded_);
     } else {
-      Decode(std::string_view(raw_.get(), n));
+      decoder_.Decode(std::string_view(raw_.get(), n), decoded_);
     }
   }
   const std::size_t n = std::min(size, decoded_.size() - given_);
@@ -49,7 +45,29 @@ std::size_t Utf16AsUtf8::Read(char* buffer, std::size_t size) {
   return n;
 }
 
-void Utf16AsUtf8::Decode(std::string_view bytes) {
+namespace {
+
+void Put(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | c >> 6);
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | c >> 12);
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | c >> 18);
+    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+}  // namespace
+
+void Utf16Decoder::Decode(std::string_view bytes, std::string& out) {
   for (const char c : bytes) {
     const auto b = static_cast<unsigned char>(c);
     if (lead_byte_ < 0) {
@@ -63,43 +81,31 @@ void Utf16AsUtf8::Decode(std::string_view bytes) {
       const char32_t lead = lead_surrogate_;
       lead_surrogate_ = 0;
       if (unit >= 0xDC00 && unit <= 0xDFFF) {
-        Put(0x10000 + ((lead - 0xD800) << 10) + (unit - 0xDC00));
+        Put(0x10000 + ((lead - 0xD800) << 10) + (unit - 0xDC00), out);
         continue;
       }
       // The unit is read again, after the error.
-      Replace();
+      Replace(out);
     }
     if (unit >= 0xD800 && unit <= 0xDBFF) {
       lead_surrogate_ = unit;
     } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-      Replace();
+      Replace(out);
     } else {
-      Put(unit);
+      Put(unit, out);
     }
   }
 }
 
-void Utf16AsUtf8::Put(char32_t c) {
-  if (c < 0x80) {
-    decoded_ += static_cast<char>(c);
-  } else if (c < 0x800) {
-    decoded_ += static_cast<char>(0xC0 | c >> 6);
-    decoded_ += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    decoded_ += static_cast<char>(0xE0 | c >> 12);
-    decoded_ += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    decoded_ += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    decoded_ += static_cast<char>(0xF0 | c >> 18);
-    decoded_ += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-    decoded_ += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    decoded_ += static_cast<char>(0x80 | (c & 0x3F));
-  }
+void Utf16Decoder::End(std::string& out) {
+  if (lead_byte_ >= 0 || lead_surrogate_ != 0) Replace(out);
+  lead_byte_ = -1;
+  lead_surrogate_ = 0;
 }
 
-void Utf16AsUtf8::Replace() {
+void Utf16Decoder::Replace(std::string& out) {
   ++replaced_;
-  Put(0xFFFD);
+  Put(0xFFFD, out);
 }
 
 std::string Utf16ToUtf8(std::string_view text, bool big_endian, std::uint64_t* replaced) {

@@ -210,8 +210,8 @@ TEST(FileExists, TrueOnlyForAFileThatCanBeReadAndLeavesNothingOpen) {
   EXPECT_TRUE(fs::remove(tmp.path() / "memo.txt")) << "FileExists left it open";
 }
 
-// A name that leads to no file, or to a folder, is missing; the system's
-// reason comes with it where it gives one that fits.
+// A name that leads to no file is missing, with the system's reason where it
+// gives one that fits; a folder is told apart, without one.
 TEST(CheckInput, TellsAMissingFileFromAReadableOne) {
   TempDir tmp;
   WriteFile(tmp.path() / "memo.txt", "x");
@@ -227,11 +227,8 @@ TEST(CheckInput, TellsAMissingFileFromAReadableOne) {
       {Native(d + "/no/such/memo.txt"), InputState::kMissing, true},
       {Native(d + "/memo.txt/x"), InputState::kMissing, true},
       {"", InputState::kMissing, true},
-#ifdef _WIN32
-      {Native(d + "/dir"), InputState::kMissing, false},  // the system would say "access denied"
-#else
-      {Native(d + "/dir"), InputState::kMissing, true},
-#endif
+      {Native(d + "/dir"), InputState::kFolder, false},
+      {Native(d + "/dir/"), InputState::kFolder, false},
   };
   for (const auto& c : cases) {
     std::string reason = "left over";
@@ -403,22 +400,22 @@ TEST(ConvertFile, FailuresLeaveTheFilesAsTheyWere) {
 
   const std::string in = Native(d + "/in.txt");
   const std::string out = Native(d + "/out.html");
-  const std::string cannot_open = "入力ファイルを開けません: ";
-  const std::string cannot_create = "出力ファイルを作成できません: ";
-  const std::string same = ": 入力ファイルと同じファイルです";
+  const std::string cannot_open = ": 入力ファイルを開けません: ";
+  const std::string cannot_create = ": 出力ファイルを作成できません: ";
+  const std::string same = "入力ファイルと同じファイルです";
   struct {
     std::string output;
     std::string input;
     std::string message;
   } const cases[] = {
       {out, Native(d + "/missing.txt"),
-       cannot_open + Native(d + "/missing.txt") + ": " + REASON("No such file or directory")},
-      {out, Native(d + "/dir.html"), cannot_open + Native(d + "/dir.html") + ": " + REASON("Is a directory")},
+       Native(d + "/missing.txt") + cannot_open + REASON("No such file or directory")},
+      {out, Native(d + "/dir.html"), Native(d + "/dir.html") + cannot_open + REASON("Is a directory")},
       {Native(d + "/no/such/dir/out.html"), in,
-       cannot_create + Native(d + "/no/such/dir/out.html") + ": " + REASON("No such file or directory")},
-      {Native(d + "/dir.html"), in, cannot_create + Native(d + "/dir.html") + ": " + REASON("Is a directory")},
-      {Native(d + "/hard.html"), in, cannot_create + Native(d + "/hard.html") + same},
-      {Native(d + "/./in.txt"), in, cannot_create + Native(d + "/./in.txt") + same},
+       Native(d + "/no/such/dir/out.html") + cannot_create + REASON("No such file or directory")},
+      {Native(d + "/dir.html"), in, Native(d + "/dir.html") + cannot_create + REASON("Is a directory")},
+      {Native(d + "/hard.html"), in, Native(d + "/hard.html") + cannot_create + same},
+      {Native(d + "/./in.txt"), in, Native(d + "/./in.txt") + cannot_create + same},
   };
   for (const auto& c : cases) ExpectConvertFileFails(tmp.path(), c.output, c.input, c.message);
 }

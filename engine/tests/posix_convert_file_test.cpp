@@ -102,7 +102,7 @@ TEST(ConvertFile, DevicesFifosAndSocketsAreRefused) {
   for (const auto& c : cases) {
     EXPECT_EQ(PageRefusal(c.page), c.reason) << c.page;
     EXPECT_THROW(ConvertFile(c.page, tmp / "in.txt", "T"), PageRefused) << c.page;
-    ExpectConvertFileFails(tmp.path(), c.page, tmp / "in.txt", "出力ファイルを作成できません: " + c.page + ": " + c.reason);
+    ExpectConvertFileFails(tmp.path(), c.page, tmp / "in.txt", c.page + ": 出力ファイルを作成できません: " + c.reason);
   }
   ::close(listener);
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
@@ -137,7 +137,7 @@ TEST(PageRefusal, AnotherUsersLinkInAStickyFolderAnywhereOnTheWay) {
   for (const auto& c : cases) {
     EXPECT_EQ(PageRefusal(c.page), c.reason) << c.page;
     EXPECT_THROW(ConvertFile(c.page, tmp / "in.txt", "T"), PageRefused) << c.page;
-    ExpectConvertFileFails(tmp.path(), c.page, tmp / "in.txt", "出力ファイルを作成できません: " + c.page + ": " + c.reason);
+    ExpectConvertFileFails(tmp.path(), c.page, tmp / "in.txt", c.page + ": 出力ファイルを作成できません: " + c.reason);
   }
   EXPECT_TRUE(fs::is_empty(tmp / "real"));
 }
@@ -206,7 +206,7 @@ TEST(ConvertFile, ASymbolicLinkToTheInputIsNoOutput) {
   WriteFile(tmp / "out.html", "old");
   fs::create_symlink("in.txt", tmp / "soft.html");
   ExpectConvertFileFails(tmp.path(), tmp / "soft.html", tmp / "in.txt",
-                         "出力ファイルを作成できません: " + (tmp / "soft.html") + ": 入力ファイルと同じファイルです");
+                         (tmp / "soft.html") + ": 出力ファイルを作成できません: 入力ファイルと同じファイルです");
 }
 
 }  // namespace

@@ -60,17 +60,17 @@ TEST(ConvertFile, ReadOnlyAndOtherNamesOfTheInputFail) {
   WriteFile(tmp.path() / "locked.html", "old");
   SetAttributes(tmp.path() / "locked.html", FILE_ATTRIBUTE_READONLY);
 
-  const std::string cannot_create = "出力ファイルを作成できません: ";
-  const std::string same = ": 入力ファイルと同じファイルです";
+  const std::string cannot_create = ": 出力ファイルを作成できません: ";
+  const std::string same = cannot_create + "入力ファイルと同じファイルです";
   const std::string short_in = ShortName(d + "\\in.txt");
   struct {
     std::string output;
-    std::string message;  // the reason follows unless it ends in that
+    std::string message;  // the reason follows where it ends in ": "
   } const cases[] = {
-      {d + "\\locked.html", cannot_create + d + "\\locked.html: "},
-      {d + "\\IN.TXT", cannot_create + d + "\\IN.TXT" + same},
-      {short_in, cannot_create + short_in + same},
-      {d + "/in.txt", cannot_create + d + "/in.txt" + same},
+      {d + "\\locked.html", d + "\\locked.html" + cannot_create},
+      {d + "\\IN.TXT", d + "\\IN.TXT" + same},
+      {short_in, short_in + same},
+      {d + "/in.txt", d + "/in.txt" + same},
   };
   for (const auto& c : cases) ExpectConvertFileFails(tmp.path(), c.output, d + "\\in.txt", c.message);
   SetAttributes(tmp.path() / "locked.html", FILE_ATTRIBUTE_NORMAL);
@@ -97,9 +97,9 @@ TEST(ConvertFile, DevicesAreNeitherReadNorWritten) {
   EXPECT_FALSE(FileExists("NUL"));
   EXPECT_FALSE(FileExists(d + "\\aux.txt"));
   const std::string device = ": デバイスの名前です";
-  ExpectConvertFileFails(tmp.path(), d + "\\out.html", "nul.txt", "入力ファイルを開けません: nul.txt" + device);
+  ExpectConvertFileFails(tmp.path(), d + "\\out.html", "nul.txt", "nul.txt: 入力ファイルを開けません" + device);
   ExpectConvertFileFails(tmp.path(), d + "\\Con.html", d + "\\in.txt",
-                         "出力ファイルを作成できません: " + d + "\\Con.html" + device);
+                         d + "\\Con.html: 出力ファイルを作成できません" + device);
   EXPECT_THROW(ConvertFile(d + "\\Con.html", d + "\\in.txt", "T"), PageRefused);
   EXPECT_EQ(PageRefusal(d + "\\aux.html"), "デバイスの名前です");
   for (const std::string& page : {d + "\\in.html", d + "\\in.txt", d, d + "\\no\\such\\page.html"}) {
@@ -174,7 +174,7 @@ TEST(ConvertFile, APageNameTooLongForTheVolumeFailsFirst) {
   WriteFile(tmp.path() / "in.txt", "input");
   const std::string page = d + "\\" + std::string(251, 'p') + ".html";
   ExpectConvertFileFails(tmp.path(), page, d + "\\in.txt",
-                         "出力ファイルを作成できません: " + page + ": " + platform::Reason(ERROR_FILENAME_EXCED_RANGE));
+                         page + ": 出力ファイルを作成できません: " + platform::Reason(ERROR_FILENAME_EXCED_RANGE));
 }
 
 // Beyond MAX_PATH the engine names its files in the "\\?\" form, so that

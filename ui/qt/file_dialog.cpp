@@ -1,6 +1,8 @@
 #include "file_dialog.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QWidget>
 
 namespace marbrook {
@@ -18,6 +20,21 @@ QStringList NameFilters(const QString& filter) {
                    QLatin1Char(')');
   }
   return filters;
+}
+
+void ShowColumnsWhole(QFileDialog& dialog) {
+  // Qt's own dialog (no desktop's) sizes its detail columns for English:
+  // "サイズ" and "種類" and what they show in Japanese come out cut
+  // ("8 バ…", "H…ト"). Each column but the name's is as wide as what it
+  // shows, the name's taking the rest.
+  auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (view == nullptr) return;
+  QHeaderView* header = view->header();
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(0, QHeaderView::Stretch);
+  for (int column = 1; column < header->count(); ++column) {
+    header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+  }
 }
 
 QtFileDialogRequest ToQt(const window::FileDialogRequest& request) {
@@ -44,6 +61,7 @@ window::FileDialogResult QtFileDialogBackend::Run(QWidget* owner, const QtFileDi
   if (!request.name_filters.isEmpty()) dialog.setNameFilters(request.name_filters);
   dialog.setDefaultSuffix(request.default_suffix);
   if (!request.file_name.isEmpty()) dialog.selectFile(request.file_name);
+  ShowColumnsWhole(dialog);
 
   if (dialog.exec() != QDialog::Accepted) return {Status::kCancelled, {}};
   const QStringList files = dialog.selectedFiles();

@@ -5,6 +5,7 @@
 
 #include "rules/common_dialog.h"
 
+class QFileDialog;
 class QWidget;
 
 namespace marbrook {
@@ -18,6 +19,10 @@ struct QtFileDialogRequest {
   QString default_suffix;    // without the dot; empty for none
   bool confirm_overwrite = false;
 };
+
+// In Qt's own file dialog (not a desktop's), the size, type and date
+// columns as wide as what they show, the name's taking the rest.
+void ShowColumnsWhole(QFileDialog& dialog);
 
 // The window's request in Qt's terms.
 QtFileDialogRequest ToQt(const window::FileDialogRequest& request);

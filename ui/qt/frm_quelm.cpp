@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -69,13 +70,8 @@ WindowServices DesktopWindowServices() {
 // dialog that showed a box of its own above it.
 class frmQuelm::ModalScope {
  public:
-  explicit ModalScope(frmQuelm& window) : window_(window), focus_(window.focusWidget()) {}
-  ~ModalScope() {
-    if (!window_.isVisible()) return;
-    window_.raise();
-    window_.activateWindow();
-    if (focus_ != nullptr) focus_->setFocus(Qt::ActiveWindowFocusReason);
-  }
+  explicit ModalScope(frmQuelm& window) : window_(window), focus_(window.LastFocus()) {}
+  ~ModalScope() { window_.GiveFocusBack(focus_); }
   ModalScope(const ModalScope&) = delete;
   ModalScope& operator=(const ModalScope&) = delete;
 
@@ -83,6 +79,15 @@ class frmQuelm::ModalScope {
   frmQuelm& window_;
   QPointer<QWidget> focus_;
 };
+
+QWidget* frmQuelm::LastFocus() const { return last_focus_ != nullptr ? last_focus_.data() : focusWidget(); }
+
+void frmQuelm::GiveFocusBack(QWidget* focus) {
+  if (!isVisible()) return;
+  raise();
+  activateWindow();
+  if (focus != nullptr) focus->setFocus(Qt::ActiveWindowFocusReason);
+}
 
 frmQuelm::frmQuelm(const WindowServices& services, QWidget* parent)
     : QDialog(parent,
@@ -109,6 +114,12 @@ frmQuelm::frmQuelm(const WindowServices& services, QWidget* parent)
   CreateMenus();
   rules_.Start();
 
+  // The control that last had the focus, whatever took it since: a menu
+  // opened from the keyboard holds it while a command it ran shows its
+  // dialog, and would otherwise keep it after.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now != nullptr && std::find(controls_.begin(), controls_.end(), now) != controls_.end()) last_focus_ = now;
+  });
   boxes_[0]->setFocus();
 }
 
@@ -317,7 +328,12 @@ bool frmQuelm::DesktopOpensDocument(const std::string& path) {
 }
 
 void frmQuelm::ShowDocument(const std::string& path) {
-  if (viewer_ == nullptr) viewer_ = new DocumentViewer(this);
+  if (viewer_ == nullptr) {
+    viewer_ = new DocumentViewer(this);
+    // Closed, it gives the window back its focus, as a box does.
+    connect(viewer_, &QDialog::finished, this, [this] { GiveFocusBack(viewer_focus_); });
+  }
+  viewer_focus_ = LastFocus();
   viewer_->Open(FromUtf8(path));
 }
 

@@ -74,6 +74,10 @@ class frmQuelm : public QDialog, private window::WindowToolkit {
   void Centre();
   // True, having handled it, for a drag or drop of files.
   bool TakeFileDrop(QEvent* event);
+  // The control that had the focus last, or the window's focus widget.
+  QWidget* LastFocus() const;
+  // Makes the window active again, with the focus on `focus`.
+  void GiveFocusBack(QWidget* focus);
 
   // What the rules ask of the toolkit.
   std::string Text(window::TextBox box) override;
@@ -103,6 +107,8 @@ class frmQuelm : public QDialog, private window::WindowToolkit {
   std::array<QWidget*, std::size(window::kControls)> controls_{};
   std::array<QLineEdit*, 3> boxes_{};
   QPointer<DocumentViewer> viewer_;
+  QPointer<QWidget> last_focus_;
+  QPointer<QWidget> viewer_focus_;  // where the focus goes back when the viewer closes
 };
 
 }  // namespace marbrook

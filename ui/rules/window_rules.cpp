@@ -126,9 +126,10 @@ void WindowRules::Convert() {
   if (!passed) return;
   // An output that is there already is named and said to be replaced, and
   // only Yes chosen on purpose replaces it: a mistyped name must not cost a
-  // file.
+  // file. A name the Save dialog gave, which asked about it there, is not
+  // asked about again while the box holds it.
   const std::string page = toolkit_.Text(TextBox::txtOFname);
-  if (FileKey existing; IdentifyFile(page, existing)) {
+  if (FileKey existing; page != confirmed_page_ && IdentifyFile(page, existing)) {
     const std::string question = text::kReplaceQuestionHead + page + text::kReplaceQuestionTail;
     if (!toolkit_.Ask(question, Answer::kNo)) return;
   } else if (!toolkit_.Ask(text::kConvertQuestion, Answer::kYes)) {
@@ -146,6 +147,10 @@ void WindowRules::Convert() {
     const std::string title = toolkit_.Text(TextBox::txtTitle);
     try {
       conversion = ConvertFile(output, input, title, std::nullopt, utf8_page_);
+    } catch (const NotText& e) {
+      // A FIFO, which the check leaves unread.
+      failure = RefusalText(text::kNotText, e.what(), WhatItIs(e.content()));
+      failed = true;
     } catch (const std::exception& e) {
       failure = e.what();
       failed = true;
@@ -191,8 +196,13 @@ void WindowRules::BrowseOutput() {
   }
   cdlFOpen.Filter = text::kSaveFilter;
   cdlFOpen.Flags = CommonDialog::kOverwritePrompt;
-  if (cdlFOpen.ShowSave() == CommonDialog::kCancelled) return;
+  const CommonDialog::Outcome outcome = cdlFOpen.ShowSave();
+  if (outcome == CommonDialog::kCancelled) return;
   toolkit_.SetText(TextBox::txtOFname, cdlFOpen.FileName);
+  // The dialog asked before it gave a file that is there.
+  FileKey existing;
+  const bool asked = outcome == CommonDialog::kAccepted && IdentifyFile(cdlFOpen.FileName, existing);
+  confirmed_page_ = asked ? cdlFOpen.FileName : std::string();
 }
 
 void WindowRules::OpenHelpDocument() {

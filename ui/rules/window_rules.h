@@ -127,6 +127,9 @@ class WindowRules {
  private:
   WindowToolkit& toolkit_;
   bool utf8_page_ = false;
+  // The existing file that the Save dialog gave, having asked whether to
+  // replace it; empty when the last one asked nothing.
+  std::string confirmed_page_;
 };
 
 // The name under which the UTF-8 page setting is kept.

@@ -32,14 +32,16 @@ using namespace std::chrono_literals;
 constexpr char kCreate[] = "出力ファイルを作成できません";
 constexpr char kWrite[] = "出力ファイルに書き込めません";
 
-// The fixed text, the file and, where there is one, the system's reason.
+// The file, the fixed text and, where there is one, the system's reason,
+// which takes the text's full stop.
 std::string Refusal(std::string_view text, std::string_view file, int error = 0) {
+  if (error != 0 && text.ends_with('.')) text.remove_suffix(1);
   const std::string reason = error != 0 ? std::string(": ") + std::strerror(error) : "";
-  return "marbrook: " + std::string(text) + " " + std::string(file) + reason + "\n";
+  return "marbrook: " + std::string(file) + ": " + std::string(text) + reason + "\n";
 }
 
 std::string Failure(std::string_view action, std::string_view file, int error) {
-  return "marbrook: " + std::string(action) + ": " + std::string(file) + ": " + std::strerror(error) + "\n";
+  return "marbrook: " + std::string(file) + ": " + std::string(action) + ": " + std::strerror(error) + "\n";
 }
 
 // What a directory holds, entry by entry: the kind and permissions, a
@@ -117,12 +119,17 @@ void OpenDirectoryWith(const ScratchDir& d, std::size_t input_size) {
 const Fault kFaults[] = {
     {"MissingInput", [](const ScratchDir& d) { WriteFile(d / "memo.html", kOldPage); }, "memo.txt", Way::kAsUser, 1,
      Refusal("入力ファイルが存在しません.", "memo.txt", ENOENT)},
+    // A name that would forge a line of its own and colour the terminal is
+    // shown quoted, as coreutils shows it: one line, no escape sequence.
+    {"ForgedName", [](const ScratchDir& d) { WriteFile(d / "memo.html", kOldPage); },
+     "x\nmarbrook: fake\x1b[31mRED\x1b[0m.txt", Way::kAsUser, 1,
+     Refusal("入力ファイルが存在しません.", "'x'$'\\n''marbrook: fake'$'\\033''[31mRED'$'\\033''[0m.txt'", ENOENT)},
     {"InputIsADirectory",
      [](const ScratchDir& d) {
        fs::create_directory(d / "memo.txt");
        WriteFile(d / "memo.html", kOldPage);
      },
-     "memo.txt", Way::kAsUser, 1, Refusal("入力ファイルが存在しません.", "memo.txt", EISDIR)},
+     "memo.txt", Way::kAsUser, 1, Refusal("入力ファイルがフォルダーです.", "memo.txt")},
     // Named after the FIFO, as given; what matters is that the program does
     // not wait for a writer.
     {"InputIsAFifoWithNoWriter", [](const ScratchDir& d) { ::mkfifo((d / "memo.txt").c_str(), 0644); },
@@ -219,7 +226,7 @@ const Fault kFaults[] = {
        Memo(d);
        fs::create_symlink("/dev/full", d / "memo.html");
      },
-     "memo.txt", Way::kAsUser, 1, "marbrook: 出力ファイルには書き込みません. memo.html: /dev/full はデバイスです\n"},
+     "memo.txt", Way::kAsUser, 1, "marbrook: memo.html: 出力ファイルには書き込みません: /dev/full はデバイスです\n"},
     // A write that failed is told at the close: the page is closed before
     // it takes the old one's name, which stays whole. Small and large
     // files, one stream and the pieces.
@@ -375,7 +382,7 @@ void Shared(const ScratchDir& d) {
 }
 
 std::string Refused(std::string_view reason) {
-  return "marbrook: 出力ファイルには書き込みません. shared/memo.html: " + std::string(reason) + "\n";
+  return "marbrook: shared/memo.html: 出力ファイルには書き込みません: " + std::string(reason) + "\n";
 }
 
 constexpr char kOthersLink[] = "誰でも書き込めるフォルダーにある, 他のユーザーのシンボリックリンクです";

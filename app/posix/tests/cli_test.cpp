@@ -172,6 +172,8 @@ TEST(CommandLine, APageLandsInItsFilesDottedFolderAndNothingElseIsTouched) {
 
 TEST(CommandLine, RefusalsWriteNothing) {
   TempDir tmp;
+  const std::string unknown =
+      "使えないオプションです (- で始まる名前のファイルは, ./ を前に付けるか -- の後に書きます).\n";
   WriteFile(tmp / "page.html", "page");
   WriteFile(tmp / "a.txt", "a");
   fs::create_hard_link(tmp / "a.txt", tmp / "a.html");
@@ -188,17 +190,24 @@ TEST(CommandLine, RefusalsWriteNothing) {
   } const cases[] = {
       // No argument asks for the window, and there is no display to show it.
       {{}, 2, "marbrook: ウィンドウを表示する画面がありません.\n"},
-      // The fixed text first, then the file and the system's reason.
-      {{"missing.txt"}, 1, "marbrook: 入力ファイルが存在しません. missing.txt: No such file or directory\n"},
-      {{"\"a.txt\""}, 1, "marbrook: 入力ファイルが存在しません. \"a.txt\": No such file or directory\n"},
-      {{"dir.txt"}, 1, "marbrook: 入力ファイルが存在しません. dir.txt: Is a directory\n"},
-      {{"no/such/memo.txt"}, 1, "marbrook: 入力ファイルが存在しません. no/such/memo.txt: No such file or directory\n"},
+      // The file first, then the fixed text and the system's reason.
+      {{"missing.txt"}, 1, "marbrook: missing.txt: 入力ファイルが存在しません: No such file or directory\n"},
+      {{"\"a.txt\""}, 1, "marbrook: \"a.txt\": 入力ファイルが存在しません: No such file or directory\n"},
+      {{"no/such/memo.txt"}, 1, "marbrook: no/such/memo.txt: 入力ファイルが存在しません: No such file or directory\n"},
+      // A folder is no file, and is told so.
+      {{"dir.txt"}, 1, "marbrook: dir.txt: 入力ファイルがフォルダーです.\n"},
+      {{"dir.txt/"}, 1, "marbrook: dir.txt/: 入力ファイルがフォルダーです.\n"},
       // The page that would be the input.
-      {{"page.html"}, 1, "marbrook: ファイル名が同じです. page.html\n"},
-      {{"a.txt"}, 1, "marbrook: ファイル名が同じです. a.html\n"},
-      {{"b.txt"}, 1, "marbrook: ファイル名が同じです. b.html\n"},
+      {{"page.html"}, 1, "marbrook: page.html: ファイル名が同じです.\n"},
+      {{"a.txt"}, 1, "marbrook: a.html: ファイル名が同じです.\n"},
+      {{"b.txt"}, 1, "marbrook: b.html: ファイル名が同じです.\n"},
       // No file: a FIFO without a reader, which an open would wait on.
-      {{"f.txt"}, 1, "marbrook: 出力ファイルには書き込みません. f.html: 名前付きパイプ (FIFO) です\n"},
+      {{"f.txt"}, 1, "marbrook: f.html: 出力ファイルには書き込みません: 名前付きパイプ (FIFO) です\n"},
+      // A mistyped option is no file's name, and nothing is read.
+      {{"--titel", "foo", "a.txt"}, 2, "marbrook: --titel: " + unknown},
+      {{"-x"}, 2, "marbrook: -x: " + unknown},
+      {{"--title", "T", "--tilte", "a.txt"}, 2, "marbrook: --tilte: " + unknown},
+      {{"--", "-x"}, 1, "marbrook: -x: 入力ファイルが存在しません: No such file or directory\n"},
   };
   const auto names = Names(tmp.path());
   for (const auto& c : cases) {
@@ -243,12 +252,15 @@ TEST(CommandLine, VersionAndHelpGoToStandardOutputUnlessAFileHasTheName) {
   EXPECT_LE(lines, 24u);
   EXPECT_TRUE(Names(tmp.path()).empty());
 
-  // Otherwise they are names as any other.
+  // Otherwise they are options of no use there, or after "--" names.
   r = RunMarbrook({"--version", "--help"}, tmp.path());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(r.err.starts_with("marbrook: --version: 使えないオプションです")) << r.err;
+  r = RunMarbrook({"--", "--version", "--help"}, tmp.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
-            "marbrook: 入力ファイルが存在しません. --version: No such file or directory\n"
-            "marbrook: 入力ファイルが存在しません. --help: No such file or directory\n");
+            "marbrook: --version: 入力ファイルが存在しません: No such file or directory\n"
+            "marbrook: --help: 入力ファイルが存在しません: No such file or directory\n");
   WriteFile(tmp / "--help", "a");
   r = RunMarbrook({"--help"}, tmp.path());
   EXPECT_EQ(r.status, 0);
@@ -390,7 +402,7 @@ TEST(CommandLine, AFilePlainlyNotTextIsRefusedUnlessAnEncodingIsGiven) {
   WriteFile(tmp / "写真.txt", "memo");
   Result r = RunMarbrook({"写真.png", "写真.txt"}, tmp.path());
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "marbrook: テキストファイルではありません. 写真.png: PNG 形式の画像です\n");
+  EXPECT_EQ(r.err, "marbrook: 写真.png: テキストファイルではありません: PNG 形式の画像です\n");
   EXPECT_TRUE(ReadFile(tmp / "写真.html").ends_with("<body>\r\nmemo<br>\r\n</body>\r\n</html>\r\n"));
   fs::remove(tmp / "写真.html");
 
@@ -400,9 +412,9 @@ TEST(CommandLine, AFilePlainlyNotTextIsRefusedUnlessAnEncodingIsGiven) {
     std::string bytes;
     std::string refusal;  // empty: converted
   } cases[] = {
-      {"data.bin", "data.html", std::string("ab\0cd", 5), "data.bin: NUL バイトがあります"},
-      {"logs.txt.gz", "logs.html", "\x1F\x8B\x08\x08", "logs.txt.gz: gzip 形式の圧縮ファイルです"},
-      {"tool", "tool.html", "\x7F" "ELF\x02\x01", "tool: ELF 形式の実行ファイルです"},
+      {"data.bin", "data.html", std::string("ab\0cd", 5), "data.bin: テキストファイルではありません: NUL バイトがあります"},
+      {"logs.txt.gz", "logs.html", "\x1F\x8B\x08\x08", "logs.txt.gz: テキストファイルではありません: gzip 形式の圧縮ファイルです"},
+      {"tool", "tool.html", "\x7F" "ELF\x02\x01", "tool: テキストファイルではありません: ELF 形式の実行ファイルです"},
       {"utf16.txt", "utf16.html", std::string("\xFF\xFEm\0", 4), ""},
       {"late.txt", "late.html", std::string(64 * 1024, 'a') + '\0', ""},
   };
@@ -410,7 +422,7 @@ TEST(CommandLine, AFilePlainlyNotTextIsRefusedUnlessAnEncodingIsGiven) {
     WriteFile(tmp / c.name, c.bytes);
     r = RunMarbrook({c.name}, tmp.path());
     EXPECT_EQ(r.status, c.refusal.empty() ? 0 : 1) << c.name;
-    EXPECT_EQ(r.err, c.refusal.empty() ? "" : "marbrook: テキストファイルではありません. " + c.refusal + "\n");
+    EXPECT_EQ(r.err, c.refusal.empty() ? "" : "marbrook: " + c.refusal + "\n");
     EXPECT_EQ(fs::exists(tmp / c.page), c.refusal.empty()) << c.name;
   }
   // In one run, where the check shares its look at each file, the same.
@@ -419,7 +431,7 @@ TEST(CommandLine, AFilePlainlyNotTextIsRefusedUnlessAnEncodingIsGiven) {
   for (const auto& c : cases) {
     all.push_back(c.name);
     fs::remove(tmp / c.page);
-    if (!c.refusal.empty()) told += "marbrook: テキストファイルではありません. " + c.refusal + "\n";
+    if (!c.refusal.empty()) told += "marbrook: " + c.refusal + "\n";
   }
   r = RunMarbrook(all, tmp.path());
   EXPECT_EQ(r.status, 1);
@@ -447,7 +459,7 @@ TEST(CommandLine, FailedConversionKeepsTheOldOutput) {
     WriteFile(tmp / "big.html", "old");
     const Result r = RunMarbrook({"big.txt"}, tmp.path(), 64 * 1024);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "marbrook: 出力ファイルに書き込めません: big.html: File too large\n");
+    EXPECT_EQ(r.err, "marbrook: big.html: 出力ファイルに書き込めません: File too large\n");
     EXPECT_EQ(ReadFile(tmp / "big.html"), "old");
     EXPECT_EQ(Names(tmp.path()), (std::set<std::string>{"big.txt", "big.html"}));
   }
@@ -461,9 +473,9 @@ TEST(SeveralFiles, EachConvertedOrToldInOrder) {
   TempDir tmp;
   for (const char* f : {"a b.txt", "c.txt", "c.text", "e.txt", "f.txt"}) WriteFile(tmp / f, f);
   fs::create_directory(tmp / "e.html");  // no page can take its name
-  const std::string same_page = "出力ファイルが前のファイルと同じです. c.txt → c.html\n";
+  const std::string same_page = "出力ファイルが前のファイルと同じです: c.txt → c.html\n";
   // The message it would get alone, which names it: not named twice.
-  const std::string missing = "入力ファイルが存在しません. nope.txt: No such file or directory\n";
+  const std::string missing = "nope.txt: 入力ファイルが存在しません: No such file or directory\n";
   struct {
     std::vector<std::string> args;
     int status;
@@ -476,11 +488,11 @@ TEST(SeveralFiles, EachConvertedOrToldInOrder) {
        "marbrook: " + missing + "marbrook: c.text: " + same_page +
            "marbrook: c.txt: " + same_page,
        {"a b.html", "c.html"}},
-      {{"f.txt", "f.html"}, 1, "marbrook: f.html: 入力ファイルが前のファイルの出力ファイルです. f.txt → f.html\n",
+      {{"f.txt", "f.html"}, 1, "marbrook: f.html: 入力ファイルが前のファイルの出力ファイルです: f.txt → f.html\n",
        {"f.html"}},
       {{"e.txt", "nope.txt", "a b.txt"},
        2,
-       "marbrook: e.txt: 出力ファイルを作成できません: e.html: Is a directory\n"
+       "marbrook: e.txt: e.html: 出力ファイルを作成できません: Is a directory\n"
        "marbrook: " + missing,
        {"a b.html"}},
   };
@@ -518,21 +530,29 @@ TEST(SeveralFiles, ATreeThroughXargs) {
 
 // A run that lasts: a progress line on a terminal, erased at the end, and
 // none when standard error is a file. A FIFO whose writer waits keeps the
-// run going.
+// run going; what it gave before counts, within the file.
 TEST(SeveralFiles, ProgressOnlyOnATerminal) {
   TempDir tmp;
   WriteFile(tmp / "a.txt", "a");
   for (const bool terminal : {true, false}) {
     const std::string run = "\"$MARBROOK\" a.txt slow";
     const std::string command =
-        // Opened for reading and writing, the FIFO has its writer at once.
-        "rm -f slow; mkfifo slow; (exec 3<>slow; sleep 2; echo x >&3) & sleep 0.3; " +
+        // Opened for reading and writing, the FIFO has its writer at once:
+        // 2 MB of lines, then a pause.
+        "rm -f slow; mkfifo slow; (exec 3<>slow; yes 'a line of text' | head -c 2000000 >&3; sleep 2; echo x >&3) & "
+        "sleep 0.3; " +
         (terminal ? "script -qec '" + run + "' /dev/null" : run + " 2>&1") + "; wait";
     const Result r = RunShell(command, tmp.path());
     EXPECT_EQ(r.status, 0) << r.err << r.out;
     EXPECT_EQ(r.out.find("1/2 ファイル") != std::string::npos, terminal) << r.out;
     if (terminal) {
       EXPECT_TRUE(r.out.ends_with("\r\x1b[K")) << r.out;
+      // The FIFO's 2 MB read so far, though it is not done: a speed of them.
+      bool moved = false;
+      for (std::size_t at = r.out.find(" MB/s"); at != std::string::npos; at = r.out.find(" MB/s", at + 1)) {
+        moved = moved || r.out.compare(at - 4, 4, " 0.0") != 0;
+      }
+      EXPECT_TRUE(moved) << r.out;
     }
     EXPECT_EQ(ReadFile(tmp / "a.html"), Page("a.html", "a<br>\r\n"));
   }
@@ -595,17 +615,21 @@ TEST(FilterMode, RefusalsAndFailures) {
   } const cases[] = {
       // Appending to the file it reads, it would read on for ever.
       {"\"$MARBROOK\" - < memo.txt >> memo.txt", 1,
-       "marbrook: 出力ファイルを作成できません: 標準出力: 入力ファイルと同じファイルです\n"},
+       "marbrook: 標準出力: 出力ファイルを作成できません: 入力ファイルと同じファイルです\n"},
       {"\"$MARBROOK\" -o - memo.txt >> memo.txt", 1,
-       "marbrook: 出力ファイルを作成できません: 標準出力: 入力ファイルと同じファイルです\n"},
-      {"\"$MARBROOK\" - <&-", 2, "marbrook: 入力ファイルを開けません: 標準入力: Bad file descriptor\n"},
-      {"\"$MARBROOK\" - < memo.txt >&-", 2, "marbrook: 出力ファイルを作成できません: 標準出力: Bad file descriptor\n"},
+       "marbrook: 標準出力: 出力ファイルを作成できません: 入力ファイルと同じファイルです\n"},
+      {"\"$MARBROOK\" - <&-", 2, "marbrook: 標準入力: 入力ファイルを開けません: Bad file descriptor\n"},
+      {"\"$MARBROOK\" - < memo.txt >&-", 2, "marbrook: 標準出力: 出力ファイルを作成できません: Bad file descriptor\n"},
+      // What is plainly no text is refused as a file is, before a byte goes
+      // out.
+      {"\"$MARBROOK\" - < /bin/true", 1, "marbrook: 標準入力: テキストファイルではありません: ELF 形式の実行ファイルです\n"},
+      {"printf 'a\\0b' | \"$MARBROOK\" -", 1, "marbrook: 標準入力: テキストファイルではありません: NUL バイトがあります\n"},
       {"\"$MARBROOK\" --encoding latin-1 - < memo.txt", 2,
        "marbrook: 文字コード名「latin-1」は使えません (shift_jis, cp932, utf-8, euc-jp, iso-2022-jp, utf-16le, utf-16, "
        "utf-16be).\n"},
       // The reader gone after a byte: the status of the program itself.
       {"(\"$MARBROOK\" - < big.txt; echo $? > status) | head -c 1 > /dev/null; exit $(cat status)", 2,
-       "marbrook: 出力ファイルに書き込めません: 標準出力: Broken pipe\n"},
+       "marbrook: 標準出力: 出力ファイルに書き込めません: Broken pipe\n"},
   };
   for (const auto& c : cases) {
     const Result r = RunShell(c.command, tmp.path());
@@ -639,7 +663,7 @@ TEST(OutputOption, OnePageOrAFolderOfPages) {
   fs::create_symlink("a.txt", tmp / "link.html");
   ASSERT_EQ(::mkfifo((tmp / "f.html").c_str(), 0600), 0);
   const std::string a = Page("a.html", "a<br>\r\n");
-  const std::string several = "marbrook: ファイルが複数のときは, -o に既にあるフォルダーを指定します: ";
+  const std::string several = ": ファイルが複数のときは, -o に既にあるフォルダーを指定します.\n";
   struct {
     std::vector<std::string> args;
     int status;
@@ -650,16 +674,20 @@ TEST(OutputOption, OnePageOrAFolderOfPages) {
       {{"-o", "out/x.html", "a.txt"}, 0, "", {{"x.html", Page("x.html", "a<br>\r\n")}}},
       {{"-o", "out/", "a.txt"}, 0, "", {{"a.html", a}}},
       {{"--output=out", "a.txt", "b.txt"}, 0, "", {{"a.html", a}, {"b.html", Page("b.html", "b<br>\r\n")}}},
-      {{"-o", "out", "--title", "T", "a.txt"}, 1, "marbrook: 出力ファイルがフォルダーです. out\n", {}},
-      {{"-o", "x.html", "a.txt", "b.txt"}, 2, several + "x.html\n", {}},
-      {{"-o", "-", "a.txt", "b.txt"}, 2, several + "-\n", {}},
-      {{"-o", "a.txt", "a.txt"}, 1, "marbrook: ファイル名が同じです. a.txt\n", {}},
-      {{"-o", "link.html", "a.txt"}, 1, "marbrook: ファイル名が同じです. link.html\n", {}},
-      {{"-o", "f.html", "a.txt"}, 1, "marbrook: 出力ファイルには書き込みません. f.html: 名前付きパイプ (FIFO) です\n", {}},
-      {{"-o", "no/x.html", "a.txt"}, 2, "marbrook: 出力ファイルを作成できません: no/x.html: No such file or directory\n", {}},
+      {{"-o", "out", "--title", "T", "a.txt"}, 1, "marbrook: out: 出力ファイルがフォルダーです.\n", {}},
+      {{"-o", "x.html", "a.txt", "b.txt"}, 2, "marbrook: x.html" + several, {}},
+      {{"-o", "-", "a.txt", "b.txt"}, 2, "marbrook: -" + several, {}},
+      // A name that ends in "/" is a folder, also for one file: nothing
+      // is written where there is none.
+      {{"-o", "site/", "a.txt"}, 2, "marbrook: site/: -o のフォルダーがありません.\n", {}},
+      {{"-o", "a.text/", "a.txt"}, 2, "marbrook: a.text/: -o のフォルダーがありません.\n", {}},
+      {{"-o", "a.txt", "a.txt"}, 1, "marbrook: a.txt: ファイル名が同じです.\n", {}},
+      {{"-o", "link.html", "a.txt"}, 1, "marbrook: link.html: ファイル名が同じです.\n", {}},
+      {{"-o", "f.html", "a.txt"}, 1, "marbrook: f.html: 出力ファイルには書き込みません: 名前付きパイプ (FIFO) です\n", {}},
+      {{"-o", "no/x.html", "a.txt"}, 2, "marbrook: no/x.html: 出力ファイルを作成できません: No such file or directory\n", {}},
       {{"-o", "out", "a.txt", "a.text"},
        1,
-       "marbrook: a.text: 出力ファイルが前のファイルと同じです. a.txt → out/a.html\n",
+       "marbrook: a.text: 出力ファイルが前のファイルと同じです: a.txt → out/a.html\n",
        {{"a.html", a}}},
       {{"-o", "-", "a.txt"}, 0, "", {}, Page("", "a<br>\r\n")},
   };
@@ -704,7 +732,7 @@ TEST(FifoInput, ThePageIsNamedAfterIt) {
   EXPECT_EQ(ReadFile(tmp / "pipe.html"), Page("pipe.html", ""));
   r = RunMarbrook({".pipe"}, tmp.path());
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "marbrook: 入力ファイルの名前からページの名前ができません (-o で指定できます). .pipe\n");
+  EXPECT_EQ(r.err, "marbrook: .pipe: 入力ファイルの名前からページの名前ができません (-o で指定できます).\n");
   EXPECT_EQ(Names(tmp.path()), (std::set<std::string>{"pipe", ".pipe", "pipe.html"}));
   // So in a run of several files, where the run's look at it tells the rest.
   fs::remove(tmp / "pipe.html");

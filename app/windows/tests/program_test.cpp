@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -167,8 +168,8 @@ TEST_F(ProgramTest, NamesBeyondCodePage932) {
   }
 }
 
-// Each refusal begins with its fixed text, then names the file and, where
-// the system gave one, its reason.
+// Each refusal names the file first, then its fixed text and, where the
+// system gave one, its reason.
 TEST_F(ProgramTest, RefusalsAndFailuresKeepTheFilesAndTellWhy) {
   WriteFile(Path("page.html"), "page");
   WriteFile(Path("memo.txt"), "memo");
@@ -179,21 +180,25 @@ TEST_F(ProgramTest, RefusalsAndFailuresKeepTheFilesAndTellWhy) {
   const HANDLE held = ::CreateFileW(Path("locked.txt").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  fs::create_directory(Path("out"));
 
-  const std::string missing = "marbrook: 入力ファイルが存在しません. ";
+  const std::string missing = ": 入力ファイルが存在しません: ";
   struct {
     std::wstring argument_text;
     DWORD status;
     std::string err;  // the system's reason follows when it ends in ": "
   } const cases[] = {
-      {Name("missing.txt"), 1, missing + dir_ + "\\missing.txt: "},
-      {Name("no\\such\\memo.txt"), 1, missing + dir_ + "\\no\\such\\memo.txt: "},
-      // A folder: the system's "access denied" would mislead.
-      {Name(""), 1, missing + dir_ + "\\\n"},
-      {Name("locked.txt"), 1, "marbrook: 入力ファイルを読み込めません. " + dir_ + "\\locked.txt: "},
-      {Name("page.html"), 1, "marbrook: ファイル名が同じです. " + dir_ + "\\page.html\n"},
-      {Name("PAGE.HTML"), 1, "marbrook: ファイル名が同じです. " + dir_ + "\\page.html\n"},
-      {Name("memo.txt"), 2, "marbrook: 出力ファイルを作成できません: " + dir_ + "\\memo.html: "},
+      {Name("missing.txt"), 1, "marbrook: " + dir_ + "\\missing.txt" + missing},
+      {Name("no\\such\\memo.txt"), 1, "marbrook: " + dir_ + "\\no\\such\\memo.txt" + missing},
+      // A folder, told as one: the system's "access denied" would mislead.
+      {Name(""), 1, "marbrook: " + dir_ + "\\: 入力ファイルがフォルダーです.\n"},
+      {Name("out"), 1, "marbrook: " + dir_ + "\\out: 入力ファイルがフォルダーです.\n"},
+      {Name("locked.txt"), 1, "marbrook: " + dir_ + "\\locked.txt: 入力ファイルを読み込めません: "},
+      {Name("page.html"), 1, "marbrook: " + dir_ + "\\page.html: ファイル名が同じです.\n"},
+      {Name("PAGE.HTML"), 1, "marbrook: " + dir_ + "\\page.html: ファイル名が同じです.\n"},
+      {Name("memo.txt"), 2, "marbrook: " + dir_ + "\\memo.html: 出力ファイルを作成できません: "},
+      // A mistyped option, before anything is read.
+      {L"--titel T " + Name("memo.txt"), 2, "marbrook: --titel: 使えないオプションです"},
   };
   for (const auto& c : cases) {
     const Result r = RunMarbrook(c.argument_text);
@@ -205,7 +210,7 @@ TEST_F(ProgramTest, RefusalsAndFailuresKeepTheFilesAndTellWhy) {
     EXPECT_TRUE(r.err.ends_with('\n')) << r.err;
     EXPECT_EQ(ReadFile(Path("page.html")), "page");
     EXPECT_EQ(ReadFile(Path("memo.html")), "old");
-    EXPECT_EQ(Names(tmp_.path()), (std::set<std::string>{"page.html", "memo.txt", "memo.html", "locked.txt"}));
+    EXPECT_EQ(Names(tmp_.path()), (std::set<std::string>{"page.html", "memo.txt", "memo.html", "locked.txt", "out"}));
   }
   ::CloseHandle(held);
   ::SetFileAttributesW(Path("memo.html").c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -226,8 +231,8 @@ TEST_F(ProgramTest, SeveralDroppedFilesEachAsAlone) {
   // Each message as the file's alone, which names it, else after its name;
   // the system's reason for the missing one is in the user's language.
   const std::string missing = dir_ + "\\missing.txt";
-  EXPECT_TRUE(r.err.starts_with("marbrook: 入力ファイルが存在しません. " + missing + ": ")) << r.err;
-  EXPECT_TRUE(r.err.ends_with("\nmarbrook: " + dir_ + "\\c.text: 出力ファイルが前のファイルと同じです. " + dir_ +
+  EXPECT_TRUE(r.err.starts_with("marbrook: " + missing + ": 入力ファイルが存在しません: ")) << r.err;
+  EXPECT_TRUE(r.err.ends_with("\nmarbrook: " + dir_ + "\\c.text: 出力ファイルが前のファイルと同じです: " + dir_ +
                               "\\c.txt → " + dir_ + "\\c.html\n"))
       << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
@@ -246,7 +251,7 @@ TEST_F(ProgramTest, PagesThatDifferOnlyInCaseAreOnePage) {
   WriteFile(Path("e.text"), "lower");
   const Result r = RunMarbrook(Name("E.txt") + L" " + Name("e.text"));
   EXPECT_EQ(r.status, 1u);
-  EXPECT_EQ(r.err, "marbrook: " + dir_ + "\\e.text: 出力ファイルが前のファイルと同じです. " + dir_ + "\\E.txt → " + dir_ +
+  EXPECT_EQ(r.err, "marbrook: " + dir_ + "\\e.text: 出力ファイルが前のファイルと同じです: " + dir_ + "\\E.txt → " + dir_ +
                        "\\E.html\n");
   EXPECT_EQ(Names(tmp_.path()), (std::set<std::string>{"E.html", "E.txt", "e.text"}));
   EXPECT_EQ(ReadFile(Path("E.html")), Page("E.html", "upper<br>\r\n"));
@@ -291,7 +296,7 @@ TEST_F(ProgramTest, APictureSentWithItsNotesIsRefusedAndTheNotesGetThePage) {
   WriteFile(Path("写真.txt"), "memo");
   Result r = RunMarbrook(Name("写真.png") + L" " + Name("写真.txt"));
   EXPECT_EQ(r.status, 1u);
-  EXPECT_EQ(r.err, "marbrook: テキストファイルではありません. " + dir_ + "\\写真.png: PNG 形式の画像です\n");
+  EXPECT_EQ(r.err, "marbrook: " + dir_ + "\\写真.png: テキストファイルではありません: PNG 形式の画像です\n");
   EXPECT_TRUE(ReadFile(Path("写真.html")).ends_with("<body>\r\nmemo<br>\r\n</body>\r\n</html>\r\n"));
   r = RunMarbrook(L"--encoding shift_jis " + Name("写真.png"));
   EXPECT_EQ(r.status, 0u) << r.err;
@@ -365,7 +370,7 @@ TEST_F(ProgramTest, DeviceNamesAreRefused) {
   for (const std::wstring& name : names) {
     const Result r = RunMarbrook(name);
     EXPECT_EQ(r.status, 1u) << ToUtf8(name);
-    EXPECT_EQ(r.err, "marbrook: デバイス名はファイル名に使えません. " + ToUtf8(name) + "\n") << ToUtf8(name);
+    EXPECT_EQ(r.err, "marbrook: " + ToUtf8(name) + ": デバイス名はファイル名に使えません.\n") << ToUtf8(name);
   }
   EXPECT_EQ(Names(tmp_.path()), std::set<std::string>{"memo.txt"});
 }
@@ -443,7 +448,7 @@ TEST_F(ProgramTest, LongPathsWorkAndTooLongANameIsTold) {
   WriteFile(Path(input), "x");
   r = RunMarbrook(Name(input));
   EXPECT_EQ(r.status, 2u);
-  const std::string told = "marbrook: 出力ファイルを作成できません: " + dir_ + "\\" + std::string(251, 'n') + ".html: ";
+  const std::string told = "marbrook: " + dir_ + "\\" + std::string(251, 'n') + ".html: 出力ファイルを作成できません: ";
   EXPECT_EQ(r.err.substr(0, told.size()), told) << r.err;
 }
 
@@ -531,7 +536,7 @@ TEST_F(ProgramTest, FilterModeRefusalsAndFailures) {
   WriteFile(Path("memo.txt"), "memo\r\n");
   Result r = RunMarbrook(L"-", tmp_.path());
   EXPECT_EQ(r.status, 2u);
-  EXPECT_TRUE(r.err.starts_with("marbrook: 入力ファイルを開けません: 標準入力: ")) << r.err;
+  EXPECT_TRUE(r.err.starts_with("marbrook: 標準入力: 入力ファイルを開けません: ")) << r.err;
   EXPECT_EQ(r.out, "");
 
   HANDLE input = Inheritable(Path("memo.txt"), GENERIC_READ, OPEN_EXISTING);
@@ -540,8 +545,18 @@ TEST_F(ProgramTest, FilterModeRefusalsAndFailures) {
   ::CloseHandle(input);
   ::CloseHandle(output);
   EXPECT_EQ(r.status, 1u);
-  EXPECT_EQ(r.err, "marbrook: 出力ファイルを作成できません: 標準出力: 入力ファイルと同じファイルです\n");
+  EXPECT_EQ(r.err, "marbrook: 標準出力: 出力ファイルを作成できません: 入力ファイルと同じファイルです\n");
   EXPECT_EQ(ReadFile(Path("memo.txt")), "memo\r\n");
+
+  // A picture through the standard input is refused as the file would be.
+  WriteFile(Path("photo.png"), std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
+  input = Inheritable(Path("photo.png"), GENERIC_READ, OPEN_EXISTING);
+  r = RunMarbrook(L"-", tmp_.path(), {input, nullptr});
+  ::CloseHandle(input);
+  EXPECT_EQ(r.status, 1u);
+  EXPECT_EQ(r.err, "marbrook: 標準入力: テキストファイルではありません: PNG 形式の画像です\n");
+  EXPECT_EQ(r.out, "");
+  fs::remove(Path("photo.png"));
 
   std::string big;
   while (big.size() < (1u << 20)) big += "a line of text <&> http://example.jp/?q=1\r\n";
@@ -555,7 +570,7 @@ TEST_F(ProgramTest, FilterModeRefusalsAndFailures) {
   ::CloseHandle(input);
   ::CloseHandle(writer);
   EXPECT_EQ(r.status, 2u);
-  EXPECT_TRUE(r.err.starts_with("marbrook: 出力ファイルに書き込めません: 標準出力: ")) << r.err;
+  EXPECT_TRUE(r.err.starts_with("marbrook: 標準出力: 出力ファイルに書き込めません: ")) << r.err;
   EXPECT_EQ(Names(tmp_.path()), (std::set<std::string>{"memo.txt", "big.txt"}));
 }
 
@@ -575,9 +590,11 @@ TEST_F(ProgramTest, OutputAndTitleOptions) {
        {{"x.html", Page(test::Sjis("メモ ") + "&#9731;", "a<br>\r\n")}}},
       {L"--output=out a.txt b.txt", 0, "", {{"a.html", Page("a.html", "a<br>\r\n")}, {"b.html", Page("b.html", "b<br>\r\n")}}},
       {L"-o out\\ a.txt", 0, "", {{"a.html", Page("a.html", "a<br>\r\n")}}},
-      {L"-o OUT a.txt", 1, "marbrook: 出力ファイルがフォルダーです. OUT\n", {}},
-      {L"-o A.TXT a.txt", 1, "marbrook: ファイル名が同じです. A.TXT\n", {}},
-      {L"-o x.html a.txt b.txt", 2, "marbrook: ファイルが複数のときは, -o に既にあるフォルダーを指定します: x.html\n", {}},
+      {L"-o OUT a.txt", 1, "marbrook: OUT: 出力ファイルがフォルダーです.\n", {}},
+      {L"-o A.TXT a.txt", 1, "marbrook: A.TXT: ファイル名が同じです.\n", {}},
+      {L"-o x.html a.txt b.txt", 2, "marbrook: x.html: ファイルが複数のときは, -o に既にあるフォルダーを指定します.\n", {}},
+      // A name that ends in a separator is a folder, also for one file.
+      {L"-o site\\ a.txt", 2, "marbrook: site\\: -o のフォルダーがありません.\n", {}},
   };
   for (const auto& c : cases) {
     const Result r = RunMarbrook(c.argument_text, tmp_.path());
@@ -587,6 +604,162 @@ TEST_F(ProgramTest, OutputAndTitleOptions) {
     for (const auto& page : c.pages) fs::remove(Path("out\\" + page.first));
     EXPECT_EQ(Names(tmp_.path()), (std::set<std::string>{"a.txt", "b.txt", "out"}));
   }
+}
+
+// A box of the program's, there for it: the visible dialog window of
+// process `pid`, null while there is none.
+HWND BoxOf(DWORD pid) {
+  struct Search {
+    DWORD pid;
+    HWND found;
+  } search{pid, nullptr};
+  ::EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(window, &owner);
+        wchar_t kind[16] = {};
+        ::GetClassNameW(window, kind, 16);
+        if (owner == s->pid && ::IsWindowVisible(window) && std::wstring(kind) == L"#32770") {
+          s->found = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Starts the program as the desktop does (no console; standard error a
+// file of `dir`'s), boxes wanted, with `arguments` after its name; waits for
+// its box and gives it, with its text, to `look`, then closes it. The exit
+// status.
+DWORD WithBox(const fs::path& dir, const std::wstring& arguments, const std::function<void(HWND, const std::wstring&)>& look) {
+  std::wstring command_line = L"\"" + Native(MARBROOK_PROGRAM) + L"\" " + arguments;
+  ::SetEnvironmentVariableW(L"MARBROOK_NO_MESSAGE_BOXES", nullptr);
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  const HANDLE err = ::CreateFileW((dir / L"stderr").c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdError = err;
+  PROCESS_INFORMATION process{};
+  DWORD status = 255;
+  if (!::CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+    ADD_FAILURE() << "cannot start the program";
+    ::CloseHandle(err);
+    return status;
+  }
+  HWND box = nullptr;
+  for (int i = 0; i < 600 && box == nullptr; ++i) {
+    if (::WaitForSingleObject(process.hProcess, 100) == WAIT_OBJECT_0) break;
+    box = BoxOf(process.dwProcessId);
+  }
+  if (box == nullptr) {
+    ADD_FAILURE() << "no box";
+  } else {
+    ::Sleep(300);  // laid out and placed
+    std::wstring text(8192, L'\0');
+    // The box's text: its static control, 0xFFFF on Windows, 100 in Wine.
+    HWND label = ::GetDlgItem(box, 0xFFFF);
+    if (label == nullptr) label = ::GetDlgItem(box, 100);
+    text.resize(static_cast<std::size_t>(::GetWindowTextW(label, text.data(), 8192)));
+    look(box, text);
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+  }
+  EXPECT_EQ(::WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
+  ::GetExitCodeProcess(process.hProcess, &status);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  ::CloseHandle(err);
+  return status;
+}
+
+// Started from a console, the program tells a refusal on standard error
+// and shows no box, which would hold a script until someone clicked: the
+// console may be any of the standard streams.
+TEST(DesktopBoxTest, NoBoxWhereAStreamIsAConsole) {
+  TempDir tmp;
+  // A console of the test's own, whatever it was started with.
+  ::FreeConsole();
+  ASSERT_TRUE(::AllocConsole());
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  const HANDLE console = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       &inherit, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(console, INVALID_HANDLE_VALUE) << "no console to give";
+  DWORD mode = 0;
+  ASSERT_TRUE(::GetConsoleMode(console, &mode)) << "not a console";
+  ::SetEnvironmentVariableW(L"MARBROOK_NO_MESSAGE_BOXES", nullptr);
+  for (const int stream : {0, 1, 2}) {
+    std::wstring command_line = L"\"" + Native(MARBROOK_PROGRAM) + L"\" \"" + tmp.path().wstring() + L"\\missing.txt\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    (stream == 0 ? startup.hStdInput : stream == 1 ? startup.hStdOutput : startup.hStdError) = console;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(::CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                                 &process));
+    bool ended = false;
+    for (int i = 0; i < 200 && !ended; ++i) {
+      ended = ::WaitForSingleObject(process.hProcess, 100) == WAIT_OBJECT_0;
+      if (BoxOf(process.dwProcessId) != nullptr) break;
+    }
+    if (!ended) ::TerminateProcess(process.hProcess, 255);
+    EXPECT_TRUE(ended) << "a box waited, the console being stream " << stream;
+    DWORD status = 0;
+    ::GetExitCodeProcess(process.hProcess, &status);
+    EXPECT_EQ(status, 1u) << stream;
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+  }
+  ::CloseHandle(console);
+}
+
+// Started with /? or --help from the desktop, the box tells someone who
+// clicked what the program does, how to give it files and where its help
+// lies; standard output, where there is one, still gets the usage.
+TEST(DesktopBoxTest, TheUsageBoxIsWrittenForSomeoneWhoClicked) {
+  TempDir tmp;
+  for (const wchar_t* asked : {L"/?", L"--help"}) {
+    const DWORD status = WithBox(tmp.path(), asked, [&](HWND, const std::wstring& text) {
+      EXPECT_TRUE(text.starts_with(L"Marbrook は, テキストファイルを HTML ページに変換します.")) << ToUtf8(text);
+      for (const wchar_t* part : {L"ドロップ", L"[送る]", L"[Marbrook (UTF-8)]", L"ウィンドウが開きます"}) {
+        EXPECT_NE(text.find(part), std::wstring::npos) << ToUtf8(part);
+      }
+      const std::wstring program = Native(MARBROOK_PROGRAM);
+      const std::wstring help = program.substr(0, program.size() - 4) + L".TXT";
+      EXPECT_TRUE(text.ends_with(help)) << ToUtf8(text);
+      EXPECT_EQ(text.find(L"--encoding"), std::wstring::npos) << "the terminal's usage";
+    });
+    EXPECT_EQ(status, 0u) << ToUtf8(asked);
+  }
+}
+
+// Files sent together, each of which fails with a message of several lines
+// in a box: the box at the end of the run lies within the screen's working
+// area, with as many messages as fit, and tells how many more there are.
+TEST(RunBoxTest, TheBoxOfManyFilesFitsTheScreen) {
+  TempDir tmp;
+  std::wstring arguments;
+  for (int i = 0; i < 260; ++i) {
+    arguments += L" \"" + tmp.path().wstring() +
+                 L"\\2026-01-05 旅行の写真と その説明のメモ 東京 大阪 京都 奈良 神戸 名古屋 横浜 IMG_" +
+                 std::to_wstring(100000 + i) + L".txt\"";
+  }
+  ASSERT_LT(arguments.size(), 32000u);
+  const DWORD status = WithBox(tmp.path(), arguments, [](HWND box, const std::wstring& text) {
+    RECT rect{};
+    ::GetWindowRect(box, &rect);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ::GetMonitorInfoW(::MonitorFromWindow(box, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    EXPECT_GE(rect.top, monitor.rcWork.top) << rect.bottom - rect.top << " pixels high";
+    EXPECT_LE(rect.bottom, monitor.rcWork.bottom) << rect.bottom - rect.top << " pixels high";
+    EXPECT_NE(text.find(L"ほか "), std::wstring::npos) << ToUtf8(text);
+  });
+  EXPECT_EQ(status, 1u);
 }
 
 }  // namespace

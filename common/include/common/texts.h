@@ -6,6 +6,8 @@
 namespace marbrook::text {
 
 inline constexpr char kWindowCaption[] = "Marbrook for Windows9x";
+// No display to show the window on: none set, or none that answers.
+inline constexpr char kNoDisplay[] = "ウィンドウを表示する画面がありません.";
 
 // Warnings: the convert command's checks, the command line's refusals and
 // the Help command.
@@ -15,6 +17,8 @@ inline constexpr char kNoInputFile[] = "入力ファイルが存在しません.
 // The input is there, but may not be read: permissions, or another program
 // holds it.
 inline constexpr char kInputUnreadable[] = "入力ファイルを読み込めません.";
+// A folder given as the input, by mistake for a file in it or for -o.
+inline constexpr char kInputIsAFolder[] = "入力ファイルがフォルダーです.";
 inline constexpr char kDeviceName[] = "デバイス名はファイル名に使えません.";
 // The page is not written where its name leads: a device, a FIFO, another
 // user's link in a folder anyone may write to. The engine says which.
@@ -37,8 +41,10 @@ inline constexpr char kExecutableFormat[] = " 形式の実行ファイルです"
 inline constexpr char kSamePageInRun[] = "出力ファイルが前のファイルと同じです.";
 inline constexpr char kInputIsPageInRun[] = "入力ファイルが前のファイルの出力ファイルです.";
 inline constexpr char kPageIsInputInRun[] = "出力ファイルが前の入力ファイルです.";
-// The progress line of a long run, on a terminal: done, total, speed.
-inline constexpr char kProgress[] = "%zu/%zu ファイル  %.1f MB/s  ";
+// The progress line of a long run, on a terminal: files done, files in
+// all, the MB read so far, within files too, and the speed; the file in
+// hand follows.
+inline constexpr char kProgress[] = "%zu/%zu ファイル  %.0f MB  %.1f MB/s  ";
 // The box at the end of a run lists only the first of many messages; the
 // last line tells where all of them are.
 inline constexpr char kMoreMessages[] = "ほか %zu 件";
@@ -47,6 +53,19 @@ inline constexpr char kAllInLog[] = "すべて次のファイルに書きまし�
 // On a UTF-8 page, how often a byte or more of the text made no character,
 // each shown as U+FFFD, as a browser shows it: a note, the page is written.
 inline constexpr char kReplaced[] = "文字にならないバイトを %llu か所 U+FFFD (�) にしました.";
+
+// What the Windows program's box says to someone who started it with /? or
+// --help from the desktop, where the terminal's usage would be cut into a
+// narrow box: what it does, how to give it files, where its help lies (the
+// path follows).
+inline constexpr char kDesktopHelp[] =
+    "Marbrook は, テキストファイルを HTML ページに変換します.\r\n\r\n"
+    "テキストファイルを marbrook.exe かそのショートカットの上にドロップするか, "
+    "エクスプローラーでファイルを選んで右クリックし, [送る] の [Marbrook] を選ぶと, "
+    "同じフォルダーにページができます (memo.txt なら memo.html). "
+    "いくつ選んでもかまいません. UTF-8 のページにするには [Marbrook (UTF-8)] を選びます.\r\n\r\n"
+    "ファイルを渡さずに起動すると (スタート メニューから), ウィンドウが開きます.\r\n\r\n"
+    "詳しくはヘルプをご覧ください:\r\n";
 
 // The convert command's question and its completion box. Lines are joined
 // with CR LF; a toolkit that shows a CR turns it into its own line break.

@@ -5,8 +5,10 @@
 // encoding, and the file-name operations that the program shares. This is
 // all that the program around the engine uses.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -84,8 +86,15 @@ class Run {
   // What the platform keeps.
   platform::RunRecord* record() const { return record_.get(); }
 
+  // How many bytes of their files the run's conversions have read so far,
+  // for a progress line: it grows as a file is read, not only once it is
+  // done. A conversion counts here as it reads.
+  std::uint64_t BytesRead() const { return bytes_read_.load(std::memory_order_relaxed); }
+  std::atomic<std::uint64_t>& bytes_read() { return bytes_read_; }
+
  private:
   std::unique_ptr<platform::RunRecord> record_;
+  std::atomic<std::uint64_t> bytes_read_{0};
 };
 
 // Converts the file `input` into the HTML document `output`, with `title`
@@ -106,6 +115,9 @@ class Run {
 // page onto the standard output as it is made, with an empty title unless
 // one is given: a failure there leaves what was written, and a standard
 // output that is the input's file is refused (PageRefused).
+// An input read as a stream (the standard input, a pipe, a device) whose
+// first kContentHead bytes are plainly no text is refused, NotText, unless
+// `encoding` names how to read it.
 Conversion ConvertFile(const std::string& output, const std::string& input, const std::string& title,
                        std::optional<Encoding> encoding = std::nullopt, bool utf8_page = false,
                        Run* run = nullptr);
@@ -117,6 +129,61 @@ Conversion ConvertFile(const std::string& output, const std::string& input, cons
 std::string ConvertText(std::string_view text, std::string_view title,
                         std::optional<Encoding> encoding = std::nullopt, bool utf8_page = false);
 
+// Reads at most `size` bytes of a text from `offset` on into `buffer`;
+// fewer only at the text's end.
+using ReadText = std::function<std::size_t(std::uint64_t offset, char* buffer, std::size_t size)>;
+
+// The encoding that ConvertFile and ConvertText read a text in, its bytes
+// read through `read_at`: decided from the whole text, or `encoding` where
+// given (UTF-16's byte order as its mark says). Only what the decision
+// looks at is read: the text from its start up to its first byte above 0x7F
+// (or an ESC that decides it), and 64 KiB from there.
+Encoding DecideText(const ReadText& read_at, std::optional<Encoding> encoding = std::nullopt);
+
+// What a page made as its text came tells at its end.
+struct StreamedConversion {
+  // The encoding the text was read in: decided, or the one forced (UTF-16's
+  // byte order as its mark says).
+  Encoding encoding = Encoding::kCp932;
+  // As Conversion's.
+  std::uint64_t replaced = 0;
+};
+
+// A page made as its text comes, in pieces of any size, its bytes handed to
+// `sink` as they are made, in memory that grows only with the text's longest
+// line: the page that ConvertFile writes of the same bytes read from the
+// standard input, `marbrook -`. The encoding is decided as for a pipe, from
+// what comes first (up to 1 MiB before its first ESC or byte above 0x7F),
+// unless `encoding` names it; until then the text is held, and the page is
+// begun once it is decided. The title is empty unless given.
+//
+//   PageStream stream([&](std::string_view bytes) { out.write(bytes); });
+//   while (read(piece)) stream.Write(piece);
+//   const StreamedConversion done = stream.Finish();
+//
+// Throws std::bad_alloc, and what `sink` throws; after a throw, the stream
+// takes nothing more.
+class PageStream {
+ public:
+  using Sink = std::function<void(std::string_view bytes)>;
+  explicit PageStream(Sink sink, std::string title = {}, std::optional<Encoding> encoding = std::nullopt,
+                      bool utf8_page = false);
+  ~PageStream();
+  PageStream(const PageStream&) = delete;
+  PageStream& operator=(const PageStream&) = delete;
+
+  // The next piece of the text.
+  void Write(std::string_view piece);
+  // The text's end: the rest of the page is handed to the sink.
+  StreamedConversion Finish();
+  // The encoding, once it is decided.
+  std::optional<Encoding> encoding() const;
+
+ private:
+  class Text;
+  std::unique_ptr<Text> text_;
+};
+
 // True when `name` can be opened for reading now and is not a directory.
 // Never blocks, never throws, and leaves nothing open.
 bool FileExists(const std::string& name);
@@ -124,7 +191,8 @@ bool FileExists(const std::string& name);
 // Whether a file can be opened for reading now, and if not, why.
 enum class InputState {
   kReadable,
-  kMissing,     // no file of that name is there; a directory counts as none
+  kMissing,     // no file of that name is there
+  kFolder,      // a folder is there, which is no file to convert
   kUnreadable,  // the file is there but may not be read: permissions,
                 // another program holding it
 };
@@ -136,6 +204,21 @@ struct Content {
   Kind kind = Kind::kText;
   // For an image, archive or executable, the format's own name: "PNG".
   std::string_view format;
+};
+
+// An input that turned out, as it was read, to be plainly no text
+// (ContentOf): the standard input, a pipe or a device, which CheckInput
+// leaves unread. A refusal, as a file's is before it is read: nothing was
+// written. what() names the input as a message does ("標準入力" for the
+// standard input); the refusal's words are the program's
+// (common/refusal.h).
+class NotText : public PageRefused {
+ public:
+  NotText(const std::string& input, Content content) : PageRefused(input), content_(content) {}
+  const Content& content() const { return content_; }
+
+ private:
+  Content content_;
 };
 
 // How much of a file ContentOf looks at: as much as the decision does.

@@ -346,4 +346,9 @@ bool IsDeviceName(std::string_view) { return false; }
 
 int CompareNames(std::string_view a, std::string_view b) { return a.compare(b); }
 
+bool IsFolder(const std::string& name) {
+  struct stat st {};
+  return !name.empty() && ::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 }  // namespace marbrook::platform

@@ -5,6 +5,7 @@
 #include "scan/avx2/kernels.h"
 #include "scan/family.h"
 #include "scan/portable/kernels.h"
+#include "scan/wasm_simd128/kernels.h"
 
 namespace marbrook::scan {
 namespace {
@@ -18,14 +19,22 @@ bool HasAvx2() {
 }
 
 const Family& FamilyOf(Path path) {
+  (void)path;
 #if MARBROOK_HAVE_AVX2
   if (path == Path::kAvx2) return avx2::kFamily;
 #endif
-  (void)path;
+#if MARBROOK_HAVE_WASM_SIMD128
+  // The one family of such a build.
+  return wasm_simd128::kFamily;
+#else
   return portable::kFamily;
+#endif
 }
 
-Path Fastest() { return HasAvx2() ? Path::kAvx2 : Path::kPortable; }
+Path Fastest() {
+  if (MARBROOK_HAVE_WASM_SIMD128) return Path::kWasmSimd128;
+  return HasAvx2() ? Path::kAvx2 : Path::kPortable;
+}
 
 const Family* g_family = &FamilyOf(Fastest());
 
@@ -39,7 +48,17 @@ std::size_t AsciiPrefix(const Byte* p, std::size_t n) { return g_family->ascii_p
 
 std::size_t PlainPrefix(const Byte* p, std::size_t n) { return g_family->plain_prefix(p, n); }
 
-bool PathAvailable(Path path) { return path == Path::kPortable || HasAvx2(); }
+bool PathAvailable(Path path) {
+  switch (path) {
+    case Path::kPortable:
+      return MARBROOK_HAVE_PORTABLE != 0;
+    case Path::kAvx2:
+      return HasAvx2();
+    case Path::kWasmSimd128:
+      return MARBROOK_HAVE_WASM_SIMD128 != 0;
+  }
+  return false;
+}
 
 bool UsePath(Path path) {
   if (!PathAvailable(path)) return false;

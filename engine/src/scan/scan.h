@@ -8,7 +8,8 @@
 // A kernel is a reader of the text's encoding (readers/: its
 // classification, stops, state and decoding) paired with a writer of the
 // page (writers/: the text's own bytes, or UTF-8), built for one family of
-// instructions (avx2/, portable/), in the manner of simdutf and simdjson:
+// instructions (avx2/, wasm_simd128/, portable/), in the manner of simdutf
+// and simdjson:
 // generic/ holds what they all share, the one block loop among it
 // (body_scan.h), and generic/kernels.h pairs the readers with the writers
 // once for every family. This file's unit picks the family at run time.
@@ -55,9 +56,11 @@ std::size_t AsciiPrefix(const Byte* p, std::size_t n);
 // The offset of the first that is ESC or above 0x7F, or n.
 std::size_t PlainPrefix(const Byte* p, std::size_t n);
 
-// The kernel families, as indices.
-enum class Path { kPortable, kAvx2 };
-inline constexpr std::size_t kPathCount = 2;
+// The kernel families, as indices. A native build has the portable one and
+// on x86-64 AVX2's, chosen when the program runs; a WebAssembly build has
+// one, wasm_simd128 or the portable one, chosen when it is built.
+enum class Path { kPortable, kAvx2, kWasmSimd128 };
+inline constexpr std::size_t kPathCount = 3;
 // Chooses a family, for tests and benchmarks; false when it is not
 // available.
 bool UsePath(Path path);

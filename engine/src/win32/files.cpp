@@ -286,4 +286,6 @@ std::string ListedName(const std::string& name, std::size_t directory_length, Ru
   return listed;
 }
 
+bool IsFolder(const std::string& name) { return !name.empty() && IsDirectory(name); }
+
 }  // namespace marbrook::platform

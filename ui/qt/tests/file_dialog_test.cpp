@@ -1,6 +1,10 @@
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QTest>
+#include <QTreeView>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -131,6 +135,42 @@ TEST(QtFileDialogTest, TheSettingsReachTheDialog) {
   AnswerNext<QFileDialog>([](QFileDialog* d) { d->reject(); });
   EXPECT_EQ(dialog.ShowOpen(), window::CommonDialog::kCancelled);
   EXPECT_EQ(dialog.FileName, dir.filePath(QStringLiteral("old.html")).toStdString());
+}
+
+// Qt's own dialog in Japanese: its size, type and date columns show the
+// longest of what they hold whole, as their headings ("2…ト" before).
+TEST(QtFileDialogTest, TheDetailColumnsShowWhole) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  ASSERT_TRUE(WriteAll(dir.filePath(QStringLiteral("page.html")), QByteArray(123456, 'x')));
+  ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("フォルダー")));
+  QtFileDialogBackend backend(/*native=*/false);
+  QWidget owner;
+  window::CommonDialog dialog([&](const window::FileDialogRequest& r) { return backend.Run(&owner, ToQt(r)); });
+  dialog.CancelError = true;
+  dialog.FileName = dir.filePath(QStringLiteral("memo.html")).toStdString();
+  dialog.Filter = kSaveFilter.toStdString();
+  AnswerNext<QFileDialog>([](QFileDialog* d) {
+    auto* view = d->findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(view, nullptr);
+    d->setViewMode(QFileDialog::Detail);
+    // The folder is read on a thread of the model's.
+    EXPECT_TRUE(QTest::qWaitFor([view] { return view->model()->rowCount(view->rootIndex()) == 2; }));
+    QTest::qWait(100);
+    const QHeaderView* header = view->header();
+    const QAbstractItemModel* model = view->model();
+    const QFontMetrics metrics(view->font());
+    for (int column = 1; column < header->count(); ++column) {
+      const QString heading = model->headerData(column, Qt::Horizontal).toString();
+      EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << heading.toStdString();
+      for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+        const QString shown = model->index(row, column, view->rootIndex()).data().toString();
+        EXPECT_GT(header->sectionSize(column), metrics.horizontalAdvance(shown)) << shown.toStdString();
+      }
+    }
+    d->reject();
+  });
+  EXPECT_EQ(dialog.ShowSave(), window::CommonDialog::kCancelled);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -168,6 +169,42 @@ TEST_F(HelpMenuTest, ShowsTheDocumentInItsOwnViewerWhereTheDesktopWouldNot) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   EXPECT_FALSE(viewer->isVisible());
   EXPECT_TRUE(window_->isVisible());
+}
+
+// Alt+F, Esc, Alt+H, H (the viewer), Esc (closed): the focus is back in the
+// box it was in, typing goes there, and Esc ends the program. A menu opened
+// from the keyboard holds the focus while its command shows the viewer.
+TEST_F(HelpMenuTest, TheFocusComesBackAfterTheViewerFromTheKeyboard) {
+  ASSERT_TRUE(WriteAll(dir_.filePath(QStringLiteral("marbrook.TXT")), "help"));
+  desktop_.executable = dir_.filePath(QStringLiteral("marbrook"));
+  desktop_.desktop_opens_documents = false;
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  auto* box = window_->findChild<QLineEdit*>(QStringLiteral("txtOFname"));
+  box->setFocus();
+  const auto key = [](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* target = QApplication::activePopupWidget();
+    if (target == nullptr) target = QApplication::focusWidget();
+    if (target == nullptr) target = QApplication::activeWindow();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, k, modifiers);
+  };
+  key(Qt::Key_F, Qt::AltModifier);
+  ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; })) << "no File menu";
+  key(Qt::Key_Escape);
+  key(Qt::Key_H, Qt::AltModifier);
+  ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; })) << "no Help menu";
+  key(Qt::Key_H);
+  const auto viewer = [this] { return window_->findChild<DocumentViewer*>(QStringLiteral("docViewer")); };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return viewer() != nullptr && QApplication::activeWindow() == viewer(); }));
+  key(Qt::Key_Escape);
+  EXPECT_FALSE(viewer()->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == window_.get(); }));
+  EXPECT_EQ(QApplication::focusWidget(), box);
+  key(Qt::Key_A);
+  EXPECT_EQ(box->text(), QStringLiteral("a"));
+  key(Qt::Key_Escape);
+  EXPECT_FALSE(window_->isVisible()) << "Esc did not end the program";
 }
 
 // Sets environment variables for a while; a null value unsets one.

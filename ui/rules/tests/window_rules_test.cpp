@@ -115,11 +115,11 @@ TEST_F(WindowRulesTest, ParCheckStopsAtTheFirstFailingCheckInItsOrder) {
   ASSERT_EQ(::mkfifo(Path("page.fifo").c_str(), 0600), 0);
   // The page named, with the engine's reason: the name alone would not tell.
   const std::string fifo_refused =
-      std::string(text::kPageRefused) + " " + Path("page.fifo") + ": 名前付きパイプ (FIFO) です";
+      Path("page.fifo") + ": 出力ファイルには書き込みません: 名前付きパイプ (FIFO) です";
 #endif
   // Named, with what it is: the window has no way to force an encoding.
   WriteFile(Path("photo.png"), std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
-  const std::string not_text = std::string(text::kNotText) + " " + Path("photo.png") + ": PNG 形式の画像です";
+  const std::string not_text = Path("photo.png") + ": テキストファイルではありません: PNG 形式の画像です";
   const std::string output = Path("memo.html");
   struct Case {
     const char* what;
@@ -188,7 +188,8 @@ TEST_F(WindowRulesTest, ParCheckTellsAnUnreadableInputFromAMissingOne) {
   rules_.ParCheck(passed);
   EXPECT_FALSE(passed);
   ASSERT_EQ(toolkit_.calls.size(), 1u);
-  const std::string warning = Warning(text::kInputUnreadable) + " ";
+  // The reason takes the text's full stop.
+  const std::string warning = Warning("入力ファイルを読み込めません: ");
   EXPECT_EQ(toolkit_.calls[0].substr(0, warning.size()), warning);
   EXPECT_GT(toolkit_.calls[0].size(), warning.size()) << "no reason";
 #ifdef _WIN32
@@ -237,6 +238,46 @@ TEST_F(WindowRulesTest, AnExistingOutputIsNamedAndReplacedOnlyOnYes) {
   EXPECT_EQ(toolkit_.calls,
             (Strings{question, "WaitCursor on", "WaitCursor off", std::string("Inform ") + text::kConverted}));
   EXPECT_NE(ReadFile(Path("important.txt")).find("memo<br>\r\n"), std::string::npos);
+}
+
+// A name chosen in the Save dialog, which asked there about replacing the
+// file, is not asked about again while the box holds it: the convert
+// question only. Another name in the box, or a name the dialog gave for a
+// file that was not there, is asked about as any.
+TEST_F(WindowRulesTest, TheSaveDialogsQuestionIsNotAskedTwice) {
+  WriteFile(Path("memo.txt"), "memo\r\n");
+  WriteFile(Path("old.html"), "old\r\n");
+  WriteFile(Path("other.html"), "other\r\n");
+  toolkit_.Fill(Path("memo.txt"), "");
+  const std::string convert = std::string("Ask ") + text::kConvertQuestion;
+  const auto replace = [&](const char* name) {
+    return "Ask No HTMLファイルに変換します.\r\n" + Path(name) + " は既に存在します.\r\n上書きしますか?";
+  };
+  const auto run = [&] {
+    toolkit_.calls.clear();
+    rules_.Convert();
+    return toolkit_.calls.empty() ? std::string() : toolkit_.calls.front();
+  };
+  toolkit_.answer = true;
+  toolkit_.Accept(Path("old.html"));
+  rules_.BrowseOutput();
+  EXPECT_EQ(run(), convert);
+  EXPECT_NE(ReadFile(Path("old.html")).find("memo<br>"), std::string::npos);
+  EXPECT_EQ(run(), convert) << "the same box, converted again";
+
+  toolkit_.texts[TextBox::txtOFname] = Path("other.html");
+  EXPECT_EQ(run(), replace("other.html")) << "typed over";
+  toolkit_.Accept(Path("new.html"));
+  rules_.BrowseOutput();
+  EXPECT_EQ(run(), convert) << "no file of the name: nothing to ask";
+  EXPECT_EQ(run(), replace("new.html")) << "the dialog asked nothing about the page written since";
+
+  // A cancel keeps the box and what the dialog asked before.
+  toolkit_.Accept(Path("other.html"));
+  rules_.BrowseOutput();
+  toolkit_.Cancel();
+  rules_.BrowseOutput();
+  EXPECT_EQ(run(), convert);
 }
 
 // The UTF-8 page is a setting kept between runs, off until the user turns it

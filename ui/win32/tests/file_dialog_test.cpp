@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/texts.h"
+#include "common/utf16.h"
 #include "win32/main_window.h"
 #include "window_fixture.h"
 
@@ -212,6 +214,14 @@ TEST_F(SystemFileDialogTest, SaveAsksBeforeAnExistingFileAndCancelKeepsTheBox) {
   EXPECT_EQ(test::ReadFile(page), "old page");
   EXPECT_EQ(GetActiveWindow(), window_);
   EXPECT_EQ(GetFocus(), Control(kcmdOBrows));
+
+  // Converting to it asks the convert question only: the dialog asked
+  // about the file already.
+  test::WriteFile(InFolder(L"memo.txt"), "memo\r\n");
+  Type(ktxtIFname, InFolder(L"memo.txt"));
+  Press(kcmdOK);
+  EXPECT_EQ(desktop_.Texts(), std::vector<std::wstring>{ToUtf16(text::kConvertQuestion)});
+  EXPECT_EQ(test::ReadFile(page), "old page") << "the answer was No";
 
   Type(ktxtOFname, L"");
   Type(ktxtIFname, InFolder(L"memo.txt"));
