@@ -89,7 +89,7 @@ ExitStatus ConvertSeveral(const std::vector<std::string>& inputs, const Options&
     const bool source_known = PlaceOf(item.input, source, run);
     if (const auto p = source_known ? pages.find(source) : pages.end(); p != pages.end()) {
       refuse(item, text::kInputIsPageInRun, items[p->second]);
-    } else if (PageFor(item.input, destination, item.page, item.message, options.encoding.has_value(), &run) &&
+    } else if (PageFor(item.input, destination, item.page, item.message, options.encoding.has_value(), &run, options.force) &&
                PlaceOf(item.page, page, run)) {
       if (const auto q = pages.find(page); q != pages.end()) {
         refuse(item, text::kSamePageInRun, items[q->second]);

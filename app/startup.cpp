@@ -39,6 +39,7 @@ constexpr char kUsageHead[] =
     "  --title タイトル       ページのタイトル (ないときは, ページの名前)\n"
     "  --encoding 文字コード  文字コードを決めずに, これとして読みます\n"
     "  --to utf-8             ページを UTF-8 で書きます (ブラウザーの読むとおりに)\n"
+    "  --force                このプログラムのページでないファイルも置き換えます\n"
     "  --                     ここから後はファイルの名前です\n"
 #ifdef _WIN32
     "  --help, /?             この説明を表示します\n"
@@ -105,6 +106,7 @@ struct OptionRule {
   std::string_view value;       // what the value is, for the message where it is missing
   bool may_be_empty;
   TakeValue take;
+  bool takes_value = true;  // else a switch, given alone: "--force"
 };
 
 std::string TakeEncoding(std::optional<Encoding>& encoding, const std::string& label) {
@@ -133,6 +135,12 @@ constexpr OptionRule kOptions[] = {
        o.utf8_page = EncodingForLabel(value) == Encoding::kUtf8;
        return o.utf8_page ? std::string() : PageEncodingRefusal(value);
      }},
+    {"--force", "", "", true,
+     [](Options& o, const std::string&) {
+       o.force = true;
+       return std::string();
+     },
+     false},
 };
 
 // An argument in the options' place that begins with "-" and is none of
@@ -145,7 +153,8 @@ constexpr char kUnknownOption[] =
 const OptionRule* OptionOf(const std::string& argument, std::optional<std::string>& value) {
   for (const OptionRule& rule : kOptions) {
     if (argument == rule.name || (!rule.short_name.empty() && argument == rule.short_name)) return &rule;
-    if (argument.size() > rule.name.size() && argument.starts_with(rule.name) && argument[rule.name.size()] == '=') {
+    if (rule.takes_value && argument.size() > rule.name.size() && argument.starts_with(rule.name) &&
+        argument[rule.name.size()] == '=') {
       value = argument.substr(rule.name.size() + 1);
       return &rule;
     }
@@ -200,6 +209,7 @@ CommandLine ParseCommandLine(const std::string& argument_text, std::vector<std::
     options_given += (options_given.empty() ? "" : " ") + argument;
     ++taken;
     if (rule == nullptr) break;  // "--": the files follow
+    if (!rule->takes_value) value = "";
     if (!value && taken < arguments.size()) {
       value = arguments[taken++];
       options_given += " " + *value;
@@ -249,7 +259,7 @@ std::string DestinationOf(const Options& options, bool several, Destination& des
 }
 
 bool PageFor(const std::string& input, const Destination& destination, std::string& page, std::string& refusal,
-             bool encoding_given, Run* run) {
+             bool encoding_given, Run* run, bool force) {
   const bool standard_input = input == kStandardStream;
   if (!standard_input) {
     if (IsDeviceName(input)) {
@@ -260,12 +270,13 @@ bool PageFor(const std::string& input, const Destination& destination, std::stri
     if (!refusal.empty()) return false;
   }
   // The page's own name, where it is made from the input's: as the folder
-  // lists the file, but a FIFO or a device as it was given, whose name may
-  // make none.
+  // lists the file (a FIFO or a device as it was given), or as it was given
+  // where the folder lists none (a hidden file).
   const auto own_page = [&]() -> std::optional<std::string> {
     const std::string stored = LongFileName(input, run);
-    const std::string own = stored.substr(DirectoryPartLength(stored));
-    if (!own.empty() && own.front() == '.') return std::nullopt;
+    std::string own = stored.substr(DirectoryPartLength(stored));
+    if (own.empty()) own = input.substr(DirectoryPartLength(input));
+    if (own.empty()) return std::nullopt;
     return HtmlFileName(own);
   };
   Destination::Kind kind = destination.kind;
@@ -318,6 +329,12 @@ bool PageFor(const std::string& input, const Destination& destination, std::stri
     refusal = RefusalText(text::kPageRefused, page, reason);
     return false;
   }
+  // A name the user did not type replaces a page of this program only, as
+  // a name typed with -o replaces what is there, as cp does.
+  if (kind != Destination::kPage && !force && IsOtherThanAPage(page, run)) {
+    refusal = RefusalText(text::kNotAPage, page);
+    return false;
+  }
   return true;
 }
 
@@ -351,7 +368,7 @@ ExitStatus ConvertTo(const std::string& page, const std::string& input, const Op
 ExitStatus ConvertArgument(const std::string& input, const Options& options, const Destination& destination,
                            Reporter& reporter) {
   std::string page, message;
-  if (!PageFor(input, destination, page, message, options.encoding.has_value())) {
+  if (!PageFor(input, destination, page, message, options.encoding.has_value(), nullptr, options.force)) {
     reporter.Warn(message);
     return kRefused;
   }

@@ -60,6 +60,7 @@ struct Options {
   std::optional<std::string> output;  // -o, --output PAGE: the page, or the folder of the pages
   std::string title;                  // --title TEXT: the page title; when empty, the page's name
   bool utf8_page = false;             // --to utf-8: the page in UTF-8, whatever the text's encoding
+  bool force = false;                 // --force: a page named after its file replaces any file, not a page only
 };
 
 // Where a run's pages go.
@@ -106,9 +107,11 @@ bool IsStandardInput(const CommandLine& line);
 // the message where it is refused. `input` is kStandardStream for the
 // standard input. A file that is plainly no text is refused unless
 // `encoding_given`: the user said how to read it. `run`, where given, is
-// the run of many files that the input belongs to.
+// the run of many files that the input belongs to. A page named after its
+// file replaces no file that is not a page of this program unless `force`
+// (--force); one named with -o replaces what is there.
 bool PageFor(const std::string& input, const Destination& destination, std::string& page, std::string& refusal,
-             bool encoding_given = false, Run* run = nullptr);
+             bool encoding_given = false, Run* run = nullptr, bool force = false);
 
 // Converts `input` into `page`: kConverted, with in `failure` a note where
 // bytes of a UTF-8 page's text made no character, or kFailed with

@@ -320,6 +320,26 @@ void CheckBodyLine(std::string_view text, std::size_t line, Report& report, bool
   }
 }
 
+// The text of a page's <title>, as a browser reads it: text alone, so that
+// the title ends where the page ends it and holds no markup. No "<" or ">",
+// an "&" only as an escape or a decimal reference, and no control character,
+// which could end a line of the page.
+void CheckTitleText(std::string_view text, Report& report) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b == '<' || b == '>') return report.Add(4, text.substr(i), "a title that holds markup");
+    if (b < 0x20 || b == 0x7F) return report.Add(4, text.substr(i), "a title that holds a control character");
+    if (b != '&') continue;
+    const std::string_view rest = text.substr(i);
+    std::size_t n = rest.starts_with("&lt;") || rest.starts_with("&gt;") ? 4 : rest.starts_with("&amp;") ? 5 : 0;
+    if (rest.starts_with("&#")) {
+      const std::size_t digits = rest.find_first_not_of("0123456789", 2);
+      if (digits != std::string_view::npos && digits > 2 && digits < 10 && rest[digits] == ';') n = digits + 1;
+    }
+    if (n == 0) return report.Add(4, rest, "an \"&\" of a title that begins no escape");
+  }
+}
+
 // Whether every character of an ISO-2022-JP input is one that its set has,
 // so that nothing of its page may read as U+FFFD.
 bool IsCleanIso2022Jp(std::string_view input) {
@@ -394,6 +414,8 @@ std::vector<std::string> CheckDocumentIn(std::string_view input, std::string_vie
   }
   if (!lines[3].starts_with("<title>") || !lines[3].ends_with("</title>")) {
     report.Add(4, lines[3], "is not <title>...</title>");
+  } else {
+    CheckTitleText(lines[3].substr(7, lines[3].size() - 15), report);
   }
   if (lines[n + 6] != "</body>") report.Add(n + 7, lines[n + 6], "is not \"</body>\"");
   if (lines[n + 7] != "</html>") report.Add(n + 8, lines[n + 7], "is not \"</html>\"");
@@ -418,6 +440,58 @@ std::vector<std::string> CheckDocumentIn(std::string_view input, std::string_vie
 
 std::vector<std::string> CheckDocument(std::string_view input, std::string_view document) {
   return CheckDocumentIn(input, document, reference::Decide(input), reference::Decide(input));
+}
+
+std::vector<std::string> CheckPageName(std::string_view input) {
+  const std::string name(input.substr(0, std::min<std::size_t>(input.find_first_of("\r\n"), 64)));
+  std::vector<std::string> problems;
+  Report report(problems);
+  const std::size_t slash = name.rfind('/');
+  const std::size_t folder = slash == std::string::npos ? 0 : slash + 1;
+  const std::string page = HtmlFileName(name);
+  if (!page.starts_with(std::string_view(name).substr(0, folder)) || page.find('/', folder) != std::string::npos ||
+      !page.ends_with(".html")) {
+    report.Add("the page " + Around(page, 0) + " of " + Around(name, 0) + " is not a page in the file's folder");
+  }
+  // Only the last extension goes: names that differ before it keep a page
+  // each, as those with dates and versions in them do.
+  if (folder < name.size() && HtmlFileName(name + ".txt") != name + ".html") {
+    report.Add("the page of " + Around(name + ".txt", 0) + " is " + Around(HtmlFileName(name + ".txt"), 0) +
+               ", not the name before its last extension");
+  }
+  return problems;
+}
+
+std::vector<std::string> CheckTitle(std::string_view input) {
+  const std::string_view title = input.substr(0, 64);
+  std::vector<std::string> problems;
+  Report report(problems);
+  bool ascii = true;
+  for (const char c : title) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  constexpr std::string_view kText = "a";
+  const struct {
+    Encoding encoding;
+    bool utf8_page;
+    reference::PageEncoding page;
+    const char* name;
+  } pages[] = {
+      {Encoding::kCp932, false, reference::PageEncoding::kCp932, "CP932"},
+      {Encoding::kEucJp, false, reference::PageEncoding::kEucJp, "EUC-JP"},
+      {Encoding::kIso2022Jp, false, reference::PageEncoding::kIso2022Jp, "ISO-2022-JP"},
+      {Encoding::kCp932, true, reference::PageEncoding::kUtf8, "UTF-8"},
+  };
+  for (const auto& p : pages) {
+    const std::string page = ConvertText(kText, title, p.encoding, p.utf8_page);
+    for (const std::string& problem : CheckDocumentIn(kText, page, p.page, reference::PageEncoding::kCp932)) {
+      report.Add(std::string("the title on a ") + p.name + " page, " + problem);
+    }
+    // ASCII is the same bytes in every encoding: the page is the reference's.
+    if (ascii) {
+      report.Add(Difference(std::string("the title on a ") + p.name + " page, against the reference converter",
+                            page, reference::ConvertDocument(kText, title, p.page)));
+    }
+  }
+  return problems;
 }
 
 namespace {

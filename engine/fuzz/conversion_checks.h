@@ -38,8 +38,23 @@ std::vector<std::string> CheckConversionAs(std::string_view input, Encoding enco
 // Returns one line for each difference.
 std::vector<std::string> CheckUtf8Page(std::string_view input, Encoding encoding);
 
+// The page's name for the first line of `input` (its first 64 bytes) as a
+// file's name: a name of its own in the file's folder, ending in ".html",
+// and the name itself where the file's name is it with one extension more.
+// Returns one line for each broken promise.
+std::vector<std::string> CheckPageName(std::string_view input);
+
+// Converts a short text with the first 64 bytes of `input` as its title
+// (UTF-8, or bytes that are not) onto a page in each encoding, and checks
+// that each keeps the document's promises: its title is text alone, with no
+// markup, an "&" only as an escape or a reference, and no control
+// character; a title of ASCII is written as the reference converter writes
+// it. Returns one line for each broken promise.
+std::vector<std::string> CheckTitle(std::string_view input);
+
 // The promises that a document keeps on its own, for the input it came from:
-// n + 8 lines each ending in CR LF, the head and foot, no "<", ">" or "&"
+// n + 8 lines each ending in CR LF, the head and foot, a title of text
+// alone (CheckTitle), no "<", ">" or "&"
 // in a body line outside an escape or an anchor, and anchors whose target is
 // an address that starts with a scheme and holds no quote, "<", ">",
 // control character, blank or byte of 0x80 and above.

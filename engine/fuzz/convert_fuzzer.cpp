@@ -15,6 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   auto problems = marbrook::fuzz::CheckConversion(input);
   if (std::string pieces = marbrook::fuzz::CheckConversionInPieces(input); !pieces.empty()) problems.push_back(pieces);
+  for (std::string& problem : marbrook::fuzz::CheckTitle(input)) problems.push_back(std::move(problem));
+  for (std::string& problem : marbrook::fuzz::CheckPageName(input)) problems.push_back(std::move(problem));
   // Every input in the encodings that are named too, whatever it is decided
   // to be.
   using marbrook::Encoding;

@@ -4,6 +4,7 @@
 // its head and its foot, and the whole document for an input.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "buffers.h"
@@ -26,6 +27,14 @@ struct PagePlan {
 // bytes that make no character copied on its own page and U+FFFD on a page
 // in UTF-8.
 PagePlan PlanFor(Encoding encoding, scan::Page kind = scan::Page::kOwn);
+
+// Line 2 of every page, by which a page of this program is known.
+const std::string& GeneratedComment();
+
+// Whether `head`, the first bytes of a file, are those of a page of this
+// program: its second line is GeneratedComment(), ended by CR LF (or LF,
+// where an editor changed the page's line ends).
+bool IsGeneratedPage(std::string_view head);
 
 // Lines 1 to 6 of the document, after the page's prologue; `title` is
 // UTF-8 and is written in the page's encoding.

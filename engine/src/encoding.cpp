@@ -17,8 +17,6 @@ namespace marbrook {
 
 namespace {
 
-std::string TitleAsItIs(std::string_view utf8) { return std::string(utf8); }
-
 bool IsIso2022JpWindow(std::string_view window) { return scan::iso2022jp::IsWindow(window); }
 
 std::size_t RestateIso2022Jp(std::string_view text, char* to) {
@@ -201,7 +199,7 @@ constexpr EncodingDescription kEncodings[] = {
         .restate = nullptr,
         .prologue = "\xEF\xBB\xBF",
         .charset = "",
-        .title = TitleAsItIs,
+        .title = TitleToUtf8,
         .reader = scan::Text::kUtf8,
         .page_in_utf8 = true,
         .utf16 = 0,
@@ -254,7 +252,7 @@ constexpr EncodingDescription kEncodings[] = {
         .restate = nullptr,
         .prologue = "\xEF\xBB\xBF",
         .charset = "",
-        .title = TitleAsItIs,
+        .title = TitleToUtf8,
         .reader = scan::Text::kUtf8,
         .page_in_utf8 = true,
         .utf16 = kLittleEndian,
@@ -271,7 +269,7 @@ constexpr EncodingDescription kEncodings[] = {
         .restate = nullptr,
         .prologue = "\xEF\xBB\xBF",
         .charset = "",
-        .title = TitleAsItIs,
+        .title = TitleToUtf8,
         .reader = scan::Text::kUtf8,
         .page_in_utf8 = true,
         .utf16 = kBigEndian,

@@ -1,5 +1,6 @@
 #include <memory>
 
+#include "document.h"
 #include "marbrook/engine.h"
 #include "platform.h"
 
@@ -37,13 +38,25 @@ bool FileExists(const std::string& name) {
 }
 
 std::string HtmlFileName(std::string_view name) {
-  // A full stop in a folder's name must not send the page out of the file's
-  // folder, onto some other file's name.
+  // Only the last extension goes: "2026.01.05 議事録.txt" and "2026.02.10
+  // 議事録.txt" must not both become 2026.html, one replacing the other's
+  // page. A full stop in a folder's name does not count, nor one that the
+  // name begins with, which names no extension (".notes").
   const std::size_t folder = platform::DirectoryPartLength(name);
-  const std::size_t dot = name.find('.', folder);
-  std::string result(name.substr(0, dot));
+  const std::size_t dot = name.rfind('.');
+  std::string result(name.substr(0, dot != std::string_view::npos && dot > folder ? dot : name.size()));
   result += ".html";
   return result;
+}
+
+bool IsOtherThanAPage(const std::string& name, Run* run) {
+  bool missing = false;
+  platform::Error error = 0;
+  // The second line of a page, and what may come before it.
+  char head[128];
+  std::size_t head_size = sizeof head;
+  if (!platform::CanReadSource(name, missing, error, head, &head_size, RecordOf(run))) return !missing;
+  return !IsGeneratedPage(std::string_view(head, head_size));
 }
 
 std::string LongFileName(const std::string& name, Run* run) {

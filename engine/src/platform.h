@@ -182,10 +182,4 @@ bool IsDeviceName(std::string_view name);
 // file system tells them apart.
 int CompareNames(std::string_view a, std::string_view b);
 
-// Appends the code page 932 form of the character `code`; false, appending
-// nothing, when code page 932 has none.
-bool AppendCp932(char32_t code, std::string& out);
-// The same for EUC-JP.
-bool AppendEucJp(char32_t code, std::string& out);
-
 }  // namespace marbrook::platform

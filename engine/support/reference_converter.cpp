@@ -512,7 +512,22 @@ std::string ConvertDocument(std::string_view input, std::string_view title, Page
   if (encoding == PageEncoding::kEucJp) doc += "<meta charset=\"EUC-JP\">";
   if (encoding == PageEncoding::kIso2022Jp) doc += "<meta charset=\"ISO-2022-JP\">";
   doc += "\r\n<title>";
-  doc += title;
+  // The title is text: its "<", ">" and "&" escaped, and a control
+  // character written as its reference. Its other bytes are the page's own.
+  for (const char c : title) {
+    const auto b = static_cast<unsigned char>(c);
+    if (c == '<') {
+      doc += "&lt;";
+    } else if (c == '>') {
+      doc += "&gt;";
+    } else if (c == '&') {
+      doc += "&amp;";
+    } else if (b < 0x20 || b == 0x7F) {
+      doc += "&#" + std::to_string(b) + ";";
+    } else {
+      doc += c;
+    }
+  }
   doc += "</title>\r\n</head>\r\n<body>\r\n";
   switch (encoding) {
     case PageEncoding::kCp932:

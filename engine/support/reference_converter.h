@@ -118,8 +118,9 @@ std::string ConvertIso2022JpLine(const std::vector<Iso2022JpCharacter>& line);
 
 enum class PageEncoding : std::uint8_t { kCp932, kUtf8, kEucJp, kIso2022Jp };
 
-// The whole document for `input`, in `encoding`; `title` is written as it
-// is (bytes of that encoding). A UTF-8 page begins with the byte-order mark;
+// The whole document for `input`, in `encoding`; `title` is bytes of that
+// encoding, written as text: "<", ">" and "&" as "&lt;", "&gt;" and "&amp;",
+// a control character (below 0x20, and 0x7F) as its "&#N;". A UTF-8 page begins with the byte-order mark;
 // an EUC-JP or ISO-2022-JP page declares its encoding on its head line.
 std::string ConvertDocument(std::string_view input, std::string_view title, PageEncoding encoding);
 

@@ -53,46 +53,48 @@ TEST(ConvertText, AnEncodingGivenIsTaken) {
   for (const auto& c : cases) EXPECT_EQ(ConvertText(c.text, "T", c.encoding), c.page) << c.text;
 }
 
-// The title is UTF-8 in memory and CP932 in the page, written unescaped.
+// The title is UTF-8 in memory and text on the page in its encoding: "<",
+// ">" and "&" escaped, a control character as its reference, and each
+// character written where the page's decoder reads it back as itself, else
+// as its reference (〜 U+301C, which no index has, is not written as the
+// 81 60 that shows ～). Bytes that are not UTF-8 are kept.
 TEST(ConvertText, Title) {
   struct {
     std::string title;
-    std::string written;
+    std::string cp932, euc_jp, iso_2022_jp, utf8;
   } const cases[] = {
-      {"a<b>&c", "a<b>&c"},
-      {"メモ ｶﾅ", test::Sjis("メモ ｶﾅ")},
-      {"/home/user/日本語.html", test::Sjis("/home/user/日本語.html")},
-      {"5€ 😀", "5&#8364; &#128512;"},
-      {"bad\xff\xe3\x81-utf8", "bad\xff\xe3\x81-utf8"},
+      {"A<B> & C</title><b>x", "A&lt;B&gt; &amp; C&lt;/title&gt;&lt;b&gt;x", "A&lt;B&gt; &amp; C&lt;/title&gt;&lt;b&gt;x",
+       "A&lt;B&gt; &amp; C&lt;/title&gt;&lt;b&gt;x", "A&lt;B&gt; &amp; C&lt;/title&gt;&lt;b&gt;x"},
+      {"R&D&copy.html", "R&amp;D&amp;copy.html", "R&amp;D&amp;copy.html", "R&amp;D&amp;copy.html",
+       "R&amp;D&amp;copy.html"},
+      {"メモ", "\x83\x81\x83\x82", "\xA5\xE1\xA5\xE2", "\x1B$B%a%b\x1B(B", "メモ"},
+      {"〜～", "&#12316;\x81\x60", "&#12316;\xA1\xC1", "&#12316;\x1B$B!A\x1B(B", "〜～"},
+      // ¥ and ‾ would be read back as "\" and "~", − as －.
+      {"¥‾−", "&#165;&#8254;&#8722;", "&#165;&#8254;&#8722;", "&#165;&#8254;&#8722;", "¥‾−"},
+      // One of the IBM extensions: Shift_JIS takes its later pointer.
+      {"纊≒", "\xFA\x5C\x81\xE0", "\xF9\xA1\xA2\xE2", "\x1B$By!\"b\x1B(B", "纊≒"},
+      {"ｶﾅ", "\xB6\xC5", "\x8E\xB6\x8E\xC5", "&#65398;&#65413;", "ｶﾅ"},
+      {"日ｱ本 5€ 😀", "\x93\xFA\xB1\x96\x7B 5&#8364; &#128512;", "\xC6\xFC\x8E\xB1\xCB\xDC 5&#8364; &#128512;",
+       "\x1B$BF|\x1B(B&#65393;\x1B$BK\\\x1B(B 5&#8364; &#128512;", "日ｱ本 5€ 😀"},
+      // A control character ends no line of the page and changes no set.
+      {"a\r\nb\tc\x1B$Bd\x7F", "a&#13;&#10;b&#9;c&#27;$Bd&#127;", "a&#13;&#10;b&#9;c&#27;$Bd&#127;",
+       "a&#13;&#10;b&#9;c&#27;$Bd&#127;", "a&#13;&#10;b&#9;c&#27;$Bd&#127;"},
+      // A name in Shift_JIS on a Shift_JIS page shows; elsewhere a byte that
+      // is not UTF-8 is what a browser would show of it.
+      {"bad\xff\xe3\x81-utf8", "bad\xff\xe3\x81-utf8", "bad\xff\xe3\x81-utf8", "bad&#65533;&#65533;&#65533;-utf8",
+       "bad&#65533;&#65533;&#65533;-utf8"},
   };
   for (const auto& c : cases) {
-    const std::string page = Document("", c.title);
-    EXPECT_NE(page.find("\r\n<title>" + c.written + "</title>\r\n"), std::string::npos)
-        << "title " << c.title << " gave " << page;
-  }
-}
-
-// In an EUC-JP page the title is EUC-JP; what it lacks, a reference.
-TEST(ConvertText, TitleInEucJp) {
-  const std::string page = ConvertText("", "\xE6\x97\xA5\xE6\x9C\xAC\xEF\xBD\xB1 5\xE2\x82\xAC \xF0\x9F\x98\x80<", Encoding::kEucJp);
-  EXPECT_NE(page.find("\r\n<title>\xC6\xFC\xCB\xDC\x8E\xB1 5&#8364; &#128512;<</title>\r\n"), std::string::npos) << page;
-}
-
-// In an ISO-2022-JP page the title is in JIS X 0208 and back in ASCII before
-// anything else, its end included; half-width katakana, which it lacks, a
-// reference.
-TEST(ConvertText, TitleInIso2022Jp) {
-  const struct {
-    std::string title;
-    std::string written;
-  } cases[] = {
-      {"\xE6\x97\xA5\xE6\x9C\xAC", "\x1B$BF|K\\\x1B(B"},
-      {"\xE6\x97\xA5\xEF\xBD\xB1\xE6\x9C\xAC 5\xE2\x82\xAC", "\x1B$BF|\x1B(B&#65393;\x1B$BK\\\x1B(B 5&#8364;"},
-      {"a<b", "a<b"},
-  };
-  for (const auto& c : cases) {
-    const std::string page = ConvertText("", c.title, Encoding::kIso2022Jp);
-    EXPECT_NE(page.find("\r\n<title>" + c.written + "</title>\r\n"), std::string::npos) << page;
+    const std::pair<std::optional<Encoding>, std::string> pages[] = {
+        {Encoding::kCp932, c.cp932}, {Encoding::kEucJp, c.euc_jp}, {Encoding::kIso2022Jp, c.iso_2022_jp},
+        {Encoding::kUtf8, c.utf8}};
+    for (const auto& [encoding, written] : pages) {
+      const std::string page = ConvertText("", c.title, encoding);
+      EXPECT_NE(page.find("\r\n<title>" + written + "</title>\r\n"), std::string::npos)
+          << "title " << c.title << " gave " << page;
+    }
+    // A UTF-8 page of any text is the same.
+    EXPECT_EQ(ConvertText("", c.title, Encoding::kCp932, true), ConvertText("", c.title, Encoding::kUtf8));
   }
 }
 

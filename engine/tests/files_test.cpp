@@ -51,9 +51,9 @@ std::string Native(std::string name) {
   return name;
 }
 
-// The folders stay as they are, full stops and all; the file's own name is
-// cut at its first full stop.
-TEST(HtmlFileName, CutsTheFileNameAtItsFirstFullStop) {
+// The folders stay as they are, full stops and all; the file's own name
+// loses its last extension, and a full stop that begins it is none.
+TEST(HtmlFileName, ReplacesTheFileNamesLastExtension) {
   struct {
     const char* name;
     const char* html;
@@ -61,8 +61,13 @@ TEST(HtmlFileName, CutsTheFileNameAtItsFirstFullStop) {
       {"/doc/memo.txt", "/doc/memo.html"},
       {"/doc/memo", "/doc/memo.html"},
       {"/doc/memo.", "/doc/memo.html"},
-      {"/doc/memo.old.txt", "/doc/memo.html"},
-      {"a.b.txt", "a.html"},
+      {"/doc/memo.old.txt", "/doc/memo.old.html"},
+      {"a.b.txt", "a.b.html"},
+      {"2026.01.05 議事録.txt", "2026.01.05 議事録.html"},
+      {"report.2024.txt", "report.2024.html"},
+      {".notes", ".notes.html"},
+      {"/doc/.notes", "/doc/.notes.html"},
+      {"..txt", "..html"},
       {"memo", "memo.html"},
       {"/doc/MEMO.HTML", "/doc/MEMO.html"},
       {"/my.doc/memo.txt", "/my.doc/memo.html"},
@@ -72,24 +77,25 @@ TEST(HtmlFileName, CutsTheFileNameAtItsFirstFullStop) {
       {"../x.y/memo", "../x.y/memo.html"},
       {"/tmp/tmp.Ab12/memo.txt", "/tmp/tmp.Ab12/memo.html"},
       {"/home/taro/.cache/x/notes.txt", "/home/taro/.cache/x/notes.html"},
-      {"/doc/.hidden.txt", "/doc/.html"},
+      {"/doc/.hidden.txt", "/doc/.hidden.html"},
       {"", ".html"},
 #ifdef _WIN32
       // "\" and "/" separate, and a drive's colon ends its designator.
       {"C:\\Users\\taro.yamada\\Desktop\\memo.txt", "C:\\Users\\taro.yamada\\Desktop\\memo.html"},
-      {"C:\\my.doc\\memo.old.txt", "C:\\my.doc\\memo.html"},
+      {"C:\\my.doc\\memo.old.txt", "C:\\my.doc\\memo.old.html"},
       {"report.2024\\memo.txt", "report.2024\\memo.html"},
       {".\\memo.txt", ".\\memo.html"},
       {"..\\x\\memo.txt", "..\\x\\memo.html"},
       {"C:/my.doc\\sub.dir/memo.txt", "C:/my.doc\\sub.dir/memo.html"},
       {"C:memo.txt", "C:memo.html"},
       {"\\\\fileserver.corp.local\\share\\memo.txt", "\\\\fileserver.corp.local\\share\\memo.html"},
-      {"\\\\?\\C:\\my.doc\\a.b.txt", "\\\\?\\C:\\my.doc\\a.html"},
+      {"\\\\?\\C:\\my.doc\\a.b.txt", "\\\\?\\C:\\my.doc\\a.b.html"},
+      {"C:\\doc\\.notes", "C:\\doc\\.notes.html"},
       {"\\\\?\\UNC\\server.x\\share.y\\memo", "\\\\?\\UNC\\server.x\\share.y\\memo.html"},
 #else
       // A backslash is a character of a name here.
       {"C:\\doc\\memo.txt", "C:\\doc\\memo.html"},
-      {"C:\\my.doc\\memo.txt", "C:\\my.html"},
+      {"C:\\my.doc\\memo.txt", "C:\\my.doc\\memo.html"},
       {"my.doc\\x/memo.txt", "my.doc\\x/memo.html"},
 #endif
   };

@@ -4,10 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <iconv.h>
-#endif
-
 #include <optional>
 #include <random>
 #include <stdexcept>
@@ -17,7 +13,6 @@
 #include "byte_doubles.h"
 #include "document.h"
 #include "encoding.h"
-#include "jis_forms.h"
 #include "marbrook/engine.h"
 
 namespace marbrook {
@@ -176,48 +171,6 @@ TEST(PageStream, TakesNothingAfterItsSinkThrew) {
   EXPECT_EQ(calls, 1);
 }
 
-#ifndef _WIN32
-// The C library's form of `code` in `charset`, as the platform's title gets
-// it (posix/text.cpp), from one converter for every character.
-class SystemForms {
- public:
-  explicit SystemForms(const char* charset) : cd_(::iconv_open(charset, "UTF-32LE")) {}
-  ~SystemForms() { ::iconv_close(cd_); }
-  SystemForms(const SystemForms&) = delete;
-  SystemForms& operator=(const SystemForms&) = delete;
-  bool Append(char32_t code, std::string& out) {
-    ::iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    char in_buf[4];
-    for (int i = 0; i < 4; ++i) in_buf[i] = static_cast<char>((code >> (8 * i)) & 0xFF);
-    char out_buf[8];
-    char* in = in_buf;
-    char* o = out_buf;
-    std::size_t in_left = sizeof in_buf, out_left = sizeof out_buf;
-    const bool ok = ::iconv(cd_, &in, &in_left, &o, &out_left) != static_cast<std::size_t>(-1) && in_left == 0;
-    if (ok) out.append(out_buf, static_cast<std::size_t>(o - out_buf));
-    return ok;
-  }
-
- private:
-  iconv_t cd_;
-};
-
-// Every character's code page 932 and EUC-JP forms, as the title writes
-// them where the system has no converter, are those of the C library's.
-TEST(JisForms, AsTheSystemsConverters) {
-  SystemForms cp932("CP932"), eucjp("EUC-JP");
-  for (char32_t code = 0x80; code < 0x110000; ++code) {
-    if (code >= 0xD800 && code < 0xE000) continue;
-    std::string ours, systems;
-    ASSERT_EQ(AppendCp932Form(code, ours), cp932.Append(code, systems)) << std::hex << static_cast<std::uint32_t>(code);
-    ASSERT_EQ(ours, systems) << std::hex << static_cast<std::uint32_t>(code);
-    ours.clear();
-    systems.clear();
-    ASSERT_EQ(AppendEucJpForm(code, ours), eucjp.Append(code, systems)) << std::hex << static_cast<std::uint32_t>(code);
-    ASSERT_EQ(ours, systems) << std::hex << static_cast<std::uint32_t>(code);
-  }
-}
-#endif
 
 }  // namespace
 }  // namespace marbrook

@@ -25,9 +25,12 @@ inline constexpr char kDeviceName[] = "デバイス名はファイル名に使�
 inline constexpr char kPageRefused[] = "出力ファイルには書き込みません.";
 inline constexpr char kNoHelpDocument[] = "ドキュメントファイルが見つかりません.";
 // The command line's page given as a folder (-o DIR) for one file, which
-// names no page; and a FIFO or a device whose name gives none (".pipe").
+// names no page; and an input whose name gives none.
 inline constexpr char kOutputIsAFolder[] = "出力ファイルがフォルダーです.";
 inline constexpr char kNoPageName[] = "入力ファイルの名前からページの名前ができません (-o で指定できます).";
+// A file is where the page named after its file would go, and it is none
+// of this program's pages: the user's own, kept unless --force.
+inline constexpr char kNotAPage[] = "出力ファイルはこのプログラムのページではないので置き換えません (--force で置き換えます).";
 // The input is plainly no text; the reason follows its name, the format's
 // name before the kinds: "PNG 形式の画像です".
 inline constexpr char kNotText[] = "テキストファイルではありません.";

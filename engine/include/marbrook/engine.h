@@ -239,10 +239,17 @@ InputState CheckInput(const std::string& name, std::string& reason, Content* con
                       Run* run = nullptr);
 
 // The page's name for the file `name`: its folders as they are, then the
-// file's own name up to and including its first ".", then "html"; a file
-// name without "." gets ".html". "my.doc/memo.old.txt" gives
-// "my.doc/memo.html".
+// file's own name up to its last ".", then ".html"; a file name without "."
+// but where it begins gets ".html" after it. "my.doc/memo.old.txt" gives
+// "my.doc/memo.old.html", ".notes" gives ".notes.html".
 std::string HtmlFileName(std::string_view name);
+
+// Whether a file is at `name` that is none of this program's pages: its
+// second line is not the comment that every page has on it, or it cannot
+// be read to tell. False where no file is there (a directory counts as
+// none). A page whose name the program made up replaces no such file, which
+// the user wrote or another program did. Leaves nothing open.
+bool IsOtherThanAPage(const std::string& name, Run* run = nullptr);
 
 // `name` with its last component replaced by the stored name of the regular,
 // not hidden file that it names; the directory part alone when there is none.

@@ -1,5 +1,4 @@
-// The system's texts on Windows: its reasons, in the user's language, and
-// code page 932.
+// The system's texts on Windows: its reasons, in the user's language.
 #include <string>
 
 #include "handle.h"
@@ -27,43 +26,5 @@ std::string Reason(Error error) {
 }
 
 Error OutOfMemory() { return ERROR_NOT_ENOUGH_MEMORY; }
-
-namespace {
-
-bool AppendIn(UINT code_page, char32_t code, std::string& out) {
-  wchar_t wide[2];
-  int length = 1;
-  if (code >= 0x10000) {
-    wide[0] = static_cast<wchar_t>(0xD800 + ((code - 0x10000) >> 10));
-    wide[1] = static_cast<wchar_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
-    length = 2;
-  } else {
-    wide[0] = static_cast<wchar_t>(code);
-  }
-  char bytes[8];
-  BOOL lost = FALSE;
-  // No best fit: a character that code page 932 lacks must be reported, not
-  // written as a look-alike (a yen sign as a backslash).
-  int n = ::WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, wide, length, bytes, sizeof bytes, nullptr, &lost);
-  // Some code pages take no flags: the reading back below still tells.
-  if (n <= 0 && ::GetLastError() == ERROR_INVALID_FLAGS) {
-    n = ::WideCharToMultiByte(code_page, 0, wide, length, bytes, sizeof bytes, nullptr, nullptr);
-  }
-  if (n <= 0 || lost) return false;
-  // And it must read back as the same character.
-  wchar_t back[2];
-  if (::MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, bytes, n, back, 2) != length || back[0] != wide[0] ||
-      (length == 2 && back[1] != wide[1])) {
-    return false;
-  }
-  out.append(bytes, static_cast<std::size_t>(n));
-  return true;
-}
-
-}  // namespace
-
-bool AppendCp932(char32_t code, std::string& out) { return AppendIn(932, code, out); }
-
-bool AppendEucJp(char32_t code, std::string& out) { return AppendIn(20932, code, out); }
 
 }  // namespace marbrook::platform

@@ -199,7 +199,7 @@ TEST_F(WindowRulesTest, ParCheckTellsAnUnreadableInputFromAMissingOne) {
 
 TEST_F(WindowRulesTest, ConvertAsksThenConvertsUnderTheHourglassThenReports) {
   WriteFile(Path("memo.txt"), "a<b\r\n");
-  toolkit_.Fill(Path("memo.txt"), Path("memo.html"), "メモ");
+  toolkit_.Fill(Path("memo.txt"), Path("memo.html"), "メモ</title><b>&");
   const std::string question = std::string("Ask ") + text::kConvertQuestion;
 
   toolkit_.answer = false;
@@ -213,7 +213,8 @@ TEST_F(WindowRulesTest, ConvertAsksThenConvertsUnderTheHourglassThenReports) {
   EXPECT_EQ(toolkit_.calls,
             (Strings{question, "WaitCursor on", "WaitCursor off", std::string("Inform ") + text::kConverted}));
   const std::string page = ReadFile(Path("memo.html"));
-  EXPECT_NE(page.find("<title>\x83\x81\x83\x82</title>\r\n"), std::string::npos) << "the title in CP932";
+  EXPECT_NE(page.find("<title>\x83\x81\x83\x82&lt;/title&gt;&lt;b&gt;&amp;</title>\r\n"), std::string::npos)
+      << "the title box's text, in CP932";
   EXPECT_NE(page.find("a&lt;b<br>\r\n"), std::string::npos);
 }
 
@@ -380,7 +381,9 @@ TEST_F(WindowRulesTest, SaveDialogStartsWithTheOutputOrTheDerivedName) {
   const Case cases[] = {
       {"/data/memo.txt", "", "/data/memo.html"},
       {"memo", "", "memo.html"},
-      {"/web.old/memo.txt", "", "/web.old/memo.html"},  // the file's own first dot
+      {"/web.old/memo.txt", "", "/web.old/memo.html"},  // the file's own full stop
+      {"/data/2026.01.05 議事録.txt", "", "/data/2026.01.05 議事録.html"},  // its last
+      {"/data/.notes", "", "/data/.notes.html"},
       {"/data/memo.txt", "/out/page.htm", "/out/page.htm"},
       {"/data/memo.txt", "  ", "  "},  // blanks are not empty
       {"  ", "", "  .html"},

@@ -70,9 +70,9 @@ TEST_F(FileDialogTest, SaveProposesANameFromTheBoxes) {
   const Case cases[] = {
       {L"C:\\data\\memo.txt", L"", L"C:\\data\\memo.html"},
       {L"memo", L"", L"memo.html"},
-      // The file's own first full stop, not a folder's.
+      // The file's own last full stop, not a folder's.
       {L"C:\\web.old\\memo.txt", L"", L"C:\\web.old\\memo.html"},
-      {L"\\\\server.x\\share\\a.b.txt", L"", L"\\\\server.x\\share\\a.html"},
+      {L"\\\\server.x\\share\\a.b.txt", L"", L"\\\\server.x\\share\\a.b.html"},
       {L"C:\\data\\memo.txt", L"D:\\out.htm", L"D:\\out.htm"},
       {L"C:\\data\\memo.txt", L" ", L" "},
   };
