@@ -690,12 +690,15 @@ std::vector<std::string> CheckUtf8Page(std::string_view input, Encoding encoding
     rest.remove_prefix(s.length);
   }
   const std::uint64_t seed = Hash(input);
+  // The body is the text's past its mark, which UTF-8 has.
+  const std::string_view mark = Describe(encoding).mark;
+  const std::string_view text = input.starts_with(mark) ? input.substr(mark.size()) : input;
   for (const auto& [path, name] : {std::pair{scan::Path::kPortable, "portable"}, std::pair{scan::Path::kAvx2, "AVX2"}}) {
     if (!scan::UsePath(path)) continue;
     const std::string scan = std::string(name) + " scan, UTF-8 page: ";
     report.Add(Difference(scan + "against the portable scan's, the page", ConvertText(input, kTitle, encoding, true),
                           expected));
-    VaryingSource varying(input, seed);
+    VaryingSource varying(text, seed);
     StringSink body;
     {
       InputFile in(varying, InputFile::kMinBuffer + seed % 57);
@@ -705,7 +708,7 @@ std::vector<std::string> CheckUtf8Page(std::string_view input, Encoding encoding
     }
     report.Add(Difference(scan + "in pieces of 1 to 17 bytes through small buffers, the body", body.text, expected_body));
     const std::size_t piece = 2 + (seed >> 16) % 40;
-    MemorySource source(input, 1 + (seed >> 24) % 9);
+    MemorySource source(text, 1 + (seed >> 24) % 9);
     StringSink pieces;
     ConvertBodyInPieces(source, pieces, piece, PlanFor(encoding, scan::Page::kUtf8));
     report.Add(Difference(scan + "in pieces of " + std::to_string(piece) + " bytes, the body", pieces.text, expected_body));

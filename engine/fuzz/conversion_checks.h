@@ -31,8 +31,8 @@ std::string CheckConversionInPieces(std::string_view input);
 // one line for each difference.
 std::vector<std::string> CheckConversionAs(std::string_view input, Encoding encoding);
 
-// Converts `input` in `encoding` (CP932, EUC-JP or ISO-2022-JP) onto a
-// UTF-8 page, on every scan path, whole, through small buffers and in
+// Converts `input` in `encoding` (UTF-8, CP932, EUC-JP or ISO-2022-JP) onto
+// a UTF-8 page, on every scan path, whole, through small buffers and in
 // pieces, and holds each page and body against the portable scan's whole
 // page, which keeps the document's promises and is well-formed UTF-8.
 // Returns one line for each difference.

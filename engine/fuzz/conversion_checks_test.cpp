@@ -47,7 +47,7 @@ TEST_P(KeptInput, KeepsEveryPromise) {
   for (const std::string& problem : CheckConversionAs(input, Encoding::kIso2022Jp)) {
     ADD_FAILURE() << "as ISO-2022-JP, " << problem;
   }
-  for (const Encoding encoding : {Encoding::kCp932, Encoding::kEucJp, Encoding::kIso2022Jp}) {
+  for (const Encoding encoding : {Encoding::kUtf8, Encoding::kCp932, Encoding::kEucJp, Encoding::kIso2022Jp}) {
     for (const std::string& problem : CheckUtf8Page(input, encoding)) {
       ADD_FAILURE() << "as " << static_cast<int>(encoding) << " on a UTF-8 page, " << problem;
     }

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& [encoding, name] : {std::pair{Encoding::kEucJp, "as EUC-JP, "}, std::pair{Encoding::kIso2022Jp, "as ISO-2022-JP, "}}) {
     for (std::string& problem : marbrook::fuzz::CheckConversionAs(input, encoding)) problems.push_back(name + problem);
   }
-  for (const auto& [encoding, name] : {std::pair{Encoding::kCp932, "as CP932 on a UTF-8 page, "},
+  for (const auto& [encoding, name] : {std::pair{Encoding::kUtf8, "as UTF-8 on a UTF-8 page, "},
+                                       std::pair{Encoding::kCp932, "as CP932 on a UTF-8 page, "},
                                        std::pair{Encoding::kEucJp, "as EUC-JP on a UTF-8 page, "},
                                        std::pair{Encoding::kIso2022Jp, "as ISO-2022-JP on a UTF-8 page, "}}) {
     for (std::string& problem : marbrook::fuzz::CheckUtf8Page(input, encoding)) problems.push_back(name + problem);

@@ -14,8 +14,12 @@ namespace marbrook {
 PagePlan PlanFor(Encoding encoding, scan::Page kind) {
   const EncodingDescription& utf8 = Describe(Encoding::kUtf8);
   const EncodingDescription& text = Describe(encoding).utf16 != 0 ? utf8 : Describe(encoding);
-  if (Describe(encoding).page_in_utf8) kind = scan::Page::kUtf8;
-  return {text, kind == scan::Page::kUtf8 ? utf8 : text, scan::Kernel(text.reader, kind)};
+  // UTF-16's UTF-8 is well-formed: copied as it is, it is its page in UTF-8
+  // too. UTF-8 text's own page is UTF-8 too, but copies the bytes that make
+  // no character, where a page in UTF-8 shows them as U+FFFD.
+  if (Describe(encoding).utf16 != 0) kind = scan::Page::kOwn;
+  const EncodingDescription& page = kind == scan::Page::kUtf8 || text.page_in_utf8 ? utf8 : text;
+  return {text, page, scan::Kernel(text.reader, kind)};
 }
 
 const std::string& GeneratedComment() {

@@ -23,7 +23,9 @@ struct PagePlan {
   scan::ConvertFn body;
 };
 // The page of text in `encoding` onto a page of `kind`: UTF-8 whatever is
-// asked for text whose page is always UTF-8 (UTF-8, UTF-16).
+// asked for text whose page is always UTF-8 (UTF-8, UTF-16), UTF-8 text's
+// bytes that make no character copied on its own page and U+FFFD on a page
+// in UTF-8.
 PagePlan PlanFor(Encoding encoding, scan::Page kind = scan::Page::kOwn);
 
 // Line 2 of every page, by which a page of this program is known.

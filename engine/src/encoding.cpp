@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 
 #include "eucjp.h"
 #include "scan/iso2022jp/rules.h"
 #include "scan/scan.h"
+#include "tables/jis0208.h"
+#include "tables/jis0212.h"
 #include "title.h"
 #include "utf8.h"
 
@@ -29,6 +32,142 @@ std::size_t RestateIso2022Jp(std::string_view text, char* to) {
   return n;
 }
 
+// Characters that Japanese text hardly has, in `window` read as Shift_JIS
+// (code page 932) or as EUC-JP, each as the WHATWG Encoding Standard's
+// decoder reads it: each place a decoder writes U+FFFD, each character of
+// two or three bytes that is not of JIS X 0208's common kind (a vendor's or
+// a user's, and JIS X 0212's, among them), and each half-width katakana
+// next to a character of two bytes, which Japanese text does not mix; 0x80
+// too, which Shift_JIS reads as a control character. A character that the
+// window's end cuts short is not looked at.
+class UnlikelyCount {
+ public:
+  // What was read: a place that makes no character, a character of one
+  // byte (ASCII), a half-width katakana, or a character of two or three
+  // bytes and whether it is of the common kind.
+  void Bad() {
+    ++count_;
+    before_ = kNone;
+  }
+  void Ascii() { before_ = kNone; }
+  void Kana() {
+    count_ += before_ == kDouble;
+    before_ = kKana;
+  }
+  void Double(bool common) {
+    count_ += !common;
+    count_ += before_ == kKana;
+    before_ = kDouble;
+  }
+  std::size_t count() const { return count_; }
+
+ private:
+  std::size_t count_ = 0;
+  enum { kNone, kKana, kDouble } before_ = kNone;
+};
+
+// JIS X 0208's kind of the character at an index pointer, 94 to a row.
+bool IsCommonAt(std::size_t pointer) {
+  return KindOfJis(static_cast<unsigned>(pointer / 94 + 1), static_cast<unsigned>(pointer % 94 + 1)) == JisKind::kCommon;
+}
+
+std::size_t UnlikelyAsShiftJis(std::string_view window) {
+  const auto at = [window](std::size_t i) { return static_cast<unsigned char>(window[i]); };
+  UnlikelyCount unlikely;
+  for (std::size_t i = 0; i < window.size();) {
+    const unsigned b = at(i);
+    if (b < 0x80) {
+      unlikely.Ascii();
+      ++i;
+    } else if (b >= 0xA1 && b <= 0xDF) {
+      unlikely.Kana();
+      ++i;
+    } else if ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) {
+      if (i + 1 == window.size()) break;
+      const unsigned t = at(i + 1);
+      const bool trail = (t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFC);
+      const std::size_t pointer = (b - (b < 0xA0 ? 0x81u : 0xC1u)) * 188 + t - (t < 0x7F ? 0x40u : 0x41u);
+      const bool user_defined = pointer >= 8836 && pointer <= 10715;
+      if (trail && (user_defined || (pointer < std::size(tables::kJis0208) && tables::kJis0208[pointer] != 0))) {
+        unlikely.Double(!user_defined && IsCommonAt(pointer));
+        i += 2;
+      } else {
+        // A byte that makes no character with the lead is read again where
+        // it is ASCII.
+        unlikely.Bad();
+        i += t < 0x80 ? 1 : 2;
+      }
+    } else {
+      unlikely.Bad();  // 0x80, a control character to a decoder, 0xA0, 0xFD to 0xFF
+      ++i;
+    }
+  }
+  return unlikely.count();
+}
+
+std::size_t UnlikelyAsEucJp(std::string_view window) {
+  const auto at = [window](std::size_t i) { return static_cast<unsigned char>(window[i]); };
+  const auto is_pair_byte = [](unsigned b) { return b >= 0xA1 && b <= 0xFE; };
+  UnlikelyCount unlikely;
+  // The bytes a place that makes no character takes, `after` the lead and
+  // the bytes before it: one that does not fit is read again where it is
+  // ASCII.
+  const auto bad = [&unlikely](std::size_t before, unsigned after) {
+    unlikely.Bad();
+    return before + (after < 0x80 ? 0 : 1);
+  };
+  for (std::size_t i = 0; i < window.size();) {
+    const unsigned b = at(i);
+    const std::size_t left = window.size() - i;
+    if (b < 0x80) {
+      unlikely.Ascii();
+      ++i;
+    } else if (!is_pair_byte(b) && b != 0x8E && b != 0x8F) {
+      i += bad(1, 0);
+    } else if (left == 1) {
+      break;
+    } else if (const unsigned t = at(i + 1); b == 0x8E) {
+      if (t >= 0xA1 && t <= 0xDF) {
+        unlikely.Kana();
+        i += 2;
+      } else {
+        i += bad(1, t);
+      }
+    } else if (!is_pair_byte(t)) {
+      i += bad(1, t);
+    } else if (b != 0x8F) {
+      const std::size_t pointer = (b - 0xA1) * 94 + t - 0xA1;
+      if (tables::kJis0208[pointer] != 0) {
+        unlikely.Double(IsCommonAt(pointer));
+      } else {
+        unlikely.Bad();
+      }
+      i += 2;
+    } else if (left == 2) {
+      break;
+    } else if (const unsigned u = at(i + 2); is_pair_byte(u) && tables::kJis0212[(t - 0xA1) * 94 + u - 0xA1] != 0) {
+      unlikely.Double(false);
+      i += 3;
+    } else {
+      i += bad(2, u);
+    }
+  }
+  return unlikely.count();
+}
+
+// A window that is not all UTF-8 may be UTF-8 with a few bytes damaged: a
+// cut download, two files joined, a copy through an older tool. It is,
+// where its bad places are few and scattered (not `dense`), it holds at
+// least two well-formed multi-byte characters for each, and read as
+// Shift_JIS or as EUC-JP the same bytes make more characters that Japanese
+// text hardly has than UTF-8 makes bad places: Shift_JIS read so is second
+// level kanji with half-width katakana between them.
+bool IsDamagedUtf8Window(std::string_view window) {
+  const Utf8Tally tally = TallyUtf8(window);
+  return !tally.dense && tally.bad > 0 && tally.well_formed >= 2 * tally.bad &&
+         tally.bad < UnlikelyAsShiftJis(window) && tally.bad < UnlikelyAsEucJp(window);
+}
+
 // The fallback first: a table indexed by the encoding's value.
 constexpr EncodingDescription kEncodings[] = {
     {
@@ -37,6 +176,7 @@ constexpr EncodingDescription kEncodings[] = {
         .labels = {"shift_jis", "cp932"},
         .mark = "",
         .recognises = nullptr,
+        .recognises_damaged = nullptr,
         .recognises_at_escape = nullptr,
         .line_ends = "\r\n",
         .restate = nullptr,
@@ -53,6 +193,7 @@ constexpr EncodingDescription kEncodings[] = {
         .labels = {"utf-8"},
         .mark = "\xEF\xBB\xBF",
         .recognises = IsUtf8Window,
+        .recognises_damaged = IsDamagedUtf8Window,
         .recognises_at_escape = nullptr,
         .line_ends = "\r\n",
         .restate = nullptr,
@@ -69,6 +210,7 @@ constexpr EncodingDescription kEncodings[] = {
         .labels = {"euc-jp"},
         .mark = "",
         .recognises = IsEucJpWindow,
+        .recognises_damaged = nullptr,
         .recognises_at_escape = nullptr,
         .line_ends = "\r\n",
         .restate = nullptr,
@@ -85,6 +227,7 @@ constexpr EncodingDescription kEncodings[] = {
         .labels = {"iso-2022-jp"},
         .mark = "",
         .recognises = nullptr,
+        .recognises_damaged = nullptr,
         .recognises_at_escape = IsIso2022JpWindow,
         .line_ends = "\r\n",
         .restate = RestateIso2022Jp,
@@ -103,6 +246,7 @@ constexpr EncodingDescription kEncodings[] = {
         .labels = {"utf-16le", "utf-16"},
         .mark = "\xFF\xFE",
         .recognises = nullptr,
+        .recognises_damaged = nullptr,
         .recognises_at_escape = nullptr,
         .line_ends = "",
         .restate = nullptr,
@@ -119,6 +263,7 @@ constexpr EncodingDescription kEncodings[] = {
         .labels = {"utf-16be"},
         .mark = "\xFE\xFF",
         .recognises = nullptr,
+        .recognises_damaged = nullptr,
         .recognises_at_escape = nullptr,
         .line_ends = "",
         .restate = nullptr,
@@ -206,16 +351,18 @@ std::size_t FirstEscapeOrHighByte(std::string_view bytes) {
 
 namespace {
 
-// The window of the input at `first`, offered to each encoding that
-// `recogniser` gives a test for.
+// The window of the input at `first`, offered to each encoding that the
+// first of `recognisers` gives a test for, then to each that the next does.
 using Recogniser = bool (*)(std::string_view window);
 std::optional<Encoding> Recognised(const ReadAt& read_at, std::uint64_t first,
-                                   Recogniser EncodingDescription::*recogniser) {
+                                   std::initializer_list<Recogniser EncodingDescription::*> recognisers) {
   // Not cleared: only what was read is looked at.
   const std::unique_ptr<char[]> window(new char[kDecisionWindow]);
   const std::string_view read(window.get(), read_at(first, window.get(), kDecisionWindow));
-  for (const EncodingDescription& e : kEncodings) {
-    if (e.*recogniser != nullptr && (e.*recogniser)(read)) return e.encoding;
+  for (Recogniser EncodingDescription::*const recogniser : recognisers) {
+    for (const EncodingDescription& e : kEncodings) {
+      if (e.*recogniser != nullptr && (e.*recogniser)(read)) return e.encoding;
+    }
   }
   return std::nullopt;
 }
@@ -223,11 +370,12 @@ std::optional<Encoding> Recognised(const ReadAt& read_at, std::uint64_t first,
 }  // namespace
 
 Encoding DecideAt(const ReadAt& read_at, std::uint64_t first) {
-  return Recognised(read_at, first, &EncodingDescription::recognises).value_or(kEncodings[0].encoding);
+  return Recognised(read_at, first, {&EncodingDescription::recognises, &EncodingDescription::recognises_damaged})
+      .value_or(kEncodings[0].encoding);
 }
 
 std::optional<Encoding> DecideAtEscape(const ReadAt& read_at, std::uint64_t first) {
-  return Recognised(read_at, first, &EncodingDescription::recognises_at_escape);
+  return Recognised(read_at, first, {&EncodingDescription::recognises_at_escape});
 }
 
 std::size_t TextStart(const ReadAt& read_at, Encoding encoding) {

@@ -8,8 +8,9 @@
 // window of kDecisionWindow bytes from there (fewer where it ends sooner) is
 // offered to each encoding of seven bits; then the window from its first
 // byte above 0x7F to each encoding that recognises one, in the table's
-// order; a file that none takes, or with no byte above 0x7F, is in the
-// fallback, CP932.
+// order, and then to each that recognises one with a few bytes damaged; a
+// file that none takes, or with no byte above 0x7F, is in the fallback,
+// CP932.
 
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +39,9 @@ struct EncodingDescription {
   // the fallback, which takes what no other does.
   std::string_view mark;
   bool (*recognises)(std::string_view window);
+  // Whether the window, which no encoding recognises, reads as this
+  // encoding with a few bytes damaged; null for most.
+  bool (*recognises_damaged)(std::string_view window);
   // For an encoding of seven bits, whose text leaves ASCII by an escape
   // sequence: whether the window at the first byte that is ESC or above
   // 0x7F, an ESC, reads as this encoding. Null for the others.

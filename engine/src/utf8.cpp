@@ -49,4 +49,33 @@ bool IsUtf8Window(std::string_view window) {
   return true;
 }
 
+Utf8Tally TallyUtf8(std::string_view window) {
+  Utf8Tally tally;
+  while (!window.empty()) {
+    if (static_cast<unsigned char>(window[0]) <= 0x7F) {
+      window.remove_prefix(1);
+      continue;
+    }
+    const Utf8Sequence sequence = DecodeUtf8(window);
+    if (sequence.cut) break;
+    if (sequence.length == 0) {
+      ++tally.bad;
+      if (tally.bad > 4 + tally.well_formed / 4) {
+        tally.dense = true;
+        break;
+      }
+      // One U+FFFD to a decoder (the WHATWG Encoding Standard's, Unicode's
+      // maximal subpart): the lead and the bytes after it that could go on
+      // into a well-formed sequence.
+      std::size_t fit = 1;
+      while (fit < 3 && fit < window.size() && DecodeUtf8(window.substr(0, fit + 1)).cut) ++fit;
+      window.remove_prefix(fit);
+      continue;
+    }
+    ++tally.well_formed;
+    window.remove_prefix(sequence.length);
+  }
+  return tally;
+}
+
 }  // namespace marbrook

@@ -2,10 +2,12 @@
 
 #include <array>
 #include <cctype>
+#include <optional>
 #include <span>
 #include <stdexcept>
 
 #include "html_references.h"
+#include "jis0208.h"
 #include "jis0212.h"
 #include "marbrook/build_info.h"
 #include "sjis_text.h"
@@ -579,6 +581,221 @@ bool IsIso2022Jp(std::string_view input) {
 
 }  // namespace
 
+namespace {
+
+// What a character of JIS X 0208 tells of its text, by its row and cell
+// (each from 1): the first level of kanji, the kana, punctuation and the
+// full-width digits and letters are common; the second level, the symbols
+// of row 2, Greek, Cyrillic and box drawing rare; a cell the standard
+// leaves empty (rows 9 to 15 and 85 to 94 whole) empty.
+enum class Kind : std::uint8_t { kCommon, kRare, kEmpty };
+Kind KindOf(std::size_t row, std::size_t cell) {
+  const bool vendors = (row >= 9 && row <= 15) || row >= 85;
+  if (vendors || tables::kJis0208[(row - 1) * 94 + (cell - 1)] == 0) return Kind::kEmpty;
+  const bool kanji_level_1 = row >= 16 && row <= 47;
+  const bool kana_and_punctuation = row == 1 || row == 3 || row == 4 || row == 5;
+  return kanji_level_1 || kana_and_punctuation ? Kind::kCommon : Kind::kRare;
+}
+
+// A character of a reading, as a decoder of the WHATWG Encoding Standard
+// gives it: an error (U+FFFD), ASCII, a half-width katakana, or a
+// character of two or three bytes, common or not.
+enum class Read : std::uint8_t { kError, kAscii, kKana, kCommonDouble, kOtherDouble };
+
+// The Shift_JIS decoder of the standard, step by step: a lead waits for
+// its trail, and a trail that makes nothing with it is read again where it
+// is ASCII. A lead that the end cuts short is left out. 0x80, which the
+// decoder gives as U+0080, a control character, counts as an error here.
+std::vector<Read> ReadAsShiftJis(std::string_view bytes) {
+  std::vector<Read> read;
+  unsigned lead = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (lead != 0) {
+      const unsigned offset = b < 0x7F ? 0x40 : 0x41, lead_offset = lead < 0xA0 ? 0x81 : 0xC1;
+      std::optional<std::size_t> pointer;
+      if ((b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC)) pointer = (lead - lead_offset) * 188 + b - offset;
+      lead = 0;
+      if (pointer && *pointer >= 8836 && *pointer <= 10715) {
+        read.push_back(Read::kOtherDouble);  // the user-defined area
+      } else if (pointer && *pointer < std::size(tables::kJis0208) && tables::kJis0208[*pointer] != 0) {
+        const bool common = KindOf(*pointer / 94 + 1, *pointer % 94 + 1) == Kind::kCommon;
+        read.push_back(common ? Read::kCommonDouble : Read::kOtherDouble);
+      } else {
+        read.push_back(Read::kError);
+        if (b <= 0x7F) --i;
+      }
+    } else if (b <= 0x7F) {
+      read.push_back(Read::kAscii);
+    } else if (b >= 0xA1 && b <= 0xDF) {
+      read.push_back(Read::kKana);
+    } else if ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) {
+      lead = b;
+    } else {
+      read.push_back(Read::kError);
+    }
+  }
+  return read;
+}
+
+// The EUC-JP decoder of the standard, step by step, as above.
+std::vector<Read> ReadAsEucJp(std::string_view bytes) {
+  std::vector<Read> read;
+  unsigned lead = 0;
+  bool jis0212 = false;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (lead == 0x8E && b >= 0xA1 && b <= 0xDF) {
+      lead = 0;
+      read.push_back(Read::kKana);
+    } else if (lead == 0x8F && b >= 0xA1 && b <= 0xFE) {
+      jis0212 = true;
+      lead = b;
+    } else if (lead != 0) {
+      const unsigned first = lead;
+      lead = 0;
+      const bool pair = first >= 0xA1 && first <= 0xFE && b >= 0xA1 && b <= 0xFE;
+      const std::size_t pointer = pair ? (first - 0xA1) * 94 + (b - 0xA1) : 0;
+      const bool known = pair && (jis0212 ? tables::kJis0212[pointer] : tables::kJis0208[pointer]) != 0;
+      if (!known) {
+        read.push_back(Read::kError);
+        if (b <= 0x7F) --i;
+      } else if (jis0212) {
+        read.push_back(Read::kOtherDouble);
+      } else {
+        read.push_back(KindOf(first - 0xA0, b - 0xA0) == Kind::kCommon ? Read::kCommonDouble : Read::kOtherDouble);
+      }
+      jis0212 = false;
+    } else if (b <= 0x7F) {
+      read.push_back(Read::kAscii);
+    } else if (b == 0x8E || b == 0x8F || (b >= 0xA1 && b <= 0xFE)) {
+      lead = b;
+    } else {
+      read.push_back(Read::kError);
+    }
+  }
+  return read;
+}
+
+// The characters of a reading that Japanese text hardly has: errors,
+// characters of two or three bytes that are not common, and half-width
+// katakana next to a character of two or three bytes.
+std::size_t Unlikely(const std::vector<Read>& read) {
+  const auto is_double = [](Read r) { return r == Read::kCommonDouble || r == Read::kOtherDouble; };
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    if (read[i] == Read::kError || read[i] == Read::kOtherDouble) ++n;
+    if (i > 0 && ((read[i] == Read::kKana && is_double(read[i - 1])) || (is_double(read[i]) && read[i - 1] == Read::kKana))) {
+      ++n;
+    }
+  }
+  return n;
+}
+
+// UTF-8 damaged in a few places: read from the start of the window, its
+// bad places (each the longest run that begins some well-formed sequence,
+// or one byte) never more than four plus a quarter of the well-formed
+// multi-byte characters before them; at least two of those for each bad
+// place; and fewer bad places than either other reading has characters
+// that Japanese text hardly has.
+bool IsDamagedUtf8(std::string_view window) {
+  std::size_t well_formed = 0, bad = 0;
+  for (std::size_t i = 0; i < window.size();) {
+    std::size_t n = 0;
+    for (std::size_t k = 1; k <= 4 && n == 0; ++k) {
+      if (i + k <= window.size() && DecodeWhole(window.substr(i, k)) >= 0) n = k;
+    }
+    if (n > 0) {
+      well_formed += n > 1;
+      i += n;
+      continue;
+    }
+    const std::string_view rest = window.substr(i);
+    if (rest.size() < 4 && IsCutSequence(rest)) break;
+    std::size_t subpart = 1;
+    while (subpart < 3 && subpart < rest.size() && IsCutSequence(rest.substr(0, subpart + 1))) ++subpart;
+    ++bad;
+    if (bad > 4 + well_formed / 4) return false;
+    i += subpart;
+  }
+  return bad > 0 && well_formed >= 2 * bad && bad < Unlikely(ReadAsShiftJis(window)) &&
+         bad < Unlikely(ReadAsEucJp(window));
+}
+
+// The half-width katakana (Shift_JIS bytes 0xA1 to 0xDF) that a sound mark
+// or a small kana follows in katakana.
+bool Follows(unsigned mark, unsigned kana) {
+  const auto in = [kana](std::string_view letters) {
+    for (std::size_t i = 0; i < letters.size(); i += 3) {
+      // U+FF61 + k is EF BD A1 + k up to U+FF7F, then EF BE 80.
+      const auto b1 = static_cast<unsigned char>(letters[i + 1]), b2 = static_cast<unsigned char>(letters[i + 2]);
+      const unsigned code = 0xA1 + (b1 == 0xBD ? b2 - 0xA1 : b2 - 0x80 + 0x1F);
+      if (code == kana) return true;
+    }
+    return false;
+  };
+  // A small vowel after a sound mark only (ヴァ, ディ), a small ya, yu or yo
+  // after either (ギャ, ピョ).
+  const bool after_sound_mark = kana == 0xDE, after_mark = kana == 0xDE || kana == 0xDF;
+  switch (mark) {
+    case 0xDE: return in("ｳｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾊﾋﾌﾍﾎﾜｦ");
+    case 0xDF: return in("ﾊﾋﾌﾍﾎ");
+    case 0xA7: return after_sound_mark || in("ｸﾂﾌ");      // ｧ
+    case 0xA8: return after_sound_mark || in("ｳｸﾂﾃﾌ");    // ｨ
+    case 0xA9: return after_sound_mark || in("ﾄ");        // ｩ
+    case 0xAA: return after_sound_mark || in("ｲｳｸｼﾁﾂﾌ");  // ｪ
+    case 0xAB: return after_sound_mark || in("ｳｸﾂﾌ");     // ｫ
+    case 0xAC: return after_mark || in("ｷｼﾁﾆﾋﾐﾘ");        // ｬ
+    case 0xAD: return after_mark || in("ｷｼﾁﾆﾋﾐﾘﾃﾌ");      // ｭ
+    case 0xAE: return after_mark || in("ｷｼﾁﾆﾋﾐﾘ");        // ｮ
+    default: return false;
+  }
+}
+
+// Whether whole EUC-JP whose pairs could all be Shift_JIS half-width
+// katakana is likelier Japanese as EUC-JP, `rows` and `cells` its whole
+// pairs.
+bool LikelierAsEucJp(std::string_view window, const std::vector<std::pair<unsigned, unsigned>>& pairs) {
+  std::size_t kana = 0;
+  for (const auto& [row, cell] : pairs) {
+    if (KindOf(row, cell) != Kind::kCommon) return false;
+    if (row <= 5) ++kana;
+  }
+  // The spelling of the bytes as half-width katakana.
+  std::size_t spelled = 0, misspelled = 0;
+  for (std::size_t i = 0; i < window.size(); ++i) {
+    const auto b = static_cast<unsigned char>(window[i]);
+    if (b < 0xA1 || b > 0xDF) continue;
+    const bool first = i == 0 || static_cast<unsigned char>(window[i - 1]) < 0xA1 ||
+                       static_cast<unsigned char>(window[i - 1]) > 0xDF;
+    const unsigned before = first ? 0 : static_cast<unsigned char>(window[i - 1]);
+    if (b == 0xDE || b == 0xDF || (b >= 0xA7 && b <= 0xAE)) {
+      ++(Follows(b, before) ? spelled : misspelled);
+    } else if (b == 0xAF) {  // ｯ after no kana, after ｯ or ﾝ
+      if (before < 0xA6 || before == 0xAF || before == 0xDD) ++misspelled;
+    } else if (b == 0xB0) {  // ｰ after no kana, or after punctuation
+      if (before < 0xA6) ++misspelled;
+    }
+    // Kana words between blanks.
+    if (first && i > 0 && window[i - 1] == ' ') {
+      std::size_t k = i - 1;
+      while (k > 0 && window[k - 1] == ' ') --k;
+      if (k > 0 && static_cast<unsigned char>(window[k - 1]) >= 0xA1 && static_cast<unsigned char>(window[k - 1]) <= 0xDF) {
+        ++spelled;
+      }
+    }
+  }
+  if (pairs.size() >= 2 && misspelled > 0) return true;
+  if (!pairs.empty() && 2 * kana >= pairs.size()) return true;
+  if (spelled > 0) return false;
+  // Nothing tells but the line end: LF alone, as on Unix, or CR LF.
+  std::size_t end = 0;
+  while (end < window.size() && window[end] != '\r' && window[end] != '\n') ++end;
+  return pairs.size() >= 2 && end < window.size() && window[end] == '\n';
+}
+
+}  // namespace
+
 PageEncoding Decide(std::string_view input) {
   if (input.starts_with(kBom)) return PageEncoding::kUtf8;
   if (IsIso2022Jp(input)) return PageEncoding::kIso2022Jp;
@@ -605,29 +822,26 @@ PageEncoding Decide(std::string_view input) {
     }
     return n;
   };
-  std::vector<unsigned char> rows;  // of the whole pairs
+  std::vector<std::pair<unsigned, unsigned>> pairs;  // the whole ones, as row and cell
   bool all_half_kana = true;
-  for (std::size_t i = 0; i < window.size();) {
+  bool whole = true;
+  for (std::size_t i = 0; i < window.size() && whole;) {
     const std::size_t n = length(i);
-    if (n == 0) return PageEncoding::kCp932;
-    if (n > 1 && i + n <= window.size()) {
+    if (n == 0) {
+      whole = false;
+    } else if (n > 1 && i + n <= window.size()) {
       if (byte(i) == 0x8E || byte(i) == 0x8F || !half_kana(byte(i)) || !half_kana(byte(i + 1))) {
         all_half_kana = false;
       } else {
-        rows.push_back(static_cast<unsigned char>(byte(i) - 0xA0));
+        pairs.emplace_back(byte(i) - 0xA0u, byte(i + 1) - 0xA0u);
       }
     } else if (n > 1 && (byte(i) == 0x8E || byte(i) == 0x8F)) {
       all_half_kana = false;
     }
     i += n;
   }
-  if (!all_half_kana) return PageEncoding::kEucJp;
-  std::size_t kana = 0;
-  for (unsigned char row : rows) {
-    if (row == 2 || row == 3 || (row >= 6 && row <= 15)) return PageEncoding::kCp932;
-    if (row == 1 || row == 4 || row == 5) ++kana;
-  }
-  return 2 * kana >= rows.size() ? PageEncoding::kEucJp : PageEncoding::kCp932;
+  if (whole && (!all_half_kana || LikelierAsEucJp(window, pairs))) return PageEncoding::kEucJp;
+  return IsDamagedUtf8(window) ? PageEncoding::kUtf8 : PageEncoding::kCp932;
 }
 
 }  // namespace marbrook::reference

@@ -32,12 +32,14 @@ const Setup kSetups[] = {
     {SIZE_MAX, InputFile::kMinBuffer + 1, OutputFile::kMinBuffer + 3},
 };
 
-std::string Body(std::string_view input, const Setup& s, Encoding encoding = Encoding::kCp932) {
+std::string Body(std::string_view input, const Setup& s, Encoding encoding = Encoding::kCp932, bool utf8_page = false,
+                 std::uint64_t* replaced = nullptr) {
   MemorySource source(input, s.piece);
   StringSink sink;
   InputFile in(source, s.in_buffer);
   OutputFile out(sink, s.out_buffer);
-  PlanFor(encoding).body(out, in);
+  const std::uint64_t n = PlanFor(encoding, utf8_page ? scan::Page::kUtf8 : scan::Page::kOwn).body(out, in);
+  if (replaced != nullptr) *replaced = n;
   out.Flush();
   return sink.text;
 }
@@ -239,6 +241,38 @@ TEST(ConvertBody, Utf8Text) {
   for (const Case& c : cases) ExpectBody(c.input, c.expected, Encoding::kUtf8);
 }
 
+// UTF-8 text on its page in UTF-8 (--to utf-8): each bad place, a lead
+// and the bytes after it that fit it or a byte alone, is U+FFFD and
+// counted, as a browser shows it; a sequence cut by the text's end is one.
+// Its own page copies them (above).
+TEST(ConvertBody, Utf8TextOnAUtf8Page) {
+  const std::string ffd = "\xEF\xBF\xBD";
+  const struct {
+    std::string input, expected;
+    std::uint64_t replaced;
+  } cases[] = {
+      {"日本語 \xFF です<a>", "日本語 " + ffd + " です&lt;a&gt;<br>\r\n", 1},
+      {"\xE3\x81x \xF0\x9F\x98 \xC3", ffd + "x " + ffd + " " + ffd + "<br>\r\n", 3},
+      {"\x80\xBF\xC0\xAF\xE0\x80\xAF\xED\xA0\x80\xF4\x90\x80\x80\xF5", std::string() +
+           ffd + ffd + ffd + ffd + ffd + ffd + ffd + ffd + ffd + ffd + ffd + ffd + ffd + ffd + ffd + "<br>\r\n", 15},
+      {"ｶﾞｷﾞ \xEF\xBD\xA0 \xEF\xBE\xA0 \xEF\xBD", "カ゛キ゛ \xEF\xBD\xA0 \xEF\xBE\xA0 " + ffd + "<br>\r\n", 1},
+      {"http://a\xFF" "b http://aあ", A("http://a") + ffd + "b " + A("http://a") + "あ<br>\r\n", 1},
+      {"\xE3\x81\n\xE3\x81\x82\r\n😀", ffd + "<br>\r\nあ<br>\r\n😀<br>\r\n", 1},
+  };
+  PathGuard guard;
+  for (scan::Path path : kPaths) {
+    if (!scan::UsePath(path)) continue;
+    for (const auto& s : kSetups) {
+      for (const auto& c : cases) {
+        std::uint64_t replaced = 0;
+        EXPECT_EQ(Body(c.input, s, Encoding::kUtf8, true, &replaced), c.expected)
+            << "path " << static_cast<int>(path) << ", piece " << s.piece << ", input: " << c.input;
+        EXPECT_EQ(replaced, c.replaced) << "input: " << c.input;
+      }
+    }
+  }
+}
+
 // EUC-JP text: escapes and addresses among ASCII only, its kana 8E A1-DF
 // widened to the same full-width forms, its line ends those of UTF-8, and
 // whatever is no character copied.
@@ -256,6 +290,33 @@ TEST(ConvertBody, EucJpText) {
       {"a\nb\rc\r\nd\n\r", "a<br>\r\nb<br>\r\nc<br>\r\nd<br>\r\n<br>\r\n"},
   };
   for (const Case& c : cases) ExpectBody(c.input, c.expected, Encoding::kEucJp);
+}
+
+// A character that the smallest buffers cut just before the letters that
+// the scan holds back for a scheme: the buffer is then full, and a decoder
+// that waited for the rest of the character would wait for ever. On every
+// page the body is that of one buffer of the default size.
+TEST(ConvertBody, ACharacterCutBeforeHeldBackLettersAtTheSmallestBuffers) {
+  const struct {
+    Encoding encoding;
+    const char* character;
+  } cases[] = {
+      {Encoding::kEucJp, "\x8F\xB0\xA1"}, {Encoding::kEucJp, "\xA4\xA2"}, {Encoding::kEucJp, "\x8F\xB0"},
+      {Encoding::kUtf8, "\xF0\x9F\x98\x80"}, {Encoding::kUtf8, "\xE3\x81\x82"}, {Encoding::kUtf8, "\xEF\xBD"},
+      {Encoding::kCp932, "\x82\xA0"},
+  };
+  for (const auto& c : cases) {
+    for (const bool utf8_page : {false, true}) {
+      for (std::size_t before = 0; before < 20; ++before) {
+        const std::string input = std::string(before, 'x') + c.character + "abcdefnews:abcdefghij\n";
+        const std::string expected = Body(input, kSetups[0], c.encoding, utf8_page);
+        for (std::size_t buffer = InputFile::kMinBuffer; buffer < InputFile::kMinBuffer + 8; ++buffer) {
+          EXPECT_EQ(Body(input, {1, buffer, OutputFile::kMinBuffer}, c.encoding, utf8_page), expected)
+              << "buffer " << buffer << (utf8_page ? ", UTF-8 page" : "") << ", input: " << input;
+        }
+      }
+    }
+  }
 }
 
 TEST(ConvertBody, LongLinesAndAddressesCrossBuffers) {

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "byte_doubles.h"
+#include "eucjp.h"
+#include "sjis_text.h"
 #include "utf16.h"
 #include "utf8.h"
 
@@ -17,6 +19,7 @@ namespace marbrook {
 namespace {
 
 using support::MemorySource;
+using support::Sjis;
 
 struct WindowCase {
   const char* what;
@@ -53,6 +56,34 @@ TEST(IsUtf8Window, StrictButForACutEnd) {
       {"cut, but above U+10FFFF whatever follows", "ab\xF4\x90", false},
   };
   for (const WindowCase& c : cases) EXPECT_EQ(IsUtf8Window(c.bytes), c.utf8) << c.what;
+}
+
+// Bad places as a browser counts its U+FFFD: a lead and the bytes after it
+// that fit it are one; the count stops where they crowd.
+TEST(TallyUtf8, WellFormedCharactersAndBadPlaces) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::size_t well_formed, bad;
+    bool dense;
+  } cases[] = {
+      {"ASCII", "plain", 0, 0, false},
+      {"three kana", "テスト", 3, 0, false},
+      {"a lead and one of its two", "\xE3\x81x", 0, 1, false},
+      {"three of four, then a kana", "\xF0\x9F\x98" "ア", 1, 1, false},
+      {"two continuation bytes", "\x80\xBF", 0, 2, false},
+      {"overlong: the lead alone, then its continuation", "\xE0\x80\x80", 0, 3, false},
+      {"cut by the end", "ア\xE3\x82", 1, 0, false},
+      {"five bad places among none", "\xFF\xFF\xFF\xFF\xFF", 0, 5, true},
+      {"five after four characters", "テスト。\xFF\xFF\xFF\xFF\xFF", 4, 5, false},
+      {"Shift_JIS", Sjis("日本語のテキストです"), 0, 5, true},
+  };
+  for (const auto& c : cases) {
+    const Utf8Tally tally = TallyUtf8(c.bytes);
+    EXPECT_EQ(tally.well_formed, c.well_formed) << c.what;
+    EXPECT_EQ(tally.bad, c.bad) << c.what;
+    EXPECT_EQ(tally.dense, c.dense) << c.what;
+  }
 }
 
 // Across the 256-byte strides of the fast loop and the tail after them, on
@@ -143,6 +174,95 @@ TEST(DecideEncoding, ByTheMarkOrTheWindowAtTheFirstHighByte) {
   EXPECT_EQ(DecideInMemory(far + "é", far.size() + 1), Encoding::kUtf8);
   EXPECT_EQ(DecideInMemory(far, far.size()), std::nullopt);
   EXPECT_EQ(DecideInMemory(far + "\x1B$BF|", far.size()), std::nullopt);
+}
+
+// UTF-8 with a few bytes damaged stays UTF-8; where the bytes read as
+// likely Japanese in Shift_JIS, or the bad places crowd, they are not.
+TEST(DecideEncoding, Utf8WithAFewBadPlaces) {
+  const std::string prose = "あいうえお日本語のテキストです";
+  std::string lines;  // lines cut short inside their last character, as by a tool with a width in bytes
+  for (int i = 0; i < 40; ++i) lines += "ファイルを開けません\xE3\x81\n";
+  const struct {
+    const char* what;
+    std::string input;
+    Encoding expected;
+  } cases[] = {
+      {"a stray byte", prose + " \xFF です\n", Encoding::kUtf8},
+      {"a byte of a character lost", prose + "\xE3\x81です\n", Encoding::kUtf8},
+      {"a text begun inside a character", "\x81\x82" + prose + "\n", Encoding::kUtf8},
+      {"lines cut inside their last character", lines, Encoding::kUtf8},
+      {"three characters and a bad byte", "テスト\xFF", Encoding::kUtf8},
+      {"as many bad places as characters", "テ\xFFス\xFF", Encoding::kCp932},
+      {"bad places crowded after a few characters", "テスト\xFF\xFF\xFF\xFF\xFF" + prose, Encoding::kCp932},
+      {"bad at every character: Shift_JIS", Sjis("日本語のテキストです") + "\r\n", Encoding::kCp932},
+      // ﾃｽ and ﾃﾞ are well-formed UTF-8, the rest bad; read as Shift_JIS
+      // they are katakana words.
+      {"half-width katakana that are partly UTF-8", Sjis("ﾃｽﾄ ﾃﾞｰﾀ ﾃｽ ﾃﾞｰﾀ ﾃｽﾄ ﾃﾞｰﾀ\r\n"), Encoding::kCp932},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DecideInMemory(c.input), c.expected) << c.what;
+}
+
+// A window of EUC-JP whose bytes are Shift_JIS half-width katakana too is
+// read as the likelier Japanese: the kind of its characters as EUC-JP, the
+// spelling of the katakana as Shift_JIS.
+TEST(DecideEncoding, EucJpOrHalfWidthKatakana) {
+  const struct {
+    const char* what;
+    std::string input;
+    Encoding expected;
+  } cases[] = {
+      // 価格: 100円, whose 円 would be ｱﾟ, which katakana never spells.
+      {"EUC-JP kanji, and a sound mark where none goes", "\xB2\xC1\xB3\xCA: 100\xB1\xDF\n", Encoding::kEucJp},
+      {"EUC-JP kanji of the first level: 使用", "\xBB\xC8\xCD\xD1\n", Encoding::kEucJp},
+      {"EUC-JP kanji: 名前, as ﾌｾﾁｰ", "\xCC\xBE\xC1\xB0\n", Encoding::kEucJp},
+      {"EUC-JP, mostly kana: 「自動", "\xA1\xD6\xBC\xAB\xC6\xB0\n", Encoding::kEucJp},
+      {"a kanji of the second level: 倉澤", "\xC1\xD2\xDF\xB7\n", Encoding::kCp932},
+      {"katakana spelled as katakana is: ﾌｧｲﾙ", Sjis("ﾌｧｲﾙ\r\n"), Encoding::kCp932},
+      {"katakana spelled as katakana is: ﾃﾞｰﾀ", Sjis("ﾃﾞｰﾀ\r\n"), Encoding::kCp932},
+      {"katakana words between blanks", Sjis("ｲｼｶﾜ ﾀｶｼﾏ\n"), Encoding::kCp932},
+      {"the same without the blank", Sjis("ｲｼｶﾜﾀｶｼﾏ\n"), Encoding::kEucJp},
+      {"one pair", Sjis("ｱｲ\n"), Encoding::kCp932},
+      {"one pair, and a sound mark where none goes: 円", "\xB1\xDF\n", Encoding::kCp932},
+      {"one half-width katakana at the end", "abc" + Sjis("ｱ"), Encoding::kCp932},
+      // Both readings as likely, four kana with nothing that tells or two
+      // kanji: the line end tells, Windows's or Unix's. The price of reading
+      // a line of kanji as EUC-JP is the same kana with a LF alone.
+      {"the katakana of ｼｽﾃﾑ, which read as two kanji, CR LF", Sjis("ｼｽﾃﾑ\r\n"), Encoding::kCp932},
+      {"the same, LF", Sjis("ｼｽﾃﾑ\n"), Encoding::kEucJp},
+      {"the same, no line end", Sjis("ｼｽﾃﾑ"), Encoding::kCp932},
+      {"EUC-JP kanji: 詳細, CR LF", "\xBE\xDC\xBA\xD9\r\n", Encoding::kCp932},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DecideInMemory(c.input), c.expected) << c.what;
+}
+
+TEST(KindOfJis, TheLevelsAndTheEmptyCellsOfTheStandard) {
+  const struct {
+    unsigned row, cell;
+    JisKind kind;
+  } cases[] = {
+      {1, 1, JisKind::kCommon},   {3, 16, JisKind::kCommon},  {3, 15, JisKind::kEmpty},  {4, 83, JisKind::kCommon},
+      {4, 84, JisKind::kEmpty},   {5, 86, JisKind::kCommon},  {2, 1, JisKind::kRare},    {2, 15, JisKind::kEmpty},
+      {6, 1, JisKind::kRare},     {9, 1, JisKind::kEmpty},    {13, 1, JisKind::kEmpty},  {16, 1, JisKind::kCommon},
+      {47, 51, JisKind::kCommon}, {47, 52, JisKind::kEmpty},  {48, 1, JisKind::kRare},   {84, 6, JisKind::kRare},
+      {84, 7, JisKind::kEmpty},   {89, 1, JisKind::kEmpty},   {94, 94, JisKind::kEmpty},
+  };
+  for (const auto& c : cases) EXPECT_EQ(KindOfJis(c.row, c.cell), c.kind) << c.row << "-" << c.cell;
+}
+
+TEST(SpellingAsKana, MarksAndSmallKanaWhereKatakanaPutsThem) {
+  const struct {
+    const char* kana;
+    std::size_t spelled, misspelled;
+  } cases[] = {
+      {"ｶﾞｷﾞﾊﾟ", 3, 0},  {"ｱﾞﾝﾟ", 0, 2},   {"ﾞ", 0, 1},        {"ﾌｧﾃｨｳｫｼｪ", 4, 0}, {"ﾊｬｵｭｶｮ", 0, 3},
+      {"ｼﾞｬﾃﾞｭ", 4, 0},  {"ﾏｯﾌﾟ", 1, 0},   {"ｯｽ ﾝｯ", 1, 2},    {"ｰｽ", 0, 1},       {"ｽｰﾊﾟｰ", 1, 0},
+      {"ﾔﾏﾀﾞ  ﾀﾛｳ", 2, 0}, {"ｱｲ 1 ｳｴ", 0, 0}, {"ｼｽﾃﾑ", 0, 0},
+  };
+  for (const auto& c : cases) {
+    const KanaSpelling spelling = SpellingAsKana(Sjis(c.kana));
+    EXPECT_EQ(spelling.spelled, c.spelled) << c.kana;
+    EXPECT_EQ(spelling.misspelled, c.misspelled) << c.kana;
+  }
 }
 
 std::string ReadAll(ByteSource& source, std::size_t chunk) {

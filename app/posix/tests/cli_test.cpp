@@ -368,6 +368,10 @@ TEST(CommandLine, PagesInUtf8AndTextsInUtf16) {
       {{"--encoding", "utf-16"}, utf16be, "メモ<br>\r\n&lt;<br>\r\n", ""},
       {{"--encoding", "utf-16", "-"}, utf16be, "メモ<br>\r\n&lt;<br>\r\n", ""},
       {{"--to", "utf-8", "-"}, "\x82\xA0\x81\r\n", "\xE3\x81\x82\xEF\xBF\xBD<br>\r\n", note},
+      // UTF-8 with a stray byte: its own page copies it, its page in UTF-8
+      // shows what a browser does.
+      {{}, "日本語のテキストです \xFF です\n", "日本語のテキストです \xFF です<br>\r\n", ""},
+      {{"--to", "utf-8"}, "日本語のテキストです \xFF です\n", "日本語のテキストです \xEF\xBF\xBD です<br>\r\n", note},
   };
   for (const auto& c : cases) {
     const bool filter = !c.args.empty() && c.args.back() == "-";

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Whether a UTF-8 page holds each character as a browser decodes it: every
-two-byte Shift_JIS code, every EUC-JP code of two and three bytes and every
+two-byte Shift_JIS code, every EUC-JP code of two and three bytes, every
 pair and byte of the ISO-2022-JP sets the WHATWG Encoding Standard decodes,
-with invalid sequences among them (lone lead bytes, cut pairs, bad escapes),
+and UTF-8's sequences at the bounds of their bytes, with invalid sequences
+among them (lone lead bytes, cut pairs, bad escapes, overlong forms),
 a line each, converted by the program with --to utf-8 and held against what
 headless Chromium's TextDecoder makes of the same bytes. JIS X 0212 after
 ESC $ ( D and the half-width katakana between SO and SI, which the standard
@@ -43,6 +44,19 @@ def euc_jp_lines():
     lines += [bytes([0x8F, b2, b3]) for b2 in range(0xA1, 0xFF) for b3 in range(0xA1, 0xFF)]
     lines += [bytes([0x8F, b2]) for b2 in NO_LINE_END] + [bytes([0x8F, 0xB0, b3]) for b3 in NO_LINE_END]
     lines += [bytes([0x8F]), bytes([0x8F, 0xB0])]
+    return lines
+
+
+def utf8_lines():
+    """Every byte after each lead, and each continuation cut short or
+    wrong at every place of its sequence: where a browser writes U+FFFD."""
+    bounds = [0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0]
+    lines = [bytes([b]) for b in range(0x80, 0x100)] + [bytes([b]) + b"x" for b in range(0x80, 0x100)]
+    lines += [bytes([lead, b]) for lead in range(0xC0, 0xF8) for b in NO_LINE_END]
+    lines += [bytes([lead, second, b]) for lead in range(0xE0, 0xF8) for second in bounds for b in NO_LINE_END]
+    lines += [bytes([lead, second, 0x80, b]) for lead in range(0xF0, 0xF8) for second in bounds for b in NO_LINE_END]
+    # The half-width katakana and their neighbours, which every page widens.
+    lines += [bytes([0xEF, second, b]) for second in (0xBD, 0xBE) for b in range(0x80, 0xC0)]
     return lines
 
 
@@ -114,6 +128,7 @@ def main():
         ("shift_jis", shift_jis_lines(), b"\r\n"),
         ("euc-jp", euc_jp_lines(), b"\n"),
         ("iso-2022-jp", iso_decoded, b"\n"),
+        ("utf-8", utf8_lines(), b"\n"),
     ]
     failed = 0
     with tempfile.TemporaryDirectory(prefix="marbrook-decoder-") as scratch:

@@ -201,7 +201,8 @@ class BodyScan {
           }
         }
         // A character that the block's end cuts waits for the next, but at
-        // the data's end.
+        // the data's end, or is read on past it by the decoder (which may
+        // then take more than the block's bytes).
         const Written written = Page::RunToEnd(c.text, c.page, c.to, block + done, end - done, block + end == end_);
         c.to = written.to;
         end = done + written.taken;

@@ -19,13 +19,6 @@ constexpr PageKernels KernelsOf() {
   k[static_cast<std::size_t>(Page::kUtf8)] = ConvertWith<Reader, Utf8Page>;
   return k;
 }
-// UTF-8 text, whose own page is UTF-8 already.
-template <class Reader>
-constexpr PageKernels OwnPageOnly() {
-  PageKernels k{};
-  k.fill(ConvertWith<Reader, OwnBytes>);
-  return k;
-}
 
 }  // namespace
 }  // namespace marbrook::scan

@@ -6,6 +6,6 @@
 
 namespace marbrook::scan::portable {
 
-const PageKernels kUtf8 = OwnPageOnly<Utf8Reader<Vector>>();
+const PageKernels kUtf8 = KernelsOf<Utf8Reader<Vector>>();
 
 }  // namespace marbrook::scan::portable

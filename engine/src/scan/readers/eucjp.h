@@ -35,16 +35,19 @@ struct EucJpRules {
     return {eucjp::kFullWidth[slot].data(), eucjp::kFullWidth[slot].size()};
   }
 
-  // Decodes the n bytes at p onto a UTF-8 page. `whole`: nothing of them
-  // goes on past their end; else the first bytes of a character at their
-  // end wait for the rest.
-  static Written Decode(char* to, const Byte* p, std::size_t n, bool whole, std::uint64_t& replaced) {
+  // Decodes the n bytes at p onto a UTF-8 page. A character that the end
+  // of the n bytes cuts short is read on past it and taken whole, so that
+  // nothing waits for the next read, which a buffer of the least size
+  // could never give while it waited: past a run before a stop lies the
+  // stop, past a block's end the text (the last bytes of a buffer, which
+  // the scan holds back, are always read), and past the input's end zeros,
+  // all of them ASCII where they end a character. `whole` makes no
+  // difference here.
+  static Written Decode(char* to, const Byte* p, std::size_t n, bool /*whole*/, std::uint64_t& replaced) {
     using eucjp::IsPairByte;
     const Byte* const start = p;
     const Byte* const end = p + n;
-    // The byte at i of what is left, a zero past the end (no byte of a
-    // character, and ASCII, so that an error there takes nothing more).
-    const auto at = [&](std::size_t i) -> unsigned { return p + i < end ? p[i] : 0; };
+    const auto at = [&](std::size_t i) -> unsigned { return p[i]; };
     while (p < end) {
       const unsigned b = *p;
       if (b < 0x80) {
@@ -56,12 +59,6 @@ struct EucJpRules {
       if (const Byte* const first = p; IsPairByte(b)) {
         DecodePairs(p, end, to, kEucJpPairs);
         if (p != first) continue;
-      }
-      // How many bytes the character needs, and whether they are here.
-      const std::size_t needs = b == eucjp::kSupplementFirst ? 3 : b == eucjp::kKanaFirst || IsPairByte(b) ? 2 : 1;
-      if (!whole && static_cast<std::size_t>(end - p) < needs) {
-        // Where its bytes so far are its own, the rest may follow.
-        if (needs == 2 || end - p == 1 || IsPairByte(p[1])) break;
       }
       std::uint32_t form = kReplacementPacked;
       std::size_t taken = 1;
@@ -84,10 +81,16 @@ struct EucJpRules {
           taken = second < 0x80 ? 2 : 3;
         }
       } else if (IsPairByte(b)) {
-        // A pair that makes no character (DecodePairs stopped before it), or
-        // a first byte whose second is no pair's: that byte is read again
-        // where it is ASCII.
-        taken = at(1) < 0x80 ? 1 : 2;
+        // A pair that the end cuts (DecodePairs stopped before it), one that
+        // makes no character, or a first byte whose second is no pair's:
+        // that byte is read again where it is ASCII.
+        const unsigned second = at(1);
+        if (IsPairByte(second)) {
+          form = kEucJpPairs.forms[(b - 0xA1) * 94 + second - 0xA1];
+          taken = 2;
+        } else {
+          taken = second < 0x80 ? 1 : 2;
+        }
       }
       to = PutPacked(to, form);
       replaced += IsReplacement(form);

@@ -14,8 +14,7 @@
 //   KanaSlot(s)            the kana at s, from 0 (U+FF61)
 //   FullWidthOfSlot(slot)  its full-width form in the text's encoding
 //   kKanaCount
-//   Decode                 the decoder a UTF-8 page writes runs with, for
-//                          a text that is not UTF-8 already
+//   Decode                 the decoder a UTF-8 page writes runs with
 
 #include <array>
 #include <cstddef>

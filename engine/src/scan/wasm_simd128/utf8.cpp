@@ -6,6 +6,6 @@
 
 namespace marbrook::scan::wasm_simd128 {
 
-const PageKernels kUtf8 = OwnPageOnly<Utf8Reader<Vector>>();
+const PageKernels kUtf8 = KernelsOf<Utf8Reader<Vector>>();
 
 }  // namespace marbrook::scan::wasm_simd128

@@ -50,7 +50,8 @@ struct Utf8Page {
     return Reader::Decode(text, to, from, n, true, page.replaced).to;
   }
   // The same at a block's end: a character that the end cuts waits for the
-  // next block, but at the data's end (`at_end`), where it is an error.
+  // next block, but at the data's end (`at_end`), where it is an error; or
+  // the reader's decoder reads it on past the end (UTF-8, EUC-JP).
   static Written RunToEnd(const typename Reader::State& text, State& page, char* to, const Byte* from, std::size_t n,
                           bool at_end) {
     return Reader::Decode(text, to, from, n, at_end, page.replaced);
