@@ -289,6 +289,10 @@ bool PageFor(const std::string& input, const Destination& destination, std::stri
         page = kStandardStream;
         return true;
       }
+      if (kind == Destination::kBeside && KindOf(input, run) == FileKind::kDevice) {
+        refusal = RefusalText(text::kNoPageBesideADevice, input);
+        return false;
+      }
       if (const std::optional<std::string> own = own_page()) {
         if (kind == Destination::kBeside) {
           page = input.substr(0, DirectoryPartLength(input));
@@ -311,11 +315,12 @@ bool PageFor(const std::string& input, const Destination& destination, std::stri
       return true;
     case Destination::kPage:
       page = destination.name;
-      if (IsFolder(page)) {
-        refusal = RefusalText(text::kOutputIsAFolder, page);
-        return false;
-      }
       break;
+  }
+  // A folder where the page would go, given or made of the input's name.
+  if (KindOf(page, run) == FileKind::kFolder) {
+    refusal = RefusalText(text::kOutputIsAFolder, page);
+    return false;
   }
   if (IsDeviceName(page)) {
     refusal = RefusalText(text::kDeviceName, page);

@@ -67,10 +67,9 @@ for page in "$mandir/man1/marbrook.1.gz" "$mandir/ja/man1/marbrook.1.gz"; do
     '入力ファイルが存在しません.'; do
     grep -q -- "$fact" <<<"$text" || fail "$page does not say $fact"
   done
-  if command -v man >/dev/null; then
-    rendered=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null) || fail "man cannot show $page"
-    grep -q "marbrook [0-9]" <<<"$rendered" || fail "$page shows no version"
-  fi
+  command -v man >/dev/null || fail "man is missing (man-db, which tools/setup installs): $page cannot be shown"
+  rendered=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null) || fail "man cannot show $page"
+  grep -q "marbrook [0-9]" <<<"$rendered" || fail "$page shows no version"
 done
 
 "$here/check_program.sh" "$stage/$bindir/marbrook"

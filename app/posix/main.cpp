@@ -89,6 +89,10 @@ class CommandLineReporter : public Reporter {
     std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
+      // The box writes no page: the signals end it as any program.
+      sigset_t all;
+      sigfillset(&all);
+      ::pthread_sigmask(SIG_UNBLOCK, &all, nullptr);
       if (const GuiModule* gui = LoadGuiModule()) gui->show_warning(text.c_str());
       ::_exit(0);
     }
@@ -130,8 +134,11 @@ int Main(const std::string& argument_text, const std::vector<std::string>& argum
   if (argument_text.empty()) return ShowWindow();
   // A closed pipe on standard output is a failure to tell, not a signal to
   // die of. Not for the window: the programs its Help menu starts would
-  // inherit it.
+  // inherit it, and the signals blocked below.
   std::signal(SIGPIPE, SIG_IGN);
+  // Interrupted (Ctrl+C, kill, a closed terminal), a run takes away the page
+  // it was putting in place before it ends.
+  EndCleanlyOnSignals();
   if (const std::string information = InformationFor(argument_text); !information.empty()) {
     std::fputs(information.c_str(), stdout);
     return std::fflush(stdout) == 0 ? kConverted : kFailed;

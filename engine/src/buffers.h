@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "held_address.h"
+
 namespace marbrook {
 
 // Where the input's bytes come from: a file, memory, or a pipe.
@@ -136,8 +138,8 @@ class OutputFile {
   // Hands every buffered byte to the sink.
   void Flush();
 
-  // Reused by the converter for the address of a hyperlink.
-  std::string& scratch() { return scratch_; }
+  // Reused by the converter for the address of a hyperlink that a read cuts.
+  HeldAddress& held_address() { return held_address_; }
 
  private:
   void AppendSlow(const char* data, std::size_t size);
@@ -153,7 +155,7 @@ class OutputFile {
   std::size_t capacity_;
   std::size_t used_ = 0;
   std::uint64_t drained_ = 0;
-  std::string scratch_;
+  HeldAddress held_address_;
 };
 
 }  // namespace marbrook

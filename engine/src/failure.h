@@ -16,6 +16,12 @@ inline constexpr std::string_view kCannotCreateOutput = "出力ファイルを�
 inline constexpr std::string_view kCannotWriteOutput = "出力ファイルに書き込めません";
 inline constexpr std::string_view kOutputIsTheInput = "入力ファイルと同じファイルです";
 inline constexpr std::string_view kNameOfADevice = "デバイスの名前です";
+// A file that ended before the size it had when it was opened: cut while it
+// was read, its page would be a part of it.
+inline constexpr std::string_view kShrankWhileRead = "読んでいる間に短くなりました";
+// A temporary file of the system's, named in place of a file: "一時ファイル
+// (/tmp)".
+inline constexpr std::string_view kTemporaryFile = "一時ファイル";
 // The standard streams, named in place of a file.
 inline constexpr std::string_view kStandardInput = "標準入力";
 inline constexpr std::string_view kStandardOutput = "標準出力";
@@ -27,6 +33,7 @@ inline constexpr std::string_view kIsAFifo = "名前付きパイプ (FIFO) で�
 inline constexpr std::string_view kIsASocket = "ソケットです";
 inline constexpr std::string_view kIsAPipe = "パイプです";
 inline constexpr std::string_view kIsOthersLink = "誰でも書き込めるフォルダーにある, 他のユーザーのシンボリックリンクです";
+inline constexpr std::string_view kIsOthersFile = "誰でも書き込めるフォルダーにある, 他のユーザーのファイルです";
 inline constexpr std::string_view kIsOthersReparsePoint = "他のユーザーのシンボリックリンクかジャンクションです";
 inline constexpr std::string_view kChangedWhileChecked = "確かめている間に変わりました";
 

@@ -14,17 +14,18 @@ platform::RunRecord* RecordOf(Run* run) { return run != nullptr ? run->record() 
 InputState CheckInput(const std::string& name, std::string& reason, Content* content, Run* run) {
   reason.clear();
   bool missing = false;
-  platform::Error error = 0;
   // Room that is not cleared first: only what the file holds is written.
   std::unique_ptr<char[]> head;
   std::size_t head_size = kContentHead;
   if (content != nullptr) head = std::make_unique_for_overwrite<char[]>(head_size);
-  if (platform::CanReadSource(name, missing, error, head.get(), &head_size, RecordOf(run))) {
+  if (platform::CanReadSource(name, missing, reason, head.get(), &head_size, RecordOf(run))) {
     if (content != nullptr) *content = ContentOf(std::string_view(head.get(), head_size));
     return InputState::kReadable;
   }
-  if (missing && platform::IsFolder(name)) return InputState::kFolder;
-  if (error != 0) reason = platform::Reason(error);
+  if (missing && platform::IsFolder(name)) {
+    reason.clear();
+    return InputState::kFolder;
+  }
   return missing ? InputState::kMissing : InputState::kUnreadable;
 }
 
@@ -51,11 +52,11 @@ std::string HtmlFileName(std::string_view name) {
 
 bool IsOtherThanAPage(const std::string& name, Run* run) {
   bool missing = false;
-  platform::Error error = 0;
+  std::string reason;
   // The second line of a page, and what may come before it.
   char head[128];
   std::size_t head_size = sizeof head;
-  if (!platform::CanReadSource(name, missing, error, head, &head_size, RecordOf(run))) return !missing;
+  if (!platform::CanReadSource(name, missing, reason, head, &head_size, RecordOf(run))) return !missing;
   return !IsGeneratedPage(std::string_view(head, head_size));
 }
 
@@ -80,8 +81,12 @@ std::uint64_t FileSize(const std::string& name, Run* run) { return platform::Siz
 
 bool IsDeviceName(const std::string& name) { return platform::IsDeviceName(name); }
 
+FileKind KindOf(const std::string& name, Run* run) { return platform::KindOf(name, RecordOf(run)); }
+
 std::string PageRefusal(const std::string& name, Run* run) { return platform::PageRefusal(name, RecordOf(run)); }
 
 int CompareNames(std::string_view a, std::string_view b) { return platform::CompareNames(a, b); }
+
+void EndCleanlyOnSignals() { platform::EndCleanlyOnSignals(); }
 
 }  // namespace marbrook

@@ -309,7 +309,8 @@ class FileConversion {
 
 std::uint64_t Convert(const std::string& output, const std::string& input, const std::string& title,
                       std::optional<Encoding> forced, scan::Page kind, Run* run) {
-  platform::SourceFile source(input);  // first: an input that cannot be opened leaves the output alone
+  // First: an input that cannot be opened leaves the output alone.
+  platform::SourceFile source(input, run != nullptr ? run->record() : nullptr);
   // Without a title the page's own name, not its folders: a published page
   // must not tell the account name and the folder layout. The standard
   // output has none, and the title stays empty.

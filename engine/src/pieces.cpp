@@ -170,10 +170,15 @@ class Pipeline {
   std::uint64_t Run() {
     std::vector<std::thread> helpers;
     try {
+      helpers.reserve(workers_ - 1);
       for (std::size_t k = 1; k < workers_; ++k) helpers.emplace_back([this] { Work(); });
     } catch (const std::system_error&) {
       // Out of threads (a process limit): the workers there are take every
       // turn, this one alone at the least, and the page is the same.
+    } catch (...) {
+      // Out of memory for one: the conversion fails with that reason, once
+      // the workers already started have stopped, which they do at once.
+      Fail(std::current_exception());
     }
     Work();
     for (std::thread& helper : helpers) helper.join();
@@ -182,13 +187,15 @@ class Pipeline {
   }
 
  private:
+  // Everything a worker meets, memory running out among it, ends the
+  // conversion with its reason (Fail): nothing may leave a thread.
   void Work() {
-    Piece piece(piece_);
-    // Room for a piece's largest page (a line end becomes six bytes), and
-    // for the scan's moves past it: pages untouched cost no memory.
-    HeldSink held;
-    OutputFile out(held, 6 * piece_ + 4096);
     try {
+      Piece piece(piece_);
+      // Room for a piece's largest page (a line end becomes six bytes), and
+      // for the scan's moves past it: pages untouched cost no memory.
+      HeldSink held;
+      OutputFile out(held, 6 * piece_ + 4096);
       for (;;) {
         std::uint64_t turn;
         Cut cut;

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "buffers.h"
+#include "marbrook/engine.h"
 
 namespace marbrook::platform {
 
@@ -48,25 +49,31 @@ std::uint64_t SizeOf(const std::string& name, RunRecord* run = nullptr);
 // True when `name` could be opened as a SourceFile now; nothing is kept
 // open. Otherwise `missing` tells whether no file of that name is there (a
 // directory counts as none) rather than a file that may not be read
-// (permissions, another program holding it), and `error` is the system's
-// error, 0 where it gave none that fits. Where `head` is given, it gets the
+// (permissions, another program holding it, a link that is not followed),
+// and `reason` is why, "" where the system gave no reason that fits. Where
+// `head` is given, it gets the
 // first `head_size` bytes of a regular file that can be read, and
 // `head_size` how many it got: all of a shorter file's, none where the read
 // fails (which the conversion will tell) or the file is a pipe or a device.
-bool CanReadSource(const std::string& name, bool& missing, Error& error, char* head = nullptr,
+bool CanReadSource(const std::string& name, bool& missing, std::string& reason, char* head = nullptr,
                    std::size_t* head_size = nullptr, RunRecord* run = nullptr);
 
 // Whether `name` leads to a folder, links followed.
 bool IsFolder(const std::string& name);
 
-// A file open for reading from its start. Opening never waits: a FIFO
-// without a writer reads as empty.
+// A file open for reading from its start. Opening never waits, but the
+// first read of a FIFO waits for its first writer, as cat's open does: a
+// FIFO whose writer comes later is read to the end of what it writes.
+// Another user's link in a sticky folder that anyone may write to is not
+// followed, as the system's rule (fs.protected_symlinks) has it on POSIX,
+// whatever it is set to.
 class SourceFile final : public ByteSource {
  public:
   // Throws FileError when `name` cannot be opened for reading or is a
   // directory. The empty name is the standard input, read on from where it
-  // stands as a pipe is, whatever it is: never regular().
-  explicit SourceFile(const std::string& name);
+  // stands as a pipe is, whatever it is: never regular(). Within `run`, a
+  // name is opened in the folder that the run found for it.
+  explicit SourceFile(const std::string& name, RunRecord* run = nullptr);
   ~SourceFile() override;
   SourceFile(const SourceFile&) = delete;
   SourceFile& operator=(const SourceFile&) = delete;
@@ -95,6 +102,7 @@ class SourceFile final : public ByteSource {
   std::string name_;  // for messages
   std::intptr_t handle_ = -1;
   bool regular_ = false;
+  bool awaits_a_writer_ = false;  // a FIFO not read yet (POSIX)
   std::uint64_t size_ = 0;
   FileId id_;
 };
@@ -108,7 +116,8 @@ std::string PageRefusal(const std::string& name, RunRecord* run = nullptr);
 // keeps its content; the destructor leaves nothing behind, nor, where the
 // file system allows, does a process that is killed (the new file has no
 // name, or the system deletes it with its handle). An existing page
-// keeps its permissions; a link that PageRefusal allows stays, and the file
+// keeps its permissions as far as the umask allows, without set-user and
+// set-group bits; a link that PageRefusal allows stays, and the file
 // it leads to gets the page. Only a file is ever written: what PageRefusal
 // refuses is refused here too, before anything is opened for writing.
 class PageFile final : public ByteSink {
@@ -136,10 +145,14 @@ class PageFile final : public ByteSink {
   std::intptr_t handle_ = -1;
   std::intptr_t folder_ = -1;   // the page's folder, held open where the system can
   bool owns_folder_ = true;     // false for a run's folder, which the run holds
+  RunRecord* run_ = nullptr;    // the run the page belongs to, where there is one
   bool fresh_ = false;          // whether no page was there (Linux)
   std::uint64_t written_ = 0;   // the page's size so far
   std::uint64_t reserved_ = 0;  // where the blocks set aside for it end
 };
+
+// What marbrook::EndCleanlyOnSignals does.
+void EndCleanlyOnSignals();
 
 // The standard output as the page: written as the page is made, where a
 // failure leaves what was written before it; never closed.
@@ -159,6 +172,28 @@ class StandardOutput final : public ByteSink {
   std::intptr_t handle_ = -1;
 };
 
+// A file in the system's temporary folder with no name (or one taken away
+// at once), the user's alone, for what would otherwise be held in memory:
+// the bytes of an address longer than any real one. It goes with the
+// object, or with the process.
+class SpillFile {
+ public:
+  // Throws FileError.
+  SpillFile();
+  ~SpillFile();
+  SpillFile(const SpillFile&) = delete;
+  SpillFile& operator=(const SpillFile&) = delete;
+
+  // Throws FileError.
+  void WriteAt(std::uint64_t offset, const char* data, std::size_t size);
+  // Fewer bytes than asked only at its end. Throws FileError.
+  std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t size);
+
+ private:
+  std::string folder_;  // for messages
+  std::intptr_t handle_ = -1;
+};
+
 // The length of the directory part of `name`: up to and including its last
 // directory separator ("/" here; "\" or "/", else a drive's ":", on
 // Windows); 0 when it has none.
@@ -170,6 +205,9 @@ std::size_t DirectoryPartLength(std::string_view name);
 // "" when it lists none. A FIFO or a device, which has no stored name of its
 // own, keeps the one given.
 std::string ListedName(const std::string& name, std::size_t directory_length, RunRecord* run = nullptr);
+
+// What marbrook::KindOf says.
+FileKind KindOf(const std::string& name, RunRecord* run = nullptr);
 
 // Whether `name` names a device rather than a file: on Windows a name whose
 // last component is reserved (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to

@@ -331,6 +331,33 @@ TEST(ConvertFile, LargeFileGivesWhatOneStreamGives) {
   }
 }
 
+// An address longer than any real one is held past its first MiB in a
+// temporary file, and written in pieces as a link's href and text: an "&"
+// that begins a reference is told so across each piece's end as in the whole
+// address, and the page is the page of the text in memory.
+TEST(ConvertFile, AnAddressLongerThanAnyRealOneGivesThePageOfTheWhole) {
+  TempDir tmp;
+  const std::string d = Utf8(tmp.path());
+  constexpr std::size_t kMiB = 1 << 20;
+  // "&copy" reads as a reference in a text only, "&lt;" in both; each put
+  // across a piece's end, the address's first MiB and each one after, at
+  // every byte of it.
+  std::string address = "http://x.jp/";
+  std::size_t end = kMiB;
+  for (const std::string_view reference : {"&copy=1", "&lt;", "&#9"}) {
+    for (std::size_t before = 1; before <= reference.size(); ++before, end += kMiB) {
+      address.resize(end - before, 'a');
+      address += reference;
+    }
+  }
+  address.resize(end, 'c');
+  const std::string input = "<" + address + " &copy=2\r\n" + address + "\r\n";
+  WriteFile(tmp.path() / "in.txt", input);
+  ConvertFile(Native(d + "/out.html"), Native(d + "/in.txt"), "T");
+  const std::string page = ReadFile(tmp.path() / "out.html");
+  EXPECT_TRUE(page == ConvertText(input, "T")) << "the page differs from the text's in memory";
+}
+
 // A large file is looked at only so far before its page is begun; a first
 // ESC or byte above 0x7F further on still decides, whichever encoding it
 // gives. An ISO-2022-JP text left in JIS X 0208 reads the rest as such, in

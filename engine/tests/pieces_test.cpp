@@ -2,12 +2,44 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <utility>
 
 #include "byte_doubles.h"
 #include "document.h"
 #include "pieces.h"
+
+// A sanitizer's runtime brings an operator new of its own, which this one
+// may not replace.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define MARBROOK_OWN_OPERATOR_NEW 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define MARBROOK_OWN_OPERATOR_NEW 0
+#endif
+#endif
+#ifndef MARBROOK_OWN_OPERATOR_NEW
+#define MARBROOK_OWN_OPERATOR_NEW 1
+#endif
+
+// Memory that runs out: while g_allocations_left is not negative, each
+// allocation of any thread takes one from it, and those past the last fail.
+std::atomic<long> g_allocations_left{-1};
+
+#if MARBROOK_OWN_OPERATOR_NEW
+void* operator new(std::size_t size) {
+  if (g_allocations_left.load(std::memory_order_relaxed) >= 0 && g_allocations_left.fetch_sub(1) <= 0) {
+    throw std::bad_alloc();
+  }
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace marbrook {
 namespace {
@@ -72,6 +104,42 @@ TEST(ConvertBodyInPieces, AsInOneStream) {
       }
     }
   }
+}
+
+// Memory that runs out at any allocation, a worker's thread among them,
+// fails the conversion with std::bad_alloc, which ConvertFile tells as its
+// reason; it never ends the process (a thread left joinable, an exception
+// out of a thread), and where it runs out nowhere the page is the same.
+TEST(ConvertBodyInPieces, MemoryRunningOutAnywhereFailsTheConversion) {
+  if (!MARBROOK_OWN_OPERATOR_NEW) GTEST_SKIP() << "the sanitizer's operator new cannot be made to fail";
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += "line " + std::to_string(i) + " <&> http://x.jp/?a=1\r\n";
+  const std::string expected = OneStream(text, Encoding::kCp932);
+  long made = 0;  // by the last conversion
+  const auto convert = [&](long allocations) {
+    MemorySource source(text, 7);
+    StringSink sink;
+    sink.text.reserve(2 * expected.size());
+    bool done = true;
+    g_allocations_left = allocations;
+    try {
+      ConvertBodyInPieces(source, sink, 64, PlanFor(Encoding::kCp932), 4);
+    } catch (const std::bad_alloc&) {
+      done = false;
+    }
+    made = allocations - g_allocations_left.exchange(-1);
+    if (done) {
+      EXPECT_EQ(sink.text, expected) << "with " << allocations << " allocations";
+    }
+    return done;
+  };
+  // How many one conversion makes, then each one failed in turn.
+  ASSERT_TRUE(convert(1 << 20));
+  const long all = made;
+  ASSERT_GT(all, 4);
+  int failed = 0;
+  for (long n = 0; n < all; ++n) failed += convert(n) ? 0 : 1;
+  EXPECT_GT(failed, 0);
 }
 
 }  // namespace

@@ -76,6 +76,39 @@ TEST(ConvertFile, ReadOnlyAndOtherNamesOfTheInputFail) {
   SetAttributes(tmp.path() / "locked.html", FILE_ATTRIBUTE_NORMAL);
 }
 
+// A page that replaces an old one keeps its attributes, and takes the old
+// one's name in one rename by its handle, in the folder held.
+TEST(ConvertFile, AnOldPageKeepsItsAttributes) {
+  TempDir tmp;
+  const std::string d = Utf8(tmp.path());
+  WriteFile(tmp.path() / "in.txt", "a&b");
+  WriteFile(tmp.path() / "page.html", "old");
+  SetAttributes(tmp.path() / "page.html", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
+  ConvertFile(d + "\\page.html", d + "\\in.txt", "T");
+  EXPECT_NE(test::ReadFile(tmp.path() / "page.html").find("a&amp;b<br>"), std::string::npos);
+  EXPECT_NE(::GetFileAttributesW((tmp.path() / "page.html").c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+  EXPECT_EQ(test::Names(tmp.path()), (std::set<std::string>{"in.txt", "page.html"}));
+}
+
+// A process ended between clearing its temporary's mark and the rename
+// leaves the temporary: a later page in its folder takes it away, but not
+// one that a running process holds, nor a file of another pattern.
+TEST(ConvertFile, APageTakesAwayTheTemporariesThatAnEndedProcessLeftInItsFolder) {
+  TempDir tmp;
+  const std::string d = Utf8(tmp.path());
+  WriteFile(tmp.path() / "in.txt", "a&b");
+  for (const char* name : {"~mb0123abcd.tmp", "~mbheld0000.tmp", "~mbshort.tmp", "~mb0123ABCD.txt"}) {
+    WriteFile(tmp.path() / name, "left");
+  }
+  const HANDLE held = ::CreateFileW((tmp.path() / "~mbheld0000.tmp").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  ConvertFile(d + "\\page.html", d + "\\in.txt", "T");
+  ::CloseHandle(held);
+  EXPECT_EQ(test::Names(tmp.path()),
+            (std::set<std::string>{"in.txt", "page.html", "~mbheld0000.tmp", "~mbshort.tmp", "~mb0123ABCD.txt"}));
+}
+
 TEST(IsDeviceName, ReservedNamesInEveryFormAndDevicePaths) {
   for (const char* name : {"CON", "con", "aux.txt", "Nul.tar.gz", "PRN.", "con..", "com1", "COM9.txt", "lpt1 ",
                            "LPT3 .txt", "com\u00b9.txt", "C:\\doc\\aux.txt", "C:/doc/Com1.html", "C:con.txt",

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,9 +18,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <iostream>
 #include <optional>
+#include <random>
+#include <regex>
+#include <set>
 #include <thread>
 
 #include "process_harness.h"
@@ -31,6 +37,7 @@ using namespace std::chrono_literals;
 
 constexpr char kCreate[] = "出力ファイルを作成できません";
 constexpr char kWrite[] = "出力ファイルに書き込めません";
+constexpr char kRead[] = "入力ファイルを読み込めません";
 
 // The file, the fixed text and, where there is one, the system's reason,
 // which takes the text's full stop.
@@ -40,19 +47,25 @@ std::string Refusal(std::string_view text, std::string_view file, int error = 0)
   return "marbrook: " + std::string(file) + ": " + std::string(text) + reason + "\n";
 }
 
+std::string Failure(std::string_view action, std::string_view file, std::string_view reason) {
+  return "marbrook: " + std::string(file) + ": " + std::string(action) + ": " + std::string(reason) + "\n";
+}
+
 std::string Failure(std::string_view action, std::string_view file, int error) {
-  return "marbrook: " + std::string(file) + ": " + std::string(action) + ": " + std::strerror(error) + "\n";
+  return Failure(action, file, std::strerror(error));
 }
 
 // What a directory holds, entry by entry: the kind and permissions, a
 // file's content (or its size and hash, when large), a link's target.
 using Snapshot = std::map<std::string, std::string>;
 
-Snapshot Take(const fs::path& dir) {
-  Snapshot snap;
-  for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
-    const fs::path& p = it->path();
-    const std::string name = fs::relative(p, dir).string();
+// No link is followed, not even to see whether it leads to a folder: under
+// fs.protected_symlinks, which another test may set meanwhile, root may not
+// follow another user's link in a sticky folder.
+void TakeInto(Snapshot& snap, const fs::path& dir, const fs::path& top) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+    const fs::path& p = entry.path();
+    const std::string name = p.lexically_relative(top).string();
     struct stat st {};
     ::lstat(p.c_str(), &st);
     char mode[16];
@@ -67,7 +80,13 @@ Snapshot Take(const fs::path& dir) {
                                           std::to_string(std::hash<std::string>{}(content));
     }
     snap[name] = what;
+    if (S_ISDIR(st.st_mode)) TakeInto(snap, p, top);
   }
+}
+
+Snapshot Take(const fs::path& dir) {
+  Snapshot snap;
+  TakeInto(snap, dir, dir);
   return snap;
 }
 
@@ -85,6 +104,7 @@ enum class Way {
   kReadOnlyDisk,
   kNoThreads,  // unprivileged, allowed no process or thread but its own
   kFailingClose,  // every file written fails at its close, as on NFS
+  kCutInput,      // the input is cut to 1000 bytes once 2 MiB of it are read
 };
 
 struct Fault {
@@ -131,10 +151,6 @@ const Fault kFaults[] = {
        WriteFile(d / "memo.html", kOldPage);
      },
      "memo.txt", Way::kAsUser, 1, Refusal("入力ファイルがフォルダーです.", "memo.txt")},
-    // Named after the FIFO, as given; what matters is that the program does
-    // not wait for a writer.
-    {"InputIsAFifoWithNoWriter", [](const ScratchDir& d) { ::mkfifo((d / "memo.txt").c_str(), 0644); },
-     "memo.txt", Way::kAsUser, 0, "", {"memo.html"}},
     {"InputUnreadable",
      [](const ScratchDir& d) {
        MemoAndOldPage(d);
@@ -183,7 +199,7 @@ const Fault kFaults[] = {
        fs::create_directory(d / "memo.html");
        WriteFile(d / "memo.html/index.html", kOldPage);
      },
-     "memo.txt", Way::kAsUser, 2, Failure(kCreate, "memo.html", EISDIR)},
+     "memo.txt", Way::kAsUser, 1, Refusal("出力ファイルがフォルダーです.", "memo.html")},
     {"OutputIsASymbolicLinkToTheInput",
      [](const ScratchDir& d) {
        Memo(d);
@@ -249,11 +265,36 @@ const Fault kFaults[] = {
      Way::kNoThreads, 0, "", {"open/memo.html"}},
     {"NoThreadForTheWriting", [](const ScratchDir& d) { OpenDirectoryWith(d, 100 << 10); }, "open/memo.txt",
      Way::kNoThreads, 0, "", {"open/memo.html"}},
+    // An input cut while it is read (`truncate` from another shell) gives
+    // no page of its first part: the old page stays. In pieces, and as one
+    // stream (UTF-16, decoded as it is read).
+    {"InputCutWhileReadInPieces",
+     [](const ScratchDir& d) {
+       WriteFile(d / "memo.txt", Big(6 << 20));
+       WriteFile(d / "memo.html", kOldPage);
+     },
+     "memo.txt", Way::kCutInput, 2, Failure(kRead, "memo.txt", "読んでいる間に短くなりました")},
+    {"InputCutWhileReadAsOneStream",
+     [](const ScratchDir& d) {
+       std::string utf16 = "\xFF\xFE";
+       for (const char c : Big(3 << 20)) utf16 += {c, '\0'};
+       WriteFile(d / "memo.txt", utf16);
+       WriteFile(d / "memo.html", kOldPage);
+     },
+     "memo.txt", Way::kCutInput, 2, Failure(kRead, "memo.txt", "読んでいる間に短くなりました")},
     {"OutputNameOf255Bytes", [](const ScratchDir& d) { WriteFile(d / (kLongName + ".txt"), kInput); },
      kLongName + ".txt", Way::kAsUser, 0, "", {kLongName + ".html"}},
 };
 
 void PrintTo(const Fault& fault, std::ostream* os) { *os << fault.name; }
+
+// The environment that loads `library` into the program; a sanitizer build
+// would want its own runtime loaded first.
+std::vector<std::string> Preloading(const char* library) {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  return {std::string("LD_PRELOAD=") + library,
+          "ASAN_OPTIONS=" + (asan != nullptr ? std::string(asan) + ":" : "") + "verify_asan_link_order=0"};
+}
 
 // Mounts a small file system over the directory, in a mount namespace of
 // this process alone, and takes it away again; it may be made read-only
@@ -310,12 +351,11 @@ TEST_P(FaultMatrix, ReportsAndLosesNothing) {
   ChildRequest request{.args = {fault.argument}, .directory = dir.path()};
   request.unprivileged = fault.way == Way::kUnprivileged || fault.way == Way::kNoThreads;
   if (fault.way == Way::kFileSizeLimit) request.file_size_limit = 64 << 10;
-  if (fault.way == Way::kFailingClose) {
-    request.environment.push_back(std::string("LD_PRELOAD=") + MARBROOK_FAILING_CLOSE);
-    // A sanitizer build would want its own runtime loaded first.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    request.environment.push_back("ASAN_OPTIONS=" + (asan != nullptr ? std::string(asan) + ":" : "") +
-                                  "verify_asan_link_order=0");
+  if (fault.way == Way::kFailingClose) request.environment = Preloading(MARBROOK_FAILING_CLOSE);
+  if (fault.way == Way::kCutInput) {
+    request.environment = Preloading(MARBROOK_CUT_INPUT);
+    request.environment.push_back("MARBROOK_CUT_AT=" + std::to_string(2 << 20));
+    request.environment.push_back("MARBROOK_CUT_TO=1000");
   }
   if (fault.way == Way::kNoThreads) {
     request.process_limit = 1;
@@ -331,6 +371,12 @@ TEST_P(FaultMatrix, ReportsAndLosesNothing) {
   EXPECT_EQ(r.err, fault.err);
   EXPECT_EQ(r.out, "");
   Snapshot after = Take(dir.path());
+  if (fault.way == Way::kCutInput) {
+    // Cut, as another program would have: the rest as it was.
+    EXPECT_EQ(fs::file_size(dir / "memo.txt"), 1000u);
+    after.erase("memo.txt");
+    expected.erase("memo.txt");
+  }
   if (!fault.written.empty()) {
     ScratchDir ordinary;
     fault.setup(ordinary);
@@ -348,20 +394,27 @@ TEST_P(FaultMatrix, ReportsAndLosesNothing) {
 INSTANTIATE_TEST_SUITE_P(Faults, FaultMatrix, testing::ValuesIn(kFaults),
                          [](const testing::TestParamInfo<Fault>& param) { return std::string(param.param.name); });
 
-// Links in a folder that others may write to, sticky as /tmp is, planted
-// by another user ("nobody"): the page never goes through one of theirs,
-// only through the user's own and the folder owner's, as the system's own
-// rule (fs.protected_symlinks) has it, whatever the system is set to. Run as
-// the folder's user (root here), each row tells its status and message and
-// the one file, if any, that got the page; nothing else may change.
+// Links and files in a folder that others may write to, sticky as /tmp is,
+// planted by another user ("nobody"): the page never goes through a link of
+// theirs, nor into a file of theirs, only through the user's own and the
+// folder owner's, as the system's own rules (fs.protected_symlinks,
+// fs.protected_regular) have it, whatever the system is set to. Run as the
+// folder's user (root here), or as another user, each row tells its status
+// and message and the one file, if any, that got the page; nothing else may
+// change.
 struct PlantedLink {
   const char* name;
   std::function<void(const ScratchDir&)> setup;
-  std::string argument;
+  std::vector<std::string> arguments;
   int status;
   std::string err;
   std::string gets_the_page = {};
+  bool as_a_user = false;  // run by an ordinary user, not root
+  int protected_symlinks = -1;  // fs.protected_symlinks while it runs; -1 as the machine has it
 };
+
+// The ordinary user that runs the program where a row says so.
+constexpr char kUser[] = "4242";
 
 // Runs `command` (its program by its full name) in `d` as nobody.
 void AsNobody(const ScratchDir& d, std::vector<std::string> command) {
@@ -389,6 +442,32 @@ std::string Refused(std::string_view reason) {
 }
 
 constexpr char kOthersLink[] = "誰でも書き込めるフォルダーにある, 他のユーザーのシンボリックリンクです";
+constexpr char kOthersFile[] = "誰でも書き込めるフォルダーにある, 他のユーザーのファイルです";
+
+// The user's private file, memo.txt in a folder that only the user may
+// enter, and nobody's link to it in the shared folder as the memo, planted
+// there to have the user convert it into a page that anyone may read.
+void PlantedInput(const ScratchDir& d) {
+  Shared(d);
+  fs::remove(d / "shared/memo.txt");
+  fs::create_directory(d / "private");
+  fs::permissions(d / "private", fs::perms(0700));
+  WriteFile(d / "private/memo.txt", kInput);
+  fs::permissions(d / "private/memo.txt", fs::perms(0600));
+  AsNobody(d, {"/bin/ln", "-s", d / "private/memo.txt", "shared/memo.txt"});
+}
+
+std::string InputRefused(std::string_view name, std::string_view reason) {
+  return "marbrook: " + std::string(name) + ": 入力ファイルを読み込めません: " + std::string(reason) + "\n";
+}
+
+// A page that nobody put there, for anyone to write, before the user
+// converted the memo (a page of the program's, which it would replace):
+// whoever owned it would keep a hold on the new page.
+void PlantedPage(const ScratchDir& d, const std::string& page) {
+  AsNobody(d, {"/bin/sh", "-c",
+               "printf '<html>\\r\\n<!-- Generated by Marbrook -->\\r\\n' > " + page + " && chmod 6777 " + page});
+}
 
 const PlantedLink kPlantedLinks[] = {
     {"OthersLinkToAFile",
@@ -396,25 +475,25 @@ const PlantedLink kPlantedLinks[] = {
        Shared(d);
        AsNobody(d, {"/bin/ln", "-s", "../victim.cfg", "shared/memo.html"});
      },
-     "shared/memo.txt", 1, Refused(kOthersLink)},
+     {"shared/memo.txt"}, 1, Refused(kOthersLink)},
     {"OthersLinkToADevice",
      [](const ScratchDir& d) {
        Shared(d);
        AsNobody(d, {"/bin/ln", "-s", "/dev/null", "shared/memo.html"});
      },
-     "shared/memo.txt", 1, Refused(kOthersLink)},
+     {"shared/memo.txt"}, 1, Refused(kOthersLink)},
     {"OthersDanglingLink",
      [](const ScratchDir& d) {
        Shared(d);
        AsNobody(d, {"/bin/ln", "-s", "../new.cfg", "shared/memo.html"});
      },
-     "shared/memo.txt", 1, Refused(kOthersLink)},
+     {"shared/memo.txt"}, 1, Refused(kOthersLink)},
     {"OwnLink",
      [](const ScratchDir& d) {
        Shared(d);
        fs::create_symlink("../victim.cfg", d / "shared/memo.html");
      },
-     "shared/memo.txt", 0, "", "victim.cfg"},
+     {"shared/memo.txt"}, 0, "", "victim.cfg"},
     // The page named after its file replaces no file that is not a page,
     // even through the user's own link.
     {"OwnLinkToAFileThatIsNoPage",
@@ -423,7 +502,7 @@ const PlantedLink kPlantedLinks[] = {
        WriteFile(d / "notes.cfg", "the user's own notes\n");
        fs::create_symlink("../notes.cfg", d / "shared/memo.html");
      },
-     "shared/memo.txt", 1,
+     {"shared/memo.txt"}, 1,
      "marbrook: shared/memo.html: 出力ファイルはこのプログラムのページではないので置き換えません "
      "(--force で置き換えます).\n"},
     {"OthersLinkInAFolderNotSticky",
@@ -434,7 +513,7 @@ const PlantedLink kPlantedLinks[] = {
        WriteFile(d / "victim.cfg", kVictim);
        AsNobody(d, {"/bin/ln", "-s", "../victim.cfg", "open/memo.html"});
      },
-     "open/memo.txt", 0, "", "victim.cfg"},
+     {"open/memo.txt"}, 0, "", "victim.cfg"},
     // Nobody's own sticky folder: whoever may write there could as well
     // have renamed the page.
     {"LinkOfTheFoldersOwner",
@@ -444,7 +523,7 @@ const PlantedLink kPlantedLinks[] = {
        WriteFile(d / "shared/theirs/memo.txt", kInput);
        AsNobody(d, {"/bin/ln", "-s", "../../victim.cfg", "shared/theirs/memo.html"});
      },
-     "shared/theirs/memo.txt", 0, "", "victim.cfg"},
+     {"shared/theirs/memo.txt"}, 0, "", "victim.cfg"},
     // The user's own link leads on to one of theirs, which the message names.
     {"ChainOfOwnLinkAndOthers",
      [](const ScratchDir& d) {
@@ -452,28 +531,131 @@ const PlantedLink kPlantedLinks[] = {
        fs::create_symlink("next", d / "shared/memo.html");
        AsNobody(d, {"/bin/ln", "-s", "../victim.cfg", "shared/next"});
      },
-     "shared/memo.txt", 1, Refused("shared/next は" + std::string(kOthersLink))},
+     {"shared/memo.txt"}, 1, Refused("shared/next は" + std::string(kOthersLink))},
     {"ChainOfOwnLinks",
      [](const ScratchDir& d) {
        Shared(d);
        fs::create_symlink("next", d / "shared/memo.html");
        fs::create_symlink("../victim.cfg", d / "shared/next");
      },
-     "shared/memo.txt", 0, "", "victim.cfg"},
+     {"shared/memo.txt"}, 0, "", "victim.cfg"},
     // Opened for writing, a FIFO without a reader would wait for ever.
     {"OthersFifo",
      [](const ScratchDir& d) {
        Shared(d);
        AsNobody(d, {"/usr/bin/mkfifo", "shared/memo.html"});
      },
-     "shared/memo.txt", 1, Refused("名前付きパイプ (FIFO) です")},
+     {"shared/memo.txt"}, 1, Refused("名前付きパイプ (FIFO) です")},
+    {"OthersFile",
+     [](const ScratchDir& d) {
+       Shared(d);
+       PlantedPage(d, "shared/memo.html");
+     },
+     {"shared/memo.txt"}, 1, Refused(kOthersFile)},
+    {"OthersFileAsAUser",
+     [](const ScratchDir& d) {
+       Shared(d);
+       PlantedPage(d, "shared/memo.html");
+     },
+     {"shared/memo.txt"}, 1, Refused(kOthersFile), {}, true},
+    // A run of several files looks at each page in the folder it holds.
+    {"OthersFilesInARun",
+     [](const ScratchDir& d) {
+       Shared(d);
+       WriteFile(d / "shared/note.txt", kInput);
+       PlantedPage(d, "shared/memo.html");
+       PlantedPage(d, "shared/note.html");
+     },
+     {"shared/memo.txt", "shared/note.txt"}, 1,
+     "marbrook: shared/memo.txt: shared/memo.html: 出力ファイルには書き込みません: " + std::string(kOthersFile) +
+         "\nmarbrook: shared/note.txt: shared/note.html: 出力ファイルには書き込みません: " + std::string(kOthersFile) +
+         "\n"},
+    // Reached through the user's own link, and named.
+    {"OwnLinkToOthersFile",
+     [](const ScratchDir& d) {
+       Shared(d);
+       PlantedPage(d, "shared/theirs.html");
+       fs::create_symlink("theirs.html", d / "shared/memo.html");
+     },
+     {"shared/memo.txt"}, 1, Refused("shared/theirs.html は" + std::string(kOthersFile))},
+    // The input is read through no link of theirs either, whatever the
+    // system's own rule is set to: the page would show anyone the text.
+    {"OthersLinkAsTheInput", PlantedInput, {"shared/memo.txt"}, 1, InputRefused("shared/memo.txt", kOthersLink), {},
+     false, 0},
+    {"OthersLinkAsTheInputWhereTheSystemRefusesItToo", PlantedInput, {"shared/memo.txt"}, 1,
+     InputRefused("shared/memo.txt", kOthersLink), {}, false, 1},
+    {"OthersLinkOnTheInputsWay",
+     [](const ScratchDir& d) {
+       PlantedInput(d);
+       AsNobody(d, {"/bin/ln", "-s", d / "private", "shared/folder"});
+     },
+     {"shared/folder/memo.txt"}, 1, InputRefused("shared/folder/memo.txt", "shared/folder は" + std::string(kOthersLink)),
+     {}, false, 0},
+    {"OthersLinksAsInputsInARun",
+     [](const ScratchDir& d) {
+       PlantedInput(d);
+       WriteFile(d / "private/note.txt", kInput);
+       AsNobody(d, {"/bin/ln", "-s", d / "private/note.txt", "shared/note.txt"});
+     },
+     {"shared/memo.txt", "shared/note.txt"}, 1,
+     InputRefused("shared/memo.txt", kOthersLink) + InputRefused("shared/note.txt", kOthersLink), {}, false, 0},
+    {"OwnLinkAsTheInput",
+     [](const ScratchDir& d) {
+       PlantedInput(d);
+       fs::remove(d / "shared/memo.txt");
+       fs::create_symlink(d / "private/memo.txt", d / "shared/memo.txt");
+     },
+     {"shared/memo.txt"}, 0, "", "shared/memo.html", false, 0},
+    {"FileOfTheFoldersOwner",
+     [](const ScratchDir& d) {
+       Shared(d);
+       AsNobody(d, {"/bin/mkdir", "-m", "1777", "shared/theirs"});
+       WriteFile(d / "shared/theirs/memo.txt", kInput);
+       PlantedPage(d, "shared/theirs/memo.html");
+     },
+     {"shared/theirs/memo.txt"}, 0, "", "shared/theirs/memo.html"},
 };
 
 void PrintTo(const PlantedLink& link, std::ostream* os) { *os << link.name; }
 
 class PlantedLinks : public testing::TestWithParam<PlantedLink> {};
 
-TEST_P(PlantedLinks, LeadThePageNowhereButWhereTheSystemAllows) {
+// Sets a setting of the whole machine (/proc/sys) while it lives, and puts
+// the old value back as soon as it goes, a failed test's included: other
+// programs run meanwhile. A lock that every such test takes keeps two from
+// setting it at once, each putting back what the other set.
+class MachineSetting {
+ public:
+  MachineSetting(const fs::path& path, int value)
+      : path_(path), lock_(::open("/tmp/marbrook-machine-setting.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+    if (lock_ < 0 || ::flock(lock_, LOCK_EX) != 0) return;
+    std::ifstream in(path);
+    if (!(in >> old_)) return;
+    changed_ = old_ != value && Write(value);
+    set_ = old_ == value || changed_;
+  }
+  ~MachineSetting() {
+    if (changed_) Write(old_);
+    if (lock_ >= 0) ::close(lock_);
+  }
+  MachineSetting(const MachineSetting&) = delete;
+  MachineSetting& operator=(const MachineSetting&) = delete;
+  bool set() const { return set_; }
+
+ private:
+  bool Write(int value) const {
+    std::ofstream out(path_);
+    out << value << '\n';
+    return static_cast<bool>(out.flush());
+  }
+  fs::path path_;
+  int lock_;
+  int old_ = 0;
+  bool set_ = false;      // it has the value asked for
+  bool changed_ = false;  // this changed it
+};
+
+TEST_P(PlantedLinks, LeadNowhereButWhereTheSystemAllows) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can plant files as another user";
   if (SetprivPath().empty()) GTEST_SKIP() << "setpriv (util-linux) is missing";
   const PlantedLink& link = GetParam();
@@ -483,7 +665,21 @@ TEST_P(PlantedLinks, LeadThePageNowhereButWhereTheSystemAllows) {
   }
   ASSERT_NO_FATAL_FAILURE(link.setup(dir));
   Snapshot expected = Take(dir.path());
-  const ChildResult r = RunChild({.args = {link.argument}, .directory = dir.path(), .time_limit = 10s});
+  const ChildRequest request{.args = link.arguments,
+                             .directory = dir.path(),
+                             .unprivileged = link.as_a_user,
+                             .user = kUser,
+                             .group = kUser,
+                             .time_limit = 10s};
+  ChildResult r;
+  if (link.protected_symlinks >= 0) {
+    // Set for the run alone.
+    const MachineSetting setting("/proc/sys/fs/protected_symlinks", link.protected_symlinks);
+    if (!setting.set()) GTEST_SKIP() << "fs.protected_symlinks cannot be set here";
+    r = RunChild(request);
+  } else {
+    r = RunChild(request);
+  }
   ASSERT_TRUE(r.in_time) << "still running after 10 s";
   EXPECT_EQ(r.exit_status, link.status) << r.err;
   EXPECT_EQ(r.err, link.err);
@@ -566,6 +762,193 @@ TEST(FaultMatrixKill, KilledMidwayKeepsTheOldPage) {
     after.erase(fs::path(temporary).filename().string());
   }
   EXPECT_EQ(after, before) << "the program was writing " << temporary;
+}
+
+// A FIFO is read as cat reads it: from its first writer, however late, to
+// the end of what its writers write; a writer that goes without writing
+// gives an empty page. Named after the FIFO, as given.
+TEST(FaultMatrixFifo, ALateWriterIsWaitedFor) {
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {{"writes", kInput}, {"writes nothing", ""}};
+  for (const auto& c : cases) {
+    ScratchDir dir, ordinary;
+    ASSERT_EQ(::mkfifo((dir / "memo.txt").c_str(), 0644), 0);
+    Child child(ChildRequest{.args = {"memo.txt"}, .directory = dir.path()});
+    // Long enough for the program to have read the FIFO as ended, had it
+    // not waited.
+    std::this_thread::sleep_for(300ms);
+    const int writer = ::open((dir / "memo.txt").c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0) << std::strerror(errno);
+    ASSERT_EQ(::write(writer, c.text.data(), c.text.size()), static_cast<ssize_t>(c.text.size()));
+    ::close(writer);
+    const ChildResult r = child.Wait();
+    ASSERT_TRUE(r.in_time) << c.what;
+    EXPECT_EQ(r.exit_status, 0) << c.what << ": " << r.err;
+    WriteFile(ordinary / "memo.txt", c.text);
+    ASSERT_EQ(RunChild({.args = {"memo.txt"}, .directory = ordinary.path()}).exit_status, 0);
+    EXPECT_EQ(ReadFile(dir / "memo.html"), ReadFile(ordinary / "memo.html")) << "the writer " << c.what;
+  }
+}
+
+// Whether `name` is a hidden name that the program gives a page's new file
+// while it waits to replace the old page: ".memo.html.x4s8legm.tmp".
+bool IsHiddenName(const std::string& name) {
+  static const std::regex pattern(R"(\..+\.[0-9a-z]{8}\.tmp)");
+  return std::regex_match(name, pattern);
+}
+
+std::vector<std::string> HiddenNames(const Snapshot& snap) {
+  std::vector<std::string> names;
+  for (const auto& [name, what] : snap) {
+    if (IsHiddenName(name)) names.push_back(name);
+  }
+  return names;
+}
+
+// Waits until a page's new file has its hidden name in `dir`, one not among
+// `earlier`, at most 30 s.
+bool AHiddenNameIn(const fs::path& dir, const std::set<std::string>& earlier = {}) {
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+      const std::string name = entry.path().filename().string();
+      if (IsHiddenName(name) && !earlier.contains(name)) return true;
+    }
+    std::this_thread::sleep_for(100us);
+  }
+  return false;
+}
+
+// A page that replaces an old one has a hidden name beside it for a moment,
+// from when it is complete until it takes the page's name; each renaming is
+// held here, so that the signal comes then. SIGINT, SIGTERM and SIGHUP end
+// the run as they would, and the name goes first; nothing else changed. A
+// SIGKILL cannot be met: the name stays, and the page's next run takes it
+// away.
+struct Ending {
+  const char* name;
+  int signal;
+  std::vector<std::string> files;  // each with its page there
+};
+
+const Ending kEndings[] = {
+    {"Interrupt", SIGINT, {"memo"}},
+    {"Terminate", SIGTERM, {"memo"}},
+    {"HangUp", SIGHUP, {"memo"}},
+    // Several files, converted on several threads.
+    {"InterruptSeveral", SIGINT, {"memo", "note", "list"}},
+    {"Kill", SIGKILL, {"memo"}},
+    {"KillSeveral", SIGKILL, {"memo", "note", "list"}},
+};
+
+void PrintTo(const Ending& ending, std::ostream* os) { *os << ending.name; }
+
+class SignalWhilePageIsReplaced : public testing::TestWithParam<Ending> {};
+
+TEST_P(SignalWhilePageIsReplaced, EndsTheRunWithNothingLeft) {
+  const Ending& ending = GetParam();
+  ScratchDir dir;
+  std::vector<std::string> inputs;
+  for (const std::string& file : ending.files) {
+    WriteFile(dir / (file + ".txt"), kInput);
+    WriteFile(dir / (file + ".html"), kOldPage);
+    inputs.push_back(file + ".txt");
+  }
+  const Snapshot before = Take(dir.path());
+  ChildRequest request{.args = inputs, .directory = dir.path(), .environment = Preloading(MARBROOK_SLOW_RENAME)};
+  request.environment.push_back("MARBROOK_RENAME_DELAY_US=30000000");
+  Child child(request);
+  ASSERT_TRUE(AHiddenNameIn(dir.path())) << "no page was about to replace its old one within 30 s";
+  ASSERT_EQ(::kill(child.pid(), ending.signal), 0);
+  const ChildResult r = child.Wait();
+  EXPECT_EQ(r.signal, ending.signal) << "exit status " << r.exit_status << ": " << r.err;
+  EXPECT_EQ(r.err, "");
+
+  Snapshot after = Take(dir.path());
+  if (ending.signal == SIGKILL) {
+    const std::vector<std::string> left = HiddenNames(after);
+    EXPECT_FALSE(left.empty());
+    for (const std::string& name : left) after.erase(name);
+  }
+  EXPECT_EQ(after, before);
+
+  // The next run takes away what was left, and leaves the pages alone.
+  ASSERT_EQ(RunChild({.args = inputs, .directory = dir.path()}).exit_status, 0);
+  ScratchDir ordinary;
+  for (const std::string& file : ending.files) WriteFile(ordinary / (file + ".txt"), kInput);
+  ASSERT_EQ(RunChild({.args = inputs, .directory = ordinary.path()}).exit_status, 0);
+  EXPECT_EQ(Take(dir.path()), Take(ordinary.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalWhilePageIsReplaced, testing::ValuesIn(kEndings),
+                         [](const testing::TestParamInfo<Ending>& param) { return std::string(param.param.name); });
+
+// Two hundred runs, each replacing an old page and killed with SIGKILL: every
+// other one while its page waits for its name (renamings held for 20 ms),
+// the others at a moment drawn from the whole run. After each, the folder
+// holds the input, the old page or the new one whole, and at most the
+// hidden names that killed runs left, which the next whole run takes away.
+TEST(FaultMatrixKill, TwoHundredKilledRunsLeaveEachPageWholeAndTheNextRunNothing) {
+  ScratchDir dir, ordinary;
+  const std::string input = Big(3 << 20);  // in pieces, on several threads
+  WriteFile(dir / "memo.txt", input);
+  WriteFile(ordinary / "memo.txt", input);
+  ASSERT_EQ(RunChild({.args = {"memo.txt"}, .directory = ordinary.path()}).exit_status, 0);
+  const std::string new_page = ReadFile(ordinary / "memo.html");
+
+  ChildRequest request{.args = {"memo.txt"}, .directory = dir.path(), .environment = Preloading(MARBROOK_SLOW_RENAME)};
+  request.environment.push_back("MARBROOK_RENAME_DELAY_US=20000");
+  // How long a whole run takes here, for the moments to draw from.
+  WriteFile(dir / "memo.html", kOldPage);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(RunChild(request).exit_status, 0);
+  const auto run = std::chrono::steady_clock::now() - start;
+  std::mt19937 random(20240105);
+  std::uniform_int_distribution<long long> moment(0, std::chrono::duration_cast<std::chrono::microseconds>(run).count() * 3 / 2);
+
+  int left_a_name = 0;
+  std::set<std::string> left;  // the hidden names after the last trial
+  for (int trial = 0; trial < 200; ++trial) {
+    WriteFile(dir / "memo.html", kOldPage);
+    Child child(request);
+    if (trial % 2 == 0) {
+      if (!AHiddenNameIn(dir.path(), left)) {
+        ::kill(child.pid(), SIGKILL);
+        const ChildResult r = child.Wait();
+        FAIL() << "trial " << trial << ": no hidden name; exit " << r.exit_status << " signal " << r.signal << ": "
+               << r.err << testing::PrintToString(Take(dir.path()));
+      }
+    } else {
+      std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+    }
+    ::kill(child.pid(), SIGKILL);
+    child.Wait();
+    Snapshot after = Take(dir.path());
+    const std::vector<std::string> hidden = HiddenNames(after);
+    const bool new_name =
+        std::any_of(hidden.begin(), hidden.end(), [&](const std::string& name) { return !left.contains(name); });
+    left_a_name += new_name ? 1 : 0;
+    // Killed while it waited for its name, a run leaves the name behind.
+    if (trial % 2 == 0) {
+      EXPECT_TRUE(new_name) << "trial " << trial;
+    }
+    left.clear();
+    left.insert(hidden.begin(), hidden.end());
+    for (const std::string& name : hidden) {
+      EXPECT_TRUE(name.starts_with(".memo.html.")) << "trial " << trial << ": " << name;
+      after.erase(name);
+    }
+    ASSERT_EQ(after.size(), 2u) << "trial " << trial << ": " << testing::PrintToString(after);
+    EXPECT_EQ(ReadFile(dir / "memo.txt"), input) << "trial " << trial;
+    const std::string page = ReadFile(dir / "memo.html");
+    EXPECT_TRUE(page == kOldPage || page == new_page) << "trial " << trial << ": a page of " << page.size() << " bytes";
+  }
+  std::cout << left_a_name << " of 200 killed runs left a hidden name\n";
+  ASSERT_EQ(RunChild({.args = {"memo.txt"}, .directory = dir.path()}).exit_status, 0);
+  EXPECT_EQ(Take(dir.path()), Take(ordinary.path()));
 }
 
 }  // namespace

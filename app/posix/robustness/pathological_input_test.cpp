@@ -1,7 +1,9 @@
 // Inputs built to find a slow path or a growing buffer, each converted by the
-// program in a child with a generous time bound: a hang or a superlinear path
-// runs past it. Memory is the child's peak against that of a tiny input, so it
-// must stay flat, except for an address, which is held whole.
+// program in a child with a generous time bound: a hang runs past it (how
+// fast a path is, the benchmarks tell: a bound that a slow build meets would
+// let a twofold slowdown pass). Memory is the child's peak against that of a tiny input, so it
+// must stay flat, an address's too, however long: past a bound that no real
+// address reaches, what is gathered of it goes to a temporary file.
 
 #include <gtest/gtest.h>
 
@@ -85,7 +87,6 @@ struct Pathological {
   const char* name;
   Runs input;
   Runs body;          // the page's body lines
-  long extra_kib = 0;  // memory beyond a tiny input's, for what may be held whole
   std::string head = "<head>";
 };
 
@@ -117,21 +118,37 @@ const Pathological kCases[] = {
     {"TenMegabyteAddress",
      {{"http://"}, {kAddressPart, kAddressParts}, {"\r\n"}},
      {{"<a href=\"http://"}, {kAddressPart, kAddressParts}, {"\">http://"}, {kAddressPart, kAddressParts},
-      {"</a><br>\r\n"}},
-     8 * 10 * 1024},
+      {"</a><br>\r\n"}}},
+    // Held whole, it took 1.3 times its size.
+    {"HundredMegabyteAddress",
+     {{"http://"}, {kAddressPart, 10 * kAddressParts}, {"\r\n"}},
+     {{"<a href=\"http://"}, {kAddressPart, 10 * kAddressParts}, {"\">http://"}, {kAddressPart, 10 * kAddressParts},
+      {"</a><br>\r\n"}}},
     {"CarriageReturnsOnly", {{"\r", 16 * kMiB}}, {{"<br>\r\n", 16 * kMiB}}},
     // The stray lead is the last byte of the program's first read.
     {"EndsInAStrayLeadByte", {{"x", 64 * 1024 - 1}, {"\x81"}}, {{"x", 64 * 1024 - 1}, {"\x81<br>\r\n"}}},
     {"HundredMegabyteIso2022JpLine", {{kIso2022JpProse, 100 * kMiB / kIso2022JpProse.size()}},
-     {{ConvertedIso2022Jp(kIso2022JpProse), 100 * kMiB / kIso2022JpProse.size()}, {"<br>\r\n"}}, 0, kIso2022JpHead},
+     {{ConvertedIso2022Jp(kIso2022JpProse), 100 * kMiB / kIso2022JpProse.size()}, {"<br>\r\n"}}, kIso2022JpHead},
     // A line of nothing but designations is a line all the same.
-    {"DesignationsOnly", {{"\x1B$B\x1B(B", 2 * kMiB}}, {{"<br>\r\n"}}, 0, kIso2022JpHead},
+    {"DesignationsOnly", {{"\x1B$B\x1B(B", 2 * kMiB}}, {{"<br>\r\n"}}, kIso2022JpHead},
 };
 
 // Memory that any run may take beyond that of a tiny input: the buffers, and
-// under AddressSanitizer its bookkeeping. A buffer that grew with the input
-// would pass it many times over.
+// under AddressSanitizer its bookkeeping; under ThreadSanitizer, whose
+// shadow of the memory the workers touch is several times its size, three
+// times as much. A buffer that grew with the input would pass it many times
+// over.
+#if defined(__SANITIZE_THREAD__)
+constexpr long kFlatKib = 3 * 32 * 1024;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr long kFlatKib = 3 * 32 * 1024;
+#else
 constexpr long kFlatKib = 32 * 1024;
+#endif
+#else
+constexpr long kFlatKib = 32 * 1024;
+#endif
 
 void PrintTo(const Pathological& c, std::ostream* os) { *os << c.name; }
 
@@ -147,7 +164,7 @@ long PeakForATinyInput() {
 
 class PathologicalInput : public testing::TestWithParam<Pathological> {};
 
-TEST_P(PathologicalInput, ConvertsInLinearTimeAndFlatMemory) {
+TEST_P(PathologicalInput, GivesItsPageWithoutHangingInFlatMemory) {
   const Pathological& c = GetParam();
   ScratchDir dir;
   WriteRuns(dir.path() / "memo.txt", c.input);
@@ -160,7 +177,7 @@ TEST_P(PathologicalInput, ConvertsInLinearTimeAndFlatMemory) {
 
   ASSERT_TRUE(r.in_time) << "a " << mib << " MiB input still converting after " << request.time_limit.count() << " s";
   ASSERT_EQ(r.exit_status, 0) << "signal " << r.signal << ": " << r.err;
-  EXPECT_LE(r.peak_kib, tiny_kib + kFlatKib + c.extra_kib)
+  EXPECT_LE(r.peak_kib, tiny_kib + kFlatKib)
       << "peak memory in KiB, against " << tiny_kib << " for a tiny input";
   EXPECT_EQ(Compare(dir.path() / "memo.html", Page(c.body, c.head)), "");
 }

@@ -62,10 +62,10 @@ std::string SetprivPath() {
   return {};
 }
 
-std::vector<std::string> AsNobody() {
+std::vector<std::string> AsUser(std::string_view user, std::string_view group) {
   const std::string setpriv = SetprivPath();
   if (setpriv.empty()) throw std::runtime_error("setpriv (util-linux) is needed to run as an unprivileged user");
-  return {setpriv, "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"};
+  return {setpriv, "--reuid=" + std::string(user), "--regid=" + std::string(group), "--clear-groups", "--"};
 }
 
 const std::string& Program() {
@@ -89,7 +89,7 @@ std::string ReadFile(const fs::path& path) {
 
 Child::Child(const ChildRequest& request) : deadline_(std::chrono::steady_clock::now() + request.time_limit) {
   std::vector<std::string> argv;
-  if (request.unprivileged && ::geteuid() == 0) argv = AsNobody();
+  if (request.unprivileged && ::geteuid() == 0) argv = AsUser(request.user, request.group);
   argv.push_back(request.program.empty() ? Program() : request.program);
   argv.insert(argv.end(), request.args.begin(), request.args.end());
   std::vector<char*> c_argv;
@@ -126,6 +126,7 @@ Child::Child(const ChildRequest& request) : deadline_(std::chrono::steady_clock:
     ::dup2(out[1], 1);
     ::dup2(err[1], 2);
     if (::chdir(directory.c_str()) != 0) ::_exit(126);
+    ::umask(request.umask);
     if (request.file_size_limit != RLIM_INFINITY) {
       const rlimit limit{request.file_size_limit, request.file_size_limit};
       ::setrlimit(RLIMIT_FSIZE, &limit);

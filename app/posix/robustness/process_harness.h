@@ -40,9 +40,10 @@ void WriteFile(const fs::path& path, std::string_view bytes);
 std::string ReadFile(const fs::path& path);
 
 // setpriv (util-linux), "" where it is missing; and the start of a command
-// line that runs the rest as "nobody", which only root may.
+// line that runs the rest as `user` and `group` (names or numbers), which
+// only root may.
 std::string SetprivPath();
-std::vector<std::string> AsNobody();
+std::vector<std::string> AsUser(std::string_view user = "nobody", std::string_view group = "nogroup");
 
 struct ChildRequest {
   std::vector<std::string> args;  // after the program's own name
@@ -51,6 +52,10 @@ struct ChildRequest {
   // Run as an ordinary user: "nobody" under setpriv when we are root (root
   // ignores file permissions), else as ourselves.
   bool unprivileged = false;
+  // Who that is, where root runs it: "nobody", or another user by number.
+  std::string user = "nobody", group = "nogroup";
+  // The umask the child starts with.
+  mode_t umask = 022;
   // With SIGXFSZ ignored, a write past this size fails as on a full disk.
   rlim_t file_size_limit = RLIM_INFINITY;
   // The processes and threads the child's user may have, itself included.

@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "test_support.h"
@@ -454,6 +455,45 @@ TEST(CommandLine, AFilePlainlyNotTextIsRefusedUnlessAnEncodingIsGiven) {
   EXPECT_TRUE(ReadFile(tmp / "data.html").ends_with(std::string("<body>\r\nab") + '\0' + "cd<br>\r\n</body>\r\n</html>\r\n"));
 }
 
+// An input that no check can read first, a device, a FIFO or the standard
+// input, is looked at as it is read: plainly no text, it gets no page. A
+// device gets none beside it either, where its folder is the system's, of
+// devices: /dev/zero never ends, and went on filling /dev, which lives in
+// memory.
+TEST(CommandLine, AnInputThatIsNoFileIsLookedAtAsItIsRead) {
+  TempDir tmp;
+  const std::string not_text = ": テキストファイルではありません: ";
+  const std::string beside = ": デバイスのフォルダーにはページを書きません (-o で指定できます).\n";
+  const struct {
+    std::vector<std::string> args;
+    std::optional<std::string> standard_input;
+    int status;
+    std::string err;
+    const char* page;  // written, where the status is 0
+  } cases[] = {
+      {{"/dev/zero"}, {}, 1, "marbrook: /dev/zero" + beside, nullptr},
+      {{"/dev/null"}, {}, 1, "marbrook: /dev/null" + beside, nullptr},
+      {{"-o", "zero.html", "/dev/zero"}, {}, 1, "marbrook: /dev/zero" + not_text + "NUL バイトがあります\n", nullptr},
+      {{"-o", "null.html", "/dev/null"}, {}, 0, "", "null.html"},
+      {{"-"}, std::string("ab\0cd", 5), 1, "marbrook: 標準入力" + not_text + "NUL バイトがあります\n", nullptr},
+      {{"-o", "png.html", "-"}, std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), 1,
+       "marbrook: 標準入力" + not_text + "PNG 形式の画像です\n", nullptr},
+      {{"--encoding", "shift_jis", "-o", "nul.html", "-"}, std::string("ab\0cd", 5), 0, "", "nul.html"},
+  };
+  for (const auto& c : cases) {
+    const Result r = c.standard_input ? RunFilter(c.args, tmp.path(), *c.standard_input) : RunMarbrook(c.args, tmp.path());
+    EXPECT_EQ(r.status, c.status) << c.args.back() << ": " << r.err;
+    EXPECT_EQ(r.err, c.err);
+    if (c.status != 0) {
+      EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(Names(tmp.path()), c.page != nullptr ? std::set<std::string>{c.page} : std::set<std::string>{});
+    if (c.page != nullptr) fs::remove(tmp / c.page);
+  }
+  EXPECT_FALSE(fs::exists("/dev/zero.html"));
+  EXPECT_FALSE(fs::exists("/dev/null.html"));
+}
+
 // One long line is converted as one stream, a larger file of lines in pieces
 // on several threads: a failure in either keeps the old page.
 TEST(CommandLine, FailedConversionKeepsTheOldOutput) {
@@ -518,8 +558,9 @@ TEST(CommandLine, APageNamedAfterItsFileReplacesOnlyAPage) {
 // or that is it, is refused and named with the earlier one.
 TEST(SeveralFiles, EachConvertedOrToldInOrder) {
   TempDir tmp;
-  for (const char* f : {"a b.txt", "c.txt", "c.text", "e.txt", "f.txt"}) WriteFile(tmp / f, f);
+  for (const char* f : {"a b.txt", "c.txt", "c.text", "e.txt", "f.txt", "g.txt"}) WriteFile(tmp / f, f);
   fs::create_directory(tmp / "e.html");  // no page can take its name
+  fs::create_symlink("gone/g.html", tmp / "g.html");  // into a folder that is not there
   const std::string same_page = "出力ファイルが前のファイルと同じです: c.txt → c.html\n";
   // The message it would get alone, which names it: not named twice.
   const std::string missing = "nope.txt: 入力ファイルが存在しません: No such file or directory\n";
@@ -538,8 +579,13 @@ TEST(SeveralFiles, EachConvertedOrToldInOrder) {
       {{"f.txt", "f.html"}, 1, "marbrook: f.html: 入力ファイルが前のファイルの出力ファイルです: f.txt → f.html\n",
        {"f.html"}},
       {{"e.txt", "nope.txt", "a b.txt"},
+       1,
+       "marbrook: e.txt: e.html: 出力ファイルがフォルダーです.\n"
+       "marbrook: " + missing,
+       {"a b.html"}},
+      {{"g.txt", "nope.txt", "a b.txt"},
        2,
-       "marbrook: e.txt: e.html: 出力ファイルを作成できません: Is a directory\n"
+       "marbrook: g.txt: g.html: 出力ファイルを作成できません: No such file or directory\n"
        "marbrook: " + missing,
        {"a b.html"}},
   };
@@ -768,17 +814,30 @@ TEST(OutputOption, AFolderOfPagesForManyFiles) {
   EXPECT_EQ(ReadFile(tmp / "out/file-39.html"), Page("file-39.html", "x<br>\r\n"));
 }
 
+// A writer that comes to the FIFO `fifo` as soon as the program opens it to
+// read, and goes without writing: the page is empty.
+std::thread EmptyWriter(const fs::path& fifo) {
+  return std::thread([fifo] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd >= 0) ::close(fd);
+  });
+}
+
 // A FIFO or a device has no stored name of its own: its page is named after
 // the name given.
 TEST(FifoInput, ThePageIsNamedAfterIt) {
   TempDir tmp;
   ASSERT_EQ(::mkfifo((tmp / "pipe").c_str(), 0600), 0);
   ASSERT_EQ(::mkfifo((tmp / ".pipe").c_str(), 0600), 0);
+  std::thread writer = EmptyWriter(tmp / "pipe");
   Result r = RunMarbrook({"pipe"}, tmp.path());
+  writer.join();
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadFile(tmp / "pipe.html"), Page("pipe.html", ""));
   // A name that begins with its only full stop keeps it.
+  writer = EmptyWriter(tmp / ".pipe");
   r = RunMarbrook({".pipe"}, tmp.path());
+  writer.join();
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadFile(tmp / ".pipe.html"), Page(".pipe.html", ""));
   EXPECT_EQ(Names(tmp.path()), (std::set<std::string>{"pipe", ".pipe", "pipe.html", ".pipe.html"}));
@@ -786,7 +845,9 @@ TEST(FifoInput, ThePageIsNamedAfterIt) {
   // So in a run of several files, where the run's look at it tells the rest.
   fs::remove(tmp / "pipe.html");
   WriteFile(tmp / "a.txt", "a");
+  writer = EmptyWriter(tmp / "pipe");
   r = RunMarbrook({"pipe", "a.txt"}, tmp.path());
+  writer.join();
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadFile(tmp / "pipe.html"), Page("pipe.html", ""));
   EXPECT_EQ(ReadFile(tmp / "a.html"), Page("a.html", "a<br>\r\n"));

@@ -28,6 +28,9 @@ inline constexpr char kNoHelpDocument[] = "ドキュメントファイルが見�
 // names no page; and an input whose name gives none.
 inline constexpr char kOutputIsAFolder[] = "出力ファイルがフォルダーです.";
 inline constexpr char kNoPageName[] = "入力ファイルの名前からページの名前ができません (-o で指定できます).";
+// A device's page beside it (marbrook /dev/zero): its folder is the
+// system's, of devices, not one for pages.
+inline constexpr char kNoPageBesideADevice[] = "デバイスのフォルダーにはページを書きません (-o で指定できます).";
 // A file is where the page named after its file would go, and it is none
 // of this program's pages: the user's own, kept unless --force.
 inline constexpr char kNotAPage[] = "出力ファイルはこのプログラムのページではないので置き換えません (--force で置き換えます).";

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace marbrook {
 
@@ -121,6 +122,17 @@ class Run {
 Conversion ConvertFile(const std::string& output, const std::string& input, const std::string& title,
                        std::optional<Encoding> encoding = std::nullopt, bool utf8_page = false,
                        Run* run = nullptr);
+
+// Makes SIGINT, SIGTERM and SIGHUP end the process as they would, with the
+// status a shell shows for them (130, 143, 129), but only once no page that
+// is being written has a name: a page that replaces an old one has a hidden
+// name beside it for a moment, which then goes first. For a program that
+// writes pages, called before it starts any thread: the signals are then
+// blocked in every thread, and one thread of its own waits for them. Where
+// that thread cannot be started, they end the process at once; a page's
+// next conversion takes away what was left for it. Nothing on Windows, where
+// a page's new file goes with its process.
+void EndCleanlyOnSignals();
 
 // Converts `text`, in memory, into its whole page, in memory, with `title`
 // (UTF-8) as the page title. The encoding is decided from the text as for a
@@ -280,9 +292,10 @@ std::uint64_t FileSize(const std::string& name, Run* run = nullptr);
 // the way that someone else may have put there to lead the page onto a file
 // of the user's. On POSIX that is a link in a sticky folder that anyone may
 // write to (as /tmp), unless it is the user's own or the folder owner's: the
-// system's own rule (fs.protected_symlinks), kept whatever its setting. On
-// Windows it is a symbolic link or junction owned by neither the user nor
-// the owner of its folder. Whether the page can then be written is
+// system's own rule (fs.protected_symlinks), kept whatever its setting; and,
+// by its rule for files (fs.protected_regular), another user's file at the
+// page's name in such a folder. On Windows it is a symbolic link or junction
+// owned by neither the user nor the owner of its folder. Whether the page can then be written is
 // ConvertFile's to tell.
 std::string PageRefusal(const std::string& name, Run* run = nullptr);
 
@@ -291,6 +304,13 @@ std::string PageRefusal(const std::string& name, Run* run = nullptr);
 // ignored as NTFS ignores it (ordinal, by the system's upper-case table);
 // on POSIX the bytes are compared.
 int CompareNames(std::string_view a, std::string_view b);
+
+// What `name` leads to, links followed: no file, a regular file, a folder,
+// a device (a character or block device on POSIX, whose folder is the
+// system's, of devices, and no folder for a page; on Windows a name that
+// IsDeviceName tells), or anything else (a FIFO, a socket).
+enum class FileKind : std::uint8_t { kNone, kFile, kFolder, kDevice, kOther };
+FileKind KindOf(const std::string& name, Run* run = nullptr);
 
 // True when `name` names a device, not a file, which is refused as input and
 // as page: on Windows a reserved name (CON, PRN, AUX, NUL, COM1 to COM9,

@@ -1,6 +1,9 @@
 // The page written beside its name and put in place when complete, or onto
 // the standard output, on POSIX systems.
+#include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,39 +12,25 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <memory>
+#include <mutex>
 #include <random>
+#include <shared_mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "failure.h"
 #include "platform.h"
 #include "run_record.h"
+#include "walk.h"
 
 namespace marbrook::platform {
 namespace {
 
 Error LastError() { return static_cast<Error>(errno); }
-
-// Closes a descriptor when it goes out of scope.
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
-bool SameInode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 std::string DirectoryOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -51,154 +40,6 @@ std::string DirectoryOf(const std::string& path) {
 }
 
 std::string BaseOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
-// The system's own rule for following a link (fs.protected_symlinks), kept
-// whatever its setting: in a sticky folder that anyone may write to, such as
-// /tmp, only the follower's own links and the folder owner's are followed.
-// Anyone else's may have been put there to lead the page onto a file of the
-// user's.
-bool MayFollow(const struct stat& link, const struct stat& folder) {
-  constexpr mode_t kShared = S_ISVTX | S_IWOTH;
-  return (folder.st_mode & kShared) != kShared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
-}
-
-// Nothing but a file gets a page: a device would take it in, and a FIFO
-// without a reader would keep the conversion waiting for ever.
-std::string_view NotAFile(mode_t mode) {
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return kIsADevice;
-  if (S_ISFIFO(mode)) return kIsAFifo;
-  if (S_ISSOCK(mode)) return kIsASocket;
-  return {};
-}
-
-// The components of `path` in reverse, the next one last; "" and "." are
-// none.
-void PushComponents(std::string_view path, std::vector<std::string>& stack) {
-  std::size_t end = path.size();
-  while (end > 0) {
-    const std::size_t slash = path.rfind('/', end - 1);
-    const std::size_t begin = slash == std::string_view::npos ? 0 : slash + 1;
-    const std::string_view part = path.substr(begin, end - begin);
-    if (!part.empty() && part != ".") stack.emplace_back(part);
-    if (slash == std::string_view::npos) break;
-    end = slash;
-  }
-}
-
-bool ReadLink(const std::string& path, std::size_t size_hint, std::string& target) {
-  target.assign(std::max<std::size_t>(size_hint, 255) + 1, '\0');
-  for (;;) {
-    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-    if (n < 0) return false;
-    if (static_cast<std::size_t>(n) < target.size()) {
-      target.resize(static_cast<std::size_t>(n));
-      return true;
-    }
-    target.resize(target.size() * 2);
-  }
-}
-
-// Linux's limit on the links followed in one name.
-constexpr int kMostLinks = 40;
-
-// The end of a page's name as the system resolves it: the folder that holds
-// the page, named without links, and the page's name there, never a link.
-struct Walked {
-  std::string folder;
-  struct stat folder_stat {};
-  std::string name;
-  bool exists = false;
-  struct stat page_stat {};  // the existing page's
-};
-
-// Where a walk has come: the folder, named without links, and the links
-// followed on the way.
-struct Position {
-  std::string here;
-  struct stat here_stat {};
-  int links = 0;
-};
-
-bool Enter(Position& at, std::string folder) {
-  at.here = std::move(folder);
-  return ::stat(at.here.c_str(), &at.here_stat) == 0;
-}
-
-// Walks the components `rest` (the next one last) on from `at`, as the
-// system would, and checks each link on the way by the rule above. To a
-// folder (`to_a_folder`): each leads to one, and `at` is where the last
-// does. Otherwise the last is the page's name, and `walked` tells where it
-// is. False with a refusal's reason, or with the system's error.
-bool WalkOn(Position& at, std::vector<std::string>& rest, bool to_a_folder, Walked& walked, std::string& refusal,
-            Error& error) {
-  const auto fail = [&](int number) {
-    error = static_cast<Error>(number);
-    return false;
-  };
-  while (!rest.empty()) {
-    const std::string part = std::move(rest.back());
-    rest.pop_back();
-    std::string path = at.here == "/" ? "/" + part : at.here + "/" + part;
-    // The page's own name is told as it was given, any other as reached.
-    const bool is_the_name = !to_a_folder && at.links == 0 && rest.empty();
-    const std::string shown = path.starts_with("./") ? path.substr(2) : path;
-    if (part == "..") {
-      // Out of a folder whose name holds no link.
-      if (!Enter(at, std::move(path))) return fail(errno);
-      continue;
-    }
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) {
-      if (errno != ENOENT || !rest.empty() || to_a_folder) return fail(errno);
-      walked = {at.here, at.here_stat, part, false, {}};
-      return true;
-    }
-    if (S_ISLNK(st.st_mode)) {
-      if (!MayFollow(st, at.here_stat)) {
-        refusal = is_the_name ? std::string(kIsOthersLink) : About(shown, kIsOthersLink);
-        return false;
-      }
-      if (++at.links > kMostLinks) return fail(ELOOP);
-      std::string target;
-      if (!ReadLink(path, static_cast<std::size_t>(st.st_size), target)) return fail(errno);
-      if (target.starts_with("/") && !Enter(at, "/")) return fail(errno);
-      PushComponents(target, rest);
-      continue;
-    }
-    if (!rest.empty() || to_a_folder) {
-      if (!S_ISDIR(st.st_mode)) return fail(ENOTDIR);
-      at.here = std::move(path);
-      at.here_stat = st;
-      continue;
-    }
-    if (S_ISDIR(st.st_mode)) return fail(EISDIR);
-    if (const std::string_view what = NotAFile(st.st_mode); !what.empty()) {
-      refusal = is_the_name ? std::string(what) : About(shown, what);
-      return false;
-    }
-    walked = {at.here, at.here_stat, part, true, st};
-    return true;
-  }
-  if (to_a_folder) return true;
-  // The name ends in a folder: "/", "dir/..".
-  return fail(EISDIR);
-}
-
-// Walks `name` component by component from the root or the current folder.
-bool Walk(const std::string& name, Walked& walked, std::string& refusal, Error& error) {
-  if (name.empty()) {
-    error = ENOENT;
-    return false;
-  }
-  Position at;
-  if (!Enter(at, name.front() == '/' ? "/" : ".")) {
-    error = static_cast<Error>(errno);
-    return false;
-  }
-  std::vector<std::string> rest;
-  PushComponents(name, rest);
-  return WalkOn(at, rest, false, walked, refusal, error);
-}
 
 // The path the system gives an open file, links resolved; "" where it gives
 // none (no /proc).
@@ -233,7 +74,7 @@ struct PagePlace {
 PagePlace Locate(const std::string& name) {
   PagePlace place;
   Walked walked;
-  if (!Walk(name, walked, place.refusal, place.error)) return place;
+  if (!Walk(name, WalkTo::kPage, walked, place.refusal, place.error)) return place;
   std::string folder = walked.folder;
   place.name = walked.name;
   struct stat st {};
@@ -243,7 +84,7 @@ PagePlace Locate(const std::string& name) {
       place.error = LastError();
       return place;
     }
-    if (::fstat(file.get(), &st) != 0 || !SameInode(st, walked.page_stat)) {
+    if (::fstat(file.get(), &st) != 0 || !SameInode(st, walked.file_stat)) {
       place.refusal = kChangedWhileChecked;
       return place;
     }
@@ -264,23 +105,19 @@ PagePlace Locate(const std::string& name) {
   struct stat page {};
   if (::fstat(place.folder, &st) != 0 || !SameInode(st, walked.folder_stat) ||
       (walked.exists && (::fstatat(place.folder, place.name.c_str(), &page, AT_SYMLINK_NOFOLLOW) != 0 ||
-                         !SameInode(page, walked.page_stat)))) {
+                         !SameInode(page, walked.file_stat)))) {
     place.refusal = kChangedWhileChecked;
     return place;
   }
   place.exists = walked.exists;
-  place.page_stat = walked.page_stat;
+  place.page_stat = walked.file_stat;
   return place;
 }
 
-// Whether `base`, the last component of a name, is a name in its folder:
-// "", "." and ".." are the folders themselves.
-bool IsEntryName(std::string_view base) { return !base.empty() && base != "." && base != ".."; }
-
 // Within a run, where the page's folder is one the run walked and holds:
 // the page's own name looked at there. A new page or a file goes there;
-// anything else (a link, what is no file) takes the whole way, as without
-// the run.
+// anything else (a link, what is no file, another user's file in a shared
+// folder) takes the whole way, as without the run, which refuses it.
 PagePlace Locate(const std::string& name, RunRecord* run) {
   const std::size_t directory = DirectoryPartLength(name);
   const std::string base = name.substr(directory);
@@ -288,7 +125,8 @@ PagePlace Locate(const std::string& name, RunRecord* run) {
   if (folder != nullptr && folder->fd >= 0 && IsEntryName(base)) {
     PagePlace place;
     const int looked = ::fstatat(folder->fd, base.c_str(), &place.page_stat, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
-    if (looked == ENOENT || (looked == 0 && S_ISREG(place.page_stat.st_mode))) {
+    if (looked == ENOENT ||
+        (looked == 0 && S_ISREG(place.page_stat.st_mode) && MayTrust(place.page_stat, folder->st))) {
       place.folder = folder->fd;
       place.run_folder = folder;
       place.name = base;
@@ -319,16 +157,135 @@ bool LinkUnnamed(int fd, int folder, const std::string& name) {
   return by_proc();
 }
 
-// A hidden name beside the page `name` for its new content.
-std::string NewTemporaryName(std::string base) {
+// A page's hidden names are "." PREFIX "." and eight of these ".tmp", where
+// PREFIX is the page's own name, cut so that the 14 bytes added still fit
+// in a directory entry when the page's name is as long as one may be.
+constexpr char kHiddenDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr std::size_t kHiddenSuffix = 8;
+constexpr std::size_t kHiddenAdded = 1 + 1 + kHiddenSuffix + 4;
+
+std::string_view HiddenPrefix(std::string_view base) {
+  return base.substr(0, std::min(base.size(), std::size_t{NAME_MAX} - kHiddenAdded));
+}
+
+// A hidden name beside the page `base` for its new content.
+std::string NewTemporaryName(std::string_view base) {
   thread_local std::mt19937_64 random{std::random_device{}()};
-  constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  std::string suffix(8, '0');
-  for (char& c : suffix) c = kDigits[random() % 36];
-  // The hidden name adds 14 bytes to the page's, and must still fit in a
-  // directory entry when the page's own name is as long as one may be.
-  base.resize(std::min(base.size(), std::size_t{NAME_MAX} - (1 + 1 + suffix.size() + 4)));
-  return "." + base + "." + suffix + ".tmp";
+  const std::string_view prefix = HiddenPrefix(base);
+  std::string name;
+  name.reserve(prefix.size() + kHiddenAdded);
+  name.append(".").append(prefix).append(".");
+  for (std::size_t i = 0; i < kHiddenSuffix; ++i) name += kHiddenDigits[random() % 36];
+  return name.append(".tmp");
+}
+
+// Whether `entry` is a hidden name that NewTemporaryName gives a page whose
+// names have `prefix`.
+bool IsHiddenNameOf(std::string_view entry, std::string_view prefix) {
+  if (entry.size() != prefix.size() + kHiddenAdded || entry.front() != '.' || !entry.ends_with(".tmp") ||
+      entry.substr(1, prefix.size()) != prefix || entry[1 + prefix.size()] != '.') {
+    return false;
+  }
+  const std::string_view suffix = entry.substr(2 + prefix.size(), kHiddenSuffix);
+  return suffix.find_first_not_of(kHiddenDigits) == std::string_view::npos;
+}
+
+// The hidden names that this process's new pages have now, each in its
+// folder, so that a signal that ends the process can take them away first
+// (EndCleanlyOnSignals). A name is given, and taken away, only through the
+// gate, which many workers pass at once; the signal's thread closes it and
+// keeps it closed until the process has ended, so that no name is given
+// after it looked.
+class HiddenNames {
+ public:
+  // Gives a name by `give`, which tells whether it could (errno set where
+  // not), and keeps it.
+  template <class Giving>
+  bool Give(int folder, const std::string& name, Giving give) {
+    const std::shared_lock gate(gate_);
+    if (!give()) return false;
+    const int error = errno;
+    {
+      const std::lock_guard lock(mutex_);
+      names_.emplace_back(folder, name);
+    }
+    errno = error;
+    return true;
+  }
+  // Forgets a name that went, and takes it away by `take` first, if given.
+  void Take(int folder, const std::string& name, void (*take)(int, const std::string&) = nullptr) {
+    const std::shared_lock gate(gate_);
+    if (take != nullptr) take(folder, name);
+    const std::lock_guard lock(mutex_);
+    std::erase_if(names_, [&](const auto& kept) { return kept.first == folder && kept.second == name; });
+  }
+  // Takes every name away, and ends the process for `signal` as the signal
+  // would have.
+  [[noreturn]] void EndFor(int signal) {
+    // Never opened again: the process ends with them closed.
+    gate_.lock();
+    mutex_.lock();
+    for (const auto& [folder, name] : names_) ::unlinkat(folder, name.c_str(), 0);
+    std::signal(signal, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(signal);
+    ::_exit(128 + signal);
+  }
+
+ private:
+  std::shared_mutex gate_;
+  std::mutex mutex_;  // guards names_
+  std::vector<std::pair<int, std::string>> names_;
+};
+
+// Never destroyed: the signal's thread may look at it to the very end.
+HiddenNames& Hidden() {
+  static HiddenNames* const names = new HiddenNames;
+  return *names;
+}
+
+void RemoveName(int folder, const std::string& name) { ::unlinkat(folder, name.c_str(), 0); }
+
+// The hidden names in `folder` that a process ended while it was replacing a
+// page there left behind: files of this pattern, the user's own, with no
+// other name, that no process holds. A process that holds one holds a lock
+// on it (Commit), so that only what is left behind can be locked.
+std::vector<std::string> HiddenNamesIn(int folder) {
+  std::vector<std::string> names;
+  const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return names;
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listing), ::closedir);
+  if (!dir) {
+    ::close(listing);
+    return names;
+  }
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const std::string_view name = entry->d_name;
+    if (name.size() > kHiddenAdded && name.front() == '.' && name.ends_with(".tmp") &&
+        (entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN)) {
+      names.emplace_back(name);
+    }
+  }
+  return names;
+}
+
+void RemoveLeftovers(int folder, const std::vector<std::string>& hidden, std::string_view page) {
+  const std::string_view prefix = HiddenPrefix(page);
+  for (const std::string& name : hidden) {
+    if (!IsHiddenNameOf(name, prefix)) continue;
+    const Descriptor file(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st {}, now {};
+    if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+        st.st_nlink != 1 || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+      continue;
+    }
+    if (::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && SameInode(now, st)) {
+      ::unlinkat(folder, name.c_str(), 0);
+    }
+  }
 }
 
 }  // namespace
@@ -354,7 +311,7 @@ RunFolder* RunRecord::FolderOf(std::string_view directory) {
   Walked unused;
   std::string refusal;
   Error error = 0;
-  if (Enter(at, directory.starts_with('/') ? "/" : ".") && WalkOn(at, rest, true, unused, refusal, error)) {
+  if (Enter(at, directory.starts_with('/') ? "/" : ".") && WalkOn(at, rest, WalkTo::kFolder, unused, refusal, error)) {
     // Opened by its name, under the system's own rules for links, and held
     // only where that is the folder walked.
     const std::string name = directory.empty() ? "." : std::string(directory);
@@ -371,11 +328,14 @@ RunFolder* RunRecord::FolderOf(std::string_view directory) {
 std::string PageRefusal(const std::string& name, RunRecord* run) {
   if (run != nullptr) {
     // Past a folder that the run walked, only the page's own name is left:
-    // no entry, or a file, is no reason to refuse.
+    // no entry, or a file that may be trusted, is no reason to refuse.
     const RunFolder* folder = run->FolderOf(std::string_view(name).substr(0, DirectoryPartLength(name)));
     if (folder != nullptr && folder->fd >= 0) {
       const Look look = run->LookAt(name);
-      if (look.error == ENOENT || (look.error == 0 && S_ISREG(look.entry.st_mode))) return "";
+      if (look.error == ENOENT ||
+          (look.error == 0 && S_ISREG(look.entry.st_mode) && MayTrust(look.entry, folder->st))) {
+        return "";
+      }
     }
   }
   // The walk alone: what the system would then do differently is the
@@ -383,7 +343,7 @@ std::string PageRefusal(const std::string& name, RunRecord* run) {
   Walked walked;
   std::string refusal;
   Error error = 0;
-  Walk(name, walked, refusal, error);
+  Walk(name, WalkTo::kPage, walked, refusal, error);
   return refusal;
 }
 
@@ -395,6 +355,10 @@ PageFile::PageFile(const std::string& name, const FileId& input, RunRecord* run)
   const int folder = place.folder;
   target_ = std::move(place.name);
   const struct stat& st = place.page_stat;
+  // A new page gets what the user's umask allows; an old page's permissions
+  // are kept, but never more than that, nor its set-user, set-group or
+  // sticky bits: the kernel takes the umask off the mode a file is created
+  // with.
   mode_t mode = 0666;
   if (place.exists) {
     if (FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)} == input) {
@@ -404,7 +368,7 @@ PageFile::PageFile(const std::string& name, const FileId& input, RunRecord* run)
     if (::faccessat(folder, target_.c_str(), W_OK, AT_EACCESS) != 0) {
       throw Failure(kCannotCreateOutput, name_, LastError());
     }
-    mode = st.st_mode & 07777;
+    mode = st.st_mode & 0777;
   }
   fresh_ = !place.exists;
 
@@ -420,33 +384,34 @@ PageFile::PageFile(const std::string& name, const FileId& input, RunRecord* run)
     }
   }
   if (fd < 0) {
-    // The file system has no unnamed files: use a hidden name beside the page.
+    // The file system has no unnamed files: use a hidden name beside the
+    // page, locked at once (RemoveLeftovers).
     for (int attempt = 0; fd < 0; ++attempt) {
       std::string temp = NewTemporaryName(target_);
-      fd = ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-      if (fd >= 0) {
+      const auto create = [&] {
+        fd = ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0) ::flock(fd, LOCK_SH);
+        return fd >= 0;
+      };
+      if (Hidden().Give(folder, temp, create)) {
         temporary_ = std::move(temp);
       } else if (errno != EEXIST || attempt == 100) {
         throw Failure(kCannotCreateOutput, name_, LastError());
       }
     }
   }
+  run_ = run;
   owns_folder_ = place.own_folder.get() >= 0;
   folder_ = owns_folder_ ? place.own_folder.release() : folder;
   handle_ = fd;
-  if (place.exists) {
-    if (::fchmod(fd, mode) != 0) {
-      // Not fatal: the new content matters more than the old mode bits.
-    }
-    if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
-      // Only root may give the file away; others keep their own ownership.
-    }
+  if (place.exists && ::fchown(fd, st.st_uid, st.st_gid) != 0) {
+    // Only root may give the file away; others keep their own ownership.
   }
 }
 
 PageFile::~PageFile() {
   if (handle_ >= 0) ::close(static_cast<int>(handle_));
-  if (!temporary_.empty()) ::unlinkat(static_cast<int>(folder_), temporary_.c_str(), 0);
+  if (!temporary_.empty()) Hidden().Take(static_cast<int>(folder_), temporary_, RemoveName);
   if (folder_ >= 0 && owns_folder_) ::close(static_cast<int>(folder_));
 }
 
@@ -499,10 +464,12 @@ void PageFile::Commit() {
       return;
     }
     // Else it is given a hidden name through its descriptor, so before it
-    // is closed.
+    // is closed; locked first, so that another run never takes it for one
+    // that a killed run left (RemoveLeftovers).
+    ::flock(fd, LOCK_SH);
     for (int attempt = 0; temporary_.empty(); ++attempt) {
       std::string temp = NewTemporaryName(target_);
-      if (LinkUnnamed(fd, folder, temp)) {
+      if (Hidden().Give(folder, temp, [&] { return LinkUnnamed(fd, folder, temp); })) {
         temporary_ = std::move(temp);
       } else if (errno != EEXIST || attempt == 100) {
         throw Failure(kCannotCreateOutput, name_, LastError());
@@ -511,13 +478,46 @@ void PageFile::Commit() {
   }
   // Closed before it takes the page's name: a file system that tells a
   // failed write only at the close (NFS, a quota) would otherwise leave a
-  // short page in place of the old one.
+  // short page in place of the old one. The lock stays, with a second
+  // descriptor of the file, until the file has the page's name.
+  const Descriptor locked(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
   handle_ = -1;
   if (::close(fd) != 0) throw Failure(kCannotWriteOutput, name_, LastError());
   if (::renameat(folder, temporary_.c_str(), folder, target_.c_str()) != 0) {
     throw Failure(kCannotCreateOutput, name_, LastError());
   }
+  Hidden().Take(folder, temporary_);
   temporary_.clear();
+  // What a run killed while it replaced this page left beside it; a run
+  // lists each folder once.
+  if (run_ != nullptr) {
+    if (RunFolder* const run_folder = run_->FolderOf(std::string_view(name_).substr(0, DirectoryPartLength(name_)));
+        run_folder != nullptr && run_folder->fd == folder) {
+      std::call_once(run_folder->hidden_listed, [&] { run_folder->hidden = HiddenNamesIn(folder); });
+      RemoveLeftovers(folder, run_folder->hidden, target_);
+      return;
+    }
+  }
+  RemoveLeftovers(folder, HiddenNamesIn(folder), target_);
+}
+
+void EndCleanlyOnSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, signal);
+  ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  try {
+    std::thread([set] {
+      int signal = 0;
+      while (::sigwait(&set, &signal) != 0) {
+      }
+      Hidden().EndFor(signal);
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to wait for them (a process limit): they end the process
+    // at once, and a later run takes away what it left.
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  }
 }
 
 StandardOutput::StandardOutput(const FileId& input) : handle_(STDOUT_FILENO) {

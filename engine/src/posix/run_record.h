@@ -16,6 +16,7 @@
 #include <shared_mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform.h"
 
@@ -47,6 +48,11 @@ struct RunFolder {
   // Its file system has no unnamed files (O_TMPFILE): each page's new file
   // takes a hidden name at once.
   std::atomic<bool> no_unnamed_files{false};
+  // The hidden names of pages in it (".memo.html.XXXXXXXX.tmp"), listed
+  // once, when the first page of the run has replaced an old one there:
+  // those a killed run left are taken away as each page is written.
+  std::once_flag hidden_listed;
+  std::vector<std::string> hidden;
 };
 
 class RunRecord {
@@ -65,7 +71,7 @@ class RunRecord {
   // The folder of the directory part `directory` ("" for the current
   // folder), walked and opened when first asked for; null when the run
   // already holds as many folders open as it may. Only its atomics change
-  // once it is made.
+  // once it is made, and its hidden names once listed.
   RunFolder* FolderOf(std::string_view directory);
 
  private:

@@ -1,6 +1,7 @@
 // Reading a file, which file a name leads to, and the directory search, on
 // Windows, through the wide APIs only.
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <memory>
 #include <utility>
@@ -8,13 +9,7 @@
 #include "failure.h"
 #include "handle.h"
 #include "platform.h"
-
-namespace marbrook::platform {
-
-// A run keeps nothing here: each call looks afresh.
-class RunRecord {};
-
-}  // namespace marbrook::platform
+#include "run_record.h"
 
 namespace marbrook {
 
@@ -82,6 +77,13 @@ bool IsDeviceName(std::string_view name) {
          number == "\u00b3";
 }
 
+FileKind KindOf(const std::string& name, RunRecord*) {
+  if (IsDeviceName(name)) return FileKind::kDevice;
+  const DWORD attributes = name.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(SystemName(name).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::kNone;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::kFolder : FileKind::kFile;
+}
+
 int CompareNames(std::string_view a, std::string_view b) {
   const std::wstring wide_a = ToUtf16(a), wide_b = ToUtf16(b);
   // The system's own upper-case table, which NTFS compares names by: not a
@@ -122,10 +124,10 @@ bool IsDirectory(const std::string& name) {
 
 }  // namespace
 
-bool CanReadSource(const std::string& name, bool& missing, Error& error, char* head, std::size_t* head_size,
+bool CanReadSource(const std::string& name, bool& missing, std::string& reason, char* head, std::size_t* head_size,
                    RunRecord*) {
   missing = false;
-  error = 0;
+  reason.clear();
   // A device is no file, and opening one may wait for it.
   if (IsDeviceName(name)) {
     missing = true;
@@ -147,7 +149,7 @@ bool CanReadSource(const std::string& name, bool& missing, Error& error, char* h
     missing = true;
     return false;
   }
-  error = LastError();
+  Error error = LastError();
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
@@ -170,10 +172,11 @@ bool CanReadSource(const std::string& name, bool& missing, Error& error, char* h
     default:
       break;  // a sharing or lock violation, say: the file is there
   }
+  if (error != 0) reason = Reason(error);
   return false;
 }
 
-SourceFile::SourceFile(const std::string& name) : name_(name) {
+SourceFile::SourceFile(const std::string& name, RunRecord*) : name_(name) {
   if (name.empty()) {
     // A copy of the handle, closed as any other; the standard input stays.
     // A GUI program has one only where its starter gave it one.
@@ -211,6 +214,20 @@ SourceFile::SourceFile(const std::string& name) : name_(name) {
 
 SourceFile::~SourceFile() { ::CloseHandle(AsHandle(handle_)); }
 
+namespace {
+
+// A read that ends before the size the file had when it was opened: a
+// failure where the file has shrunk since, cut while it was read, whose
+// page would silently be a part of it.
+void FailIfShrunk(HANDLE file, std::uint64_t size, const std::string& name) {
+  LARGE_INTEGER now{};
+  if (::GetFileSizeEx(file, &now) && static_cast<std::uint64_t>(now.QuadPart) < size) {
+    throw Failure(kCannotReadInput, name, kShrankWhileRead);
+  }
+}
+
+}  // namespace
+
 std::size_t SourceFile::Read(char* buffer, std::size_t size) {
   const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, std::size_t{1} << 30));
   DWORD got = 0;
@@ -231,11 +248,13 @@ std::size_t SourceFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t s
     at.OffsetHigh = static_cast<DWORD>(where >> 32);
     const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size - done, std::size_t{1} << 30));
     DWORD got = 0;
-    if (!::ReadFile(AsHandle(handle_), buffer + done, want, &got, &at)) {
-      if (::GetLastError() == ERROR_HANDLE_EOF) break;
+    if (!::ReadFile(AsHandle(handle_), buffer + done, want, &got, &at) && ::GetLastError() != ERROR_HANDLE_EOF) {
       throw Failure(kCannotReadInput, name_, LastError());
     }
-    if (got == 0) break;
+    if (got == 0) {
+      if (where < size_) FailIfShrunk(AsHandle(handle_), size_, name_);
+      break;
+    }
     done += got;
   }
   return done;
@@ -247,15 +266,65 @@ std::size_t SourceFile::ReadOnceAt(std::uint64_t offset, char* buffer, std::size
   at.OffsetHigh = static_cast<DWORD>(offset >> 32);
   const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, std::size_t{1} << 30));
   DWORD got = 0;
-  if (!::ReadFile(AsHandle(handle_), buffer, want, &got, &at)) {
-    if (::GetLastError() == ERROR_HANDLE_EOF) return 0;
+  if (!::ReadFile(AsHandle(handle_), buffer, want, &got, &at) && ::GetLastError() != ERROR_HANDLE_EOF) {
     throw Failure(kCannotReadInput, name_, LastError());
   }
+  if (got == 0 && want > 0 && offset < size_) FailIfShrunk(AsHandle(handle_), size_, name_);
   return got;
 }
 
 // The file was opened for reading in order (FILE_FLAG_SEQUENTIAL_SCAN).
 void SourceFile::WillReadInOrder() {}
+
+SpillFile::SpillFile() {
+  std::wstring folder(MAX_PATH + 1, L'\0');
+  folder.resize(::GetTempPathW(static_cast<DWORD>(folder.size()), folder.data()));
+  folder_ = std::string(kTemporaryFile) + " (" + ToUtf8(folder) + ")";
+  // A name of its own, for this process alone, deleted with its handle.
+  static std::atomic<unsigned> made{0};
+  const std::wstring name = folder + L"marbrook-address-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                            std::to_wstring(::GetTickCount64()) + L"-" + std::to_wstring(++made) + L".tmp";
+  const HANDLE file = ::CreateFileW(SystemName(ToUtf8(name)).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw Failure(kCannotWriteOutput, folder_, LastError());
+  handle_ = FromHandle(file);
+}
+
+SpillFile::~SpillFile() {
+  if (handle_ != -1) ::CloseHandle(AsHandle(handle_));
+}
+
+void SpillFile::WriteAt(std::uint64_t offset, const char* data, std::size_t size) {
+  while (size > 0) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, std::size_t{1} << 30));
+    DWORD put = 0;
+    if (!::WriteFile(AsHandle(handle_), data, chunk, &put, &at)) throw Failure(kCannotWriteOutput, folder_, LastError());
+    data += put;
+    size -= put;
+    offset += put;
+  }
+}
+
+std::size_t SpillFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    OVERLAPPED at{};
+    const std::uint64_t where = offset + done;
+    at.Offset = static_cast<DWORD>(where);
+    at.OffsetHigh = static_cast<DWORD>(where >> 32);
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size - done, std::size_t{1} << 30));
+    DWORD got = 0;
+    if (!::ReadFile(AsHandle(handle_), buffer + done, want, &got, &at) && ::GetLastError() != ERROR_HANDLE_EOF) {
+      throw Failure(kCannotReadInput, folder_, LastError());
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
 
 std::size_t DirectoryPartLength(std::string_view name) {
   // UTF-8 inside the program: no byte of a multi-byte character is below

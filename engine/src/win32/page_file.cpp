@@ -1,51 +1,29 @@
 // The page written beside its name and put in place when complete, or onto
 // the standard output, on Windows.
+#include <windows.h>
+
 #include <aclapi.h>
 #include <winioctl.h>
+#include <winternl.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <mutex>
 #include <random>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "failure.h"
 #include "handle.h"
 #include "platform.h"
+#include "run_record.h"
 
 namespace marbrook::platform {
 namespace {
 
 Error LastError() { return static_cast<Error>(::GetLastError()); }
-
-// A new name in the page's directory, short so that it fits wherever the
-// page's own name fits.
-std::string NewTemporaryName(const std::string& page) {
-  thread_local std::mt19937_64 random{std::random_device{}()};
-  constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  std::string name = page.substr(0, DirectoryPartLength(page)) + "~mb";
-  for (int i = 0; i < 8; ++i) name += kDigits[random() % 36];
-  return name + ".tmp";
-}
-
-// Whether the page's own name is longer than its volume takes. The
-// temporary's short name would not tell: the whole file would be converted
-// before the last step, the rename, failed.
-bool NameTooLong(const std::string& page) {
-  const std::size_t directory_length = DirectoryPartLength(page);
-  const std::wstring name = ToUtf16(page.substr(directory_length));
-  const std::string directory = directory_length == 0 ? std::string(".") : page.substr(0, directory_length);
-  // Asked of the folder's handle, the system reads no volume label (which
-  // Wine cannot for its root, and says so).
-  const Handle folder(::CreateFileW(SystemName(directory).c_str(), 0,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  DWORD longest = 0;
-  if (!folder.valid() ||
-      !::GetVolumeInformationByHandleW(folder.get(), nullptr, 0, nullptr, &longest, nullptr, nullptr, 0)) {
-    return false;  // the system's own calls will tell
-  }
-  return longest > 0 && name.size() > longest;
-}
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -279,7 +257,182 @@ bool MarkForDeletion(HANDLE file, bool deletion) {
   return ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
 }
 
+// Opens `name`, one component, in the folder `folder` itself, as openat()
+// does: nothing on the folder's way is looked up again. INVALID_HANDLE_VALUE
+// with the system's error where it cannot.
+HANDLE OpenIn(HANDLE folder, std::wstring_view name, ACCESS_MASK access, ULONG share, ULONG disposition,
+              ULONG options, Error& error, ULONG attributes = FILE_ATTRIBUTE_NORMAL) {
+  UNICODE_STRING unicode;
+  unicode.Buffer = const_cast<PWSTR>(name.data());
+  unicode.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+  unicode.MaximumLength = unicode.Length;
+  OBJECT_ATTRIBUTES object;
+  InitializeObjectAttributes(&object, &unicode, OBJ_CASE_INSENSITIVE, folder, nullptr);
+  IO_STATUS_BLOCK io{};
+  HANDLE file = nullptr;
+  const NTSTATUS status = ::NtCreateFile(&file, access | SYNCHRONIZE, &object, &io, nullptr, attributes, share,
+                                         disposition, options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+  if (status < 0) {
+    error = ::RtlNtStatusToDosError(status);
+    return INVALID_HANDLE_VALUE;
+  }
+  return file;
+}
+
+// Whether an open file is a symbolic link or a junction itself, which leads
+// elsewhere, rather than what one leads to.
+bool IsALink(HANDLE file) {
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  return ::GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag) &&
+         (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+         (tag.ReparseTag == IO_REPARSE_TAG_SYMLINK || tag.ReparseTag == IO_REPARSE_TAG_MOUNT_POINT);
+}
+
+// The folder `name` itself, held open to put pages in: not a link to one
+// (the walk followed those), and a folder. Invalid, with the error, where
+// it is not.
+Handle OpenFolder(const std::wstring& name, Error& error) {
+  Handle folder(::CreateFileW(SystemName(ToUtf8(name)).c_str(),
+                              FILE_LIST_DIRECTORY | FILE_ADD_FILE | FILE_TRAVERSE | SYNCHRONIZE, kShareAll, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!folder.valid()) {
+    error = LastError();
+    return folder;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(folder.get(), &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+      IsALink(folder.get())) {
+    error = 0;
+    return Handle(INVALID_HANDLE_VALUE);
+  }
+  return folder;
+}
+
+// A full name split at its last separator: the folder, its separator
+// included, and the last component.
+std::pair<std::wstring, std::wstring> SplitFull(const std::wstring& full) {
+  const std::size_t separator = full.find_last_of(L"\\/");
+  if (separator == std::wstring::npos) return {L".\\", full};
+  return {full.substr(0, separator + 1), full.substr(separator + 1)};
+}
+
+// Whether `base`, a page's own name, is longer than the volume of `folder`
+// takes. The temporary's short name would not tell: the whole file would be
+// converted before the last step, the rename, failed. Asked of the folder's
+// handle, the system reads no volume label (which Wine cannot for its root,
+// and says so).
+bool NameTooLong(HANDLE folder, const std::wstring& base) {
+  DWORD longest = 0;
+  if (!::GetVolumeInformationByHandleW(folder, nullptr, 0, nullptr, &longest, nullptr, nullptr, 0)) {
+    return false;  // the system's own calls will tell
+  }
+  return longest > 0 && base.size() > longest;
+}
+
+// Gives the new page the old one's look, as far as it may: its attributes
+// (hidden, archive, not indexed), its creation time and its own
+// permissions, where it has any beyond those of its folder. The new content
+// matters more: nothing here fails the page.
+void KeepLookOf(HANDLE old_page, HANDLE page) {
+  FILE_BASIC_INFO basic{};
+  if (::GetFileInformationByHandleEx(old_page, FileBasicInfo, &basic, sizeof basic)) {
+    constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                            FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    FILE_BASIC_INFO kept{};
+    kept.CreationTime = basic.CreationTime;
+    kept.FileAttributes = (basic.FileAttributes & kKept) != 0 ? basic.FileAttributes & kKept : FILE_ATTRIBUTE_NORMAL;
+    ::SetFileInformationByHandle(page, FileBasicInfo, &kept, sizeof kept);
+  }
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (::GetSecurityInfo(old_page, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
+                        &descriptor) != ERROR_SUCCESS) {
+    return;
+  }
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  const bool is_protected = ::GetSecurityDescriptorControl(descriptor, &control, &revision) &&
+                            (control & SE_DACL_PROTECTED) != 0;
+  bool own_entries = false;
+  for (DWORD i = 0; dacl != nullptr && i < dacl->AceCount && !own_entries; ++i) {
+    void* entry = nullptr;
+    own_entries = ::GetAce(dacl, i, &entry) && (static_cast<ACE_HEADER*>(entry)->AceFlags & INHERITED_ACE) == 0;
+  }
+  // One made in the same folder has inherited the same, and nothing else.
+  if (dacl != nullptr && (is_protected || own_entries)) {
+    ::SetSecurityInfo(page, SE_FILE_OBJECT,
+                      DACL_SECURITY_INFORMATION |
+                          (is_protected ? PROTECTED_DACL_SECURITY_INFORMATION : UNPROTECTED_DACL_SECURITY_INFORMATION),
+                      nullptr, nullptr, dacl, nullptr);
+  }
+  ::LocalFree(descriptor);
+}
+
+// A temporary's name, "~mb", eight of these and ".tmp".
+constexpr wchar_t kTemporaryDigits[] = L"0123456789abcdefghijklmnopqrstuvwxyz";
+
+bool IsTemporaryName(std::wstring_view name) {
+  return name.size() == 15 && name.starts_with(L"~mb") && name.ends_with(L".tmp") &&
+         name.substr(3, 8).find_first_not_of(kTemporaryDigits) == std::wstring_view::npos;
+}
+
+// Takes away the temporaries that a process ended between clearing a page's
+// mark and its rename left in `folder`: files of the pattern, the user's own,
+// that no process has open (each opens its own for itself alone, and the
+// open here asks the same). Each folder once in a process: what is left is
+// left by a process that ended before.
+void RemoveLeftovers(HANDLE folder) {
+  FileId id;
+  if (!IdOf(folder, id)) return;
+  {
+    static std::mutex mutex;
+    static std::vector<FileId> done;
+    const std::lock_guard lock(mutex);
+    if (std::find(done.begin(), done.end(), id) != done.end()) return;
+    done.push_back(id);
+  }
+  std::vector<std::wstring> names;
+  std::vector<BYTE> buffer(64 * 1024);
+  for (FILE_INFO_BY_HANDLE_CLASS what = FileFullDirectoryRestartInfo;
+       ::GetFileInformationByHandleEx(folder, what, buffer.data(), static_cast<DWORD>(buffer.size()));
+       what = FileFullDirectoryInfo) {
+    for (std::size_t at = 0;;) {
+      const auto* entry = reinterpret_cast<const FILE_FULL_DIR_INFO*>(buffer.data() + at);
+      const std::wstring_view name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
+      if ((entry->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && IsTemporaryName(name)) names.emplace_back(name);
+      if (entry->NextEntryOffset == 0) break;
+      at += entry->NextEntryOffset;
+    }
+  }
+  const Account me;
+  for (const std::wstring& name : names) {
+    Error error = 0;
+    const Handle file(OpenIn(folder, name, DELETE | READ_CONTROL, 0, FILE_OPEN,
+                             FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, error));
+    if (file.valid() && !IsALink(file.get()) && me.Owns(Owner(file.get()))) MarkForDeletion(file.get(), true);
+  }
+}
+
 }  // namespace
+
+RunRecord::~RunRecord() {
+  for (const auto& [directory, folder] : folders_) {
+    if (folder->handle != INVALID_HANDLE_VALUE) ::CloseHandle(folder->handle);
+  }
+}
+
+RunFolder* RunRecord::FolderOf(std::string_view directory) {
+  const std::lock_guard lock(mutex_);
+  if (const auto found = folders_.find(directory); found != folders_.end()) return found->second.get();
+  auto folder = std::make_unique<RunFolder>();
+  // Walked as a page's way is, its last component the folder itself.
+  std::wstring walked;
+  if (LinkRefusal(directory.empty() ? std::string(".\\") : std::string(directory), walked).empty()) {
+    Error error = 0;
+    folder->handle = OpenFolder(walked, error).release();
+  }
+  return folders_.emplace(std::string(directory), std::move(folder)).first->second.get();
+}
 
 std::string PageRefusal(const std::string& name, RunRecord*) {
   if (IsDeviceName(name)) return std::string(kNameOfADevice);
@@ -291,60 +444,131 @@ std::string PageRefusal(const std::string& name, RunRecord*) {
   return file.valid() ? std::string(NotAFile(file.get())) : std::string();
 }
 
-PageFile::PageFile(const std::string& name, const FileId& input, RunRecord*) : name_(name), target_(name) {
+PageFile::PageFile(const std::string& name, const FileId& input, RunRecord* run) : name_(name), target_(name) {
   if (IsDeviceName(name)) throw Refusal(name_, kNameOfADevice);
-  std::wstring walked;
-  if (const std::string refusal = LinkRefusal(name, walked); !refusal.empty()) throw Refusal(name_, refusal);
-  // No access asked: a file that another program holds is still looked at.
-  const Handle there(::CreateFileW(SystemName(name).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (there.valid()) {
-    if (const std::string_view what = NotAFile(there.get()); !what.empty()) throw Refusal(name_, what);
-    FileId existing, checked;
-    if (!IdOf(there.get(), existing)) throw Failure(kCannotCreateOutput, name_, LastError());
+  Error error = 0;
+  // Where the page goes: its folder, held open, and its own name there.
+  Handle own_folder(INVALID_HANDLE_VALUE);
+  HANDLE folder = INVALID_HANDLE_VALUE;
+  std::wstring base;
+  Handle old_page(INVALID_HANDLE_VALUE);  // the page there, opened in the folder
+  // Within a run, a page's own name in a folder that the run walked and
+  // holds is looked at there: no entry, or a file, takes the page there;
+  // anything else (a link, a folder, what is no file) the whole way.
+  if (RunFolder* const held = run != nullptr ? run->FolderOf(std::string_view(name).substr(0, DirectoryPartLength(name)))
+                                             : nullptr;
+      held != nullptr && held->handle != INVALID_HANDLE_VALUE) {
+    base = SplitFull(FullName(ToUtf16(name))).second;
+    if (!base.empty() && base != L"." && base != L"..") {
+      Handle there(OpenIn(held->handle, base, FILE_READ_ATTRIBUTES | READ_CONTROL, kShareAll, FILE_OPEN,
+                          FILE_OPEN_REPARSE_POINT, error));
+      BY_HANDLE_FILE_INFORMATION info{};
+      if (!there.valid() && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)) {
+        folder = held->handle;
+      } else if (there.valid() && ::GetFileInformationByHandle(there.get(), &info) &&
+                 (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+                 NotAFile(there.get()).empty()) {
+        folder = held->handle;
+        old_page = std::move(there);
+      }
+    }
+  }
+  if (folder == INVALID_HANDLE_VALUE) {
+    std::wstring walked;
+    if (const std::string refusal = LinkRefusal(name, walked); !refusal.empty()) throw Refusal(name_, refusal);
+    // No access asked: a file that another program holds is still looked at.
+    const Handle there(::CreateFileW(SystemName(name).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    FileId existing;
+    std::wstring folder_name;
+    if (there.valid()) {
+      if (const std::string_view what = NotAFile(there.get()); !what.empty()) throw Refusal(name_, what);
+      FileId checked;
+      if (!IdOf(there.get(), existing)) throw Failure(kCannotCreateOutput, name_, LastError());
+      // The file the system opened must be the one whose way was checked.
+      if (!Identify(ToUtf8(walked), checked) || checked != existing) throw Refusal(name_, kChangedWhileChecked);
+      // A link stays, and the file it leads to gets the page.
+      std::tie(folder_name, base) = SplitFull(ToUtf16(FinalName(there.get(), name)));
+    } else if (::GetLastError() != ERROR_FILE_NOT_FOUND) {
+      // A missing folder, a name Windows does not allow, a drive not ready.
+      throw Failure(kCannotCreateOutput, name_, LastError());
+    } else {
+      std::tie(folder_name, base) = SplitFull(walked);
+    }
+    own_folder = OpenFolder(folder_name, error);
+    if (!own_folder.valid()) {
+      if (error != 0) throw Failure(kCannotCreateOutput, name_, error);
+      throw Refusal(name_, kChangedWhileChecked);
+    }
+    folder = own_folder.get();
+    if (there.valid()) {
+      // And it must be the one in the folder held.
+      old_page = Handle(OpenIn(folder, base, FILE_READ_ATTRIBUTES | READ_CONTROL, kShareAll, FILE_OPEN,
+                               FILE_OPEN_REPARSE_POINT, error));
+      FileId found;
+      if (!old_page.valid() || !IdOf(old_page.get(), found) || found != existing) {
+        throw Refusal(name_, kChangedWhileChecked);
+      }
+    }
+  }
+
+  if (old_page.valid()) {
+    FileId existing;
+    if (!IdOf(old_page.get(), existing)) throw Failure(kCannotCreateOutput, name_, LastError());
     if (existing == input) throw Failure(kCannotCreateOutput, name_, kOutputIsTheInput);
-    // The file the system opened must be the one whose way was checked.
-    if (!Identify(ToUtf8(walked), checked) || checked != existing) throw Refusal(name_, kChangedWhileChecked);
-    // A link stays, and the file it leads to gets the page.
-    target_ = FinalName(there.get(), name);
     // Opened for writing, without emptying it, to learn whether it may be
-    // written (permissions, another program's lock, a directory).
-    const Handle file(::CreateFileW(SystemName(target_).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) throw Failure(kCannotCreateOutput, name_, LastError());
+    // written (permissions, another program's lock).
+    const Handle writable(OpenIn(folder, base, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_OPEN,
+                                 FILE_NON_DIRECTORY_FILE, error));
+    if (!writable.valid()) throw Failure(kCannotCreateOutput, name_, error);
     // Windows refuses to write a read-only file even to its administrator;
     // so does the page, whoever runs it (Wine's root included).
     BY_HANDLE_FILE_INFORMATION info{};
-    if (::GetFileInformationByHandle(file.get(), &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
+    if (::GetFileInformationByHandle(old_page.get(), &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
       throw Failure(kCannotCreateOutput, name_, Error{ERROR_ACCESS_DENIED});
     }
-  } else if (::GetLastError() != ERROR_FILE_NOT_FOUND) {
-    // A missing folder, a name Windows does not allow, a drive not ready.
-    throw Failure(kCannotCreateOutput, name_, LastError());
-  } else if (NameTooLong(target_)) {
+  } else if (NameTooLong(folder, base)) {
     throw Failure(kCannotCreateOutput, name_, Error{ERROR_FILENAME_EXCED_RANGE});
   }
 
+  thread_local std::mt19937_64 random{std::random_device{}()};
   for (int attempt = 0;; ++attempt) {
-    std::string temporary = NewTemporaryName(target_);
-    Handle file(::CreateFileW(SystemName(temporary).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    std::wstring temporary = L"~mb";
+    for (int i = 0; i < 8; ++i) temporary += kTemporaryDigits[random() % 36];
+    temporary += L".tmp";
+    Handle file(OpenIn(folder, temporary, GENERIC_WRITE | DELETE | WRITE_DAC, 0, FILE_CREATE,
+                       FILE_NON_DIRECTORY_FILE | FILE_SEQUENTIAL_ONLY, error));
     if (file.valid()) {
       // Where the file system cannot mark it, only the destructor deletes it.
       MarkForDeletion(file.get(), true);
-      temporary_ = std::move(temporary);
+      if (old_page.valid()) KeepLookOf(old_page.get(), file.get());
+      temporary_ = ToUtf8(temporary);
+      target_ = ToUtf8(base);
       handle_ = FromHandle(file.release());
+      owns_folder_ = own_folder.valid();
+      folder_ = FromHandle(owns_folder_ ? own_folder.release() : folder);
+      fresh_ = !old_page.valid();
       return;
     }
-    if (::GetLastError() != ERROR_FILE_EXISTS || attempt == 100) {
-      throw Failure(kCannotCreateOutput, name_, LastError());
+    if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt == 100) {
+      throw Failure(kCannotCreateOutput, name_, error);
     }
   }
 }
 
 PageFile::~PageFile() {
-  if (handle_ != -1) ::CloseHandle(AsHandle(handle_));
-  if (!temporary_.empty()) ::DeleteFileW(SystemName(temporary_).c_str());
+  if (handle_ != -1) {
+    const HANDLE file = AsHandle(handle_);
+    // Marked again where Commit() failed after clearing the mark.
+    const bool marked = temporary_.empty() || MarkForDeletion(file, true);
+    ::CloseHandle(file);
+    if (!marked) {
+      Error error = 0;
+      const Handle gone(OpenIn(AsHandle(folder_), ToUtf16(temporary_), DELETE, kShareAll, FILE_OPEN,
+                               FILE_NON_DIRECTORY_FILE | FILE_DELETE_ON_CLOSE, error));
+    }
+  }
+  if (folder_ != -1 && owns_folder_) ::CloseHandle(AsHandle(folder_));
 }
 
 void PageFile::Write(const char* data, std::size_t size) {
@@ -361,23 +585,35 @@ void PageFile::Write(const char* data, std::size_t size) {
 
 void PageFile::Commit() {
   const HANDLE file = AsHandle(handle_);
-  // Should the mark stay, the file goes with the handle and the rename
-  // below fails: the old page is kept and the failure told.
+  const HANDLE folder = AsHandle(folder_);
+  // Renamed by its own handle into the folder held, over the old page, the
+  // moment its mark is cleared: a process ended between the two leaves it
+  // (RemoveLeftovers); should the mark stay, the rename fails and the file
+  // goes with the handle. Closed after: Windows tells no failed write at
+  // the close.
+  const std::wstring base = ToUtf16(target_);
+  std::vector<BYTE> buffer(offsetof(FILE_RENAME_INFORMATION, FileName) + (base.size() + 1) * sizeof(wchar_t));
+  auto* rename = reinterpret_cast<FILE_RENAME_INFORMATION*>(buffer.data());
+  rename->ReplaceIfExists = TRUE;
+  rename->RootDirectory = folder;
+  rename->FileNameLength = static_cast<ULONG>(base.size() * sizeof(wchar_t));
+  std::memcpy(rename->FileName, base.data(), base.size() * sizeof(wchar_t));
+  IO_STATUS_BLOCK io{};
   MarkForDeletion(file, false);
-  handle_ = -1;
-  if (!::CloseHandle(file)) throw Failure(kCannotWriteOutput, name_, LastError());
-  const std::wstring target = SystemName(target_);
-  const std::wstring temporary = SystemName(temporary_);
-  // ReplaceFileW keeps the old page's attributes and permissions; where it
-  // cannot (the page is new, or the file system does not support it), the
-  // new file is moved over the name.
-  if (!::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                      nullptr) &&
-      !::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    throw Failure(kCannotCreateOutput, name_, LastError());
+  if (const NTSTATUS status = ::NtSetInformationFile(file, &io, rename, static_cast<ULONG>(buffer.size()),
+                                                     FileRenameInformation);
+      status < 0) {
+    throw Failure(kCannotCreateOutput, name_, Error{::RtlNtStatusToDosError(status)});
   }
   temporary_.clear();
+  handle_ = -1;
+  if (!::CloseHandle(file)) throw Failure(kCannotWriteOutput, name_, LastError());
+  RemoveLeftovers(folder);
 }
+
+// A GUI program has no console whose keys send it signals, and the system
+// deletes a page's new file with the process that holds it.
+void EndCleanlyOnSignals() {}
 
 StandardOutput::StandardOutput(const FileId& input) {
   // A GUI program has one only where its starter gave it one.

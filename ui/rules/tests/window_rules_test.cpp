@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -170,6 +171,27 @@ TEST_F(WindowRulesTest, ParCheckStopsAtTheFirstFailingCheckInItsOrder) {
   EXPECT_EQ(ReadFile(input), "memo\r\n");
 }
 
+#ifndef _WIN32
+// Runs this process as another user while it lives, as far as files are
+// concerned: root reads any file.
+class AsAnotherUser {
+ public:
+  AsAnotherUser(uid_t user, gid_t group) {
+    changed_ = ::setegid(group) == 0 && ::seteuid(user) == 0;
+    if (!changed_) ::setegid(0);
+  }
+  ~AsAnotherUser() {
+    if (changed_ && ::seteuid(0) == 0) ::setegid(0);
+  }
+  AsAnotherUser(const AsAnotherUser&) = delete;
+  AsAnotherUser& operator=(const AsAnotherUser&) = delete;
+  bool changed() const { return changed_; }
+
+ private:
+  bool changed_ = false;
+};
+#endif
+
 // A file that is there but may not be read is no missing file: its own
 // warning, with the system's reason.
 TEST_F(WindowRulesTest, ParCheckTellsAnUnreadableInputFromAMissingOne) {
@@ -180,8 +202,15 @@ TEST_F(WindowRulesTest, ParCheckTellsAnUnreadableInputFromAMissingOne) {
   const HANDLE held = ::CreateFileW(fs::path(input).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
 #else
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
+  // As nobody where it runs as root, who reads any file: nobody may enter
+  // the folder, but not read the file.
   fs::permissions(input, fs::perms::none);
+  std::optional<AsAnotherUser> nobody;
+  if (::geteuid() == 0) {
+    fs::permissions(Path(""), fs::perms(0755));
+    nobody.emplace(65534, 65534);
+    if (!nobody->changed()) GTEST_SKIP() << "root may not become nobody here";
+  }
 #endif
   toolkit_.Fill(input, Path("memo.html"));
   bool passed = true;

@@ -350,17 +350,28 @@ class BodyScan {
   // to `end` read: gathered, then written; the cursor is left past it.
   [[gnu::noinline]] void Gather(const Byte* first, const Byte* end, char* to) {
     out_.Commit(to);
-    std::string& address = out_.scratch();
-    address.assign(reinterpret_cast<const char*>(first), static_cast<std::size_t>(end - first));
+    HeldAddress& held = out_.held_address();
+    held.Clear();
+    held.Append(std::string_view(reinterpret_cast<const char*>(first), static_cast<std::size_t>(end - first)));
     at_ = end;
     while (Ensure(1)) {
       const Byte* const run = at_;
       floor_ = {run, Carry{}};
       at_ = UrlRunFrom<typename Reader::Vector>(at_, end_).end;
-      address.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(at_ - run));
+      held.Append(std::string_view(reinterpret_cast<const char*>(run), static_cast<std::size_t>(at_ - run)));
       if (at_ < end_) break;
     }
-    EmitAnchor(address);
+    const auto append = [this](std::string_view text) { out_.Append(text); };
+    out_.Append(kAnchorOpen);
+    held.ForEach(kReferenceLookahead, [&](std::string_view piece, std::string_view after) {
+      AppendLinkText(piece, after, true, append);
+    });
+    out_.Append(kAnchorMiddle);
+    held.ForEach(kReferenceLookahead, [&](std::string_view piece, std::string_view after) {
+      AppendLinkText(piece, after, false, append);
+    });
+    out_.Append(kAnchorClose);
+    held.Clear();
     last_open_ = true;
   }
 

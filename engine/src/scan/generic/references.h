@@ -17,6 +17,7 @@
 #include <cstring>
 #include <iterator>
 #include <string_view>
+#include <utility>
 
 #include "tables/html_references.h"
 
@@ -140,18 +141,42 @@ inline bool BeginsReferenceInText(const char* p, std::size_t n) {
   return lengths != 0 && LongestLegacyName(__builtin_bswap64(w), lengths) != 0;
 }
 
-// Appends the address as a link's text, or as its href's value, through
-// `append(std::string_view)`.
+// How many bytes after an "&" tell whether it begins a reference: a name's
+// letters and its ";", or fewer. A run of letters longer than every name is
+// none with a ";", and the older names are shorter still, so the bytes past
+// these change nothing.
+inline constexpr std::size_t kReferenceLookahead = 64;
+static_assert(std::all_of(std::begin(tables::kReferenceNames), std::end(tables::kReferenceNames),
+                          [](std::string_view name) { return name.size() < kReferenceLookahead; }));
+
+// Appends `piece` of an address as a link's text, or as its href's value,
+// through `append(std::string_view)`; `after` is what follows it in the
+// address, as far as kReferenceLookahead bytes, none at its end. An address
+// in pieces gives what it gives whole.
 template <class Append>
-void AppendLinkText(std::string_view address, bool in_attribute, Append&& append) {
+void AppendLinkText(std::string_view piece, std::string_view after, bool in_attribute, Append&& append) {
   std::size_t from = 0;
-  for (std::size_t at = address.find('&'); at != std::string_view::npos; at = address.find('&', at + 1)) {
-    if (!BeginsReference(address.substr(at + 1), in_attribute)) continue;
-    append(address.substr(from, at - from));
+  for (std::size_t at = piece.find('&'); at != std::string_view::npos; at = piece.find('&', at + 1)) {
+    std::string_view next = piece.substr(at + 1, kReferenceLookahead);
+    char joined[kReferenceLookahead];
+    if (next.size() < kReferenceLookahead && !after.empty()) {
+      const std::size_t more = std::min(after.size(), kReferenceLookahead - next.size());
+      std::memcpy(joined, next.data(), next.size());
+      std::memcpy(joined + next.size(), after.data(), more);
+      next = std::string_view(joined, next.size() + more);
+    }
+    if (!BeginsReference(next, in_attribute)) continue;
+    append(piece.substr(from, at - from));
     append(std::string_view("&amp;"));
     from = at + 1;
   }
-  append(address.substr(from));
+  append(piece.substr(from));
+}
+
+// The same for a whole address.
+template <class Append>
+void AppendLinkText(std::string_view address, bool in_attribute, Append&& append) {
+  AppendLinkText(address, std::string_view(), in_attribute, std::forward<Append>(append));
 }
 
 }  // namespace marbrook::scan
